@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,8 +52,9 @@ class CommandArgs {
   std::int64_t integer(std::string_view key) const;  // refuses fractions and values outside int64
   std::optional<std::string> optional_string(std::string_view key) const;  // absent or null -> nullopt
   std::optional<bool> optional_boolean(std::string_view key) const;
-  const Json& record(std::string_view key) const;  // any JSON value that is present; the body reads it
-  std::shared_ptr<Channel> channel(std::string_view key) const;  // needs a channel factory from the shell
+  const Json& record(std::string_view key) const;  // a JSON object; the body reads it field by field
+  // A page channel handle {"__channel__": id}; needs a channel factory from the shell.
+  std::shared_ptr<Channel> channel(std::string_view key) const;
 
   std::string_view command() const { return m_command; }
 
@@ -62,6 +64,7 @@ class CommandArgs {
 
  private:
   const Json& require(std::string_view key) const;
+  const Json* find_optional(std::string_view key) const;  // nullptr for absent or null
   [[noreturn]] void fail(std::string_view key, std::string_view reason) const;
 
   std::string m_command;
@@ -88,13 +91,16 @@ class CommandTable {
 
   // Dispatches one invocation. Answers "Command {name} not found" for an unknown name. In-place
   // bodies answer before this returns; task bodies are handed to `run_task` and answer later.
-  // Every exception of a body becomes an error answer; nothing escapes.
+  // Every exception of a body becomes an error answer; nothing escapes. Without a `run_task`, task
+  // bodies run at once on the calling thread (tests, fuzzing).
   using TaskRunner = std::function<void(std::function<void()>)>;
   void dispatch(const std::string& name, Json args, std::string window_label, Reply reply,
                 const TaskRunner& run_task, CommandArgs::ChannelFactory channels = {}) const;
 
   bool contains(std::string_view name) const;
   std::size_t size() const;
+  std::optional<Runs> runs(std::string_view name) const;  // nullopt for an unknown name
+  std::vector<std::string> names() const;                 // in no particular order
 
  private:
   struct Entry {
