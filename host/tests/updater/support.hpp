@@ -1,0 +1,48 @@
+#pragma once
+// Shared helpers of the updater tests: temporary directories, files, and running the minisign and
+// openssl command-line tools that make the test vectors and certificates.
+
+#include <filesystem>
+#include <string>
+
+namespace updater_test {
+
+// A fresh directory under the system temporary directory, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& contents);
+
+// Runs a command line built only from fixed words and quoted test paths; fails the test on a
+// non-zero exit.
+void run(const std::string& command_line);
+std::string quote(const std::filesystem::path& path);
+
+std::string base64_encode(const std::string& bytes);
+
+// A minisign key pair made by the minisign tool, without a password.
+struct KeyPair {
+  std::filesystem::path public_file;
+  std::filesystem::path secret_file;
+  std::string public_text() const { return read_file(public_file); }
+  std::string public_base64() const { return base64_encode(public_text()); }
+};
+KeyPair make_key_pair(const std::filesystem::path& dir, const std::string& name);
+
+enum class SignMode { Plain, Prehashed };
+// The signature file text for `file`.
+std::string sign(const KeyPair& key, const std::filesystem::path& file, SignMode mode,
+                 const std::string& trusted_comment = "timestamp:1700000000\tfile:orvane");
+
+}  // namespace updater_test
