@@ -1,0 +1,185 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <spdlog/details/log_msg.h>
+#include <spdlog/spdlog.h>
+
+#include "logging/logging.hpp"
+
+namespace orvane::logging {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path make_temp_dir() {
+  std::string templ = (fs::temp_directory_path() / "orvane-logging-XXXXXX").string();
+  EXPECT_NE(::mkdtemp(templ.data()), nullptr);
+  return fs::path(templ);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct LineCase {
+  spdlog::level::level_enum level;
+  const char* target;
+  std::int64_t unix_ms;
+  const char* text;
+  const char* expected;
+};
+
+TEST(LogLine, HasTheShapeDateTimeTargetLevelText) {
+  const LineCase cases[] = {
+      {spdlog::level::info, "app_lib", 86399000, "hello", "[1970-01-01][23:59:59][app_lib][INFO] hello\n"},
+      {spdlog::level::warn, "orvane", 1714552205123, "w", "[2024-05-01][08:30:05][orvane][WARN] w\n"},
+      {spdlog::level::err, "orvane", 1714552205123, "", "[2024-05-01][08:30:05][orvane][ERROR] \n"},
+      {spdlog::level::critical, "x", 1714552205123, "c", "[2024-05-01][08:30:05][x][ERROR] c\n"},
+  };
+  auto formatter = make_line_formatter();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    spdlog::details::log_msg msg(spdlog::log_clock::time_point(std::chrono::milliseconds(c.unix_ms)),
+                                 spdlog::source_loc{}, c.target, c.level, c.text);
+    spdlog::memory_buf_t out;
+    formatter->format(msg, out);
+    EXPECT_EQ(std::string(out.data(), out.size()), c.expected);
+  }
+}
+
+TEST(GeneralLog, WritesInfoAndAboveWithTheFrontendPrefix) {
+  const fs::path logs = make_temp_dir() / "logs";  // created by init
+  ASSERT_TRUE(init_logging(logs, StdoutOutput::No).ok());
+  spdlog::debug("dropped debug line");
+  spdlog::info("host line");
+  frontend_debug_log("im ready");
+  frontend_debug_log("");
+  spdlog::default_logger()->flush();
+
+  const std::string text = read_file(logs / "orvane.log");
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  for (std::string line; std::getline(ss, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3U) << text;
+  const std::string stamp = R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\])";
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + R"(\[orvane\]\[INFO\] host line)"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + R"(\[app_lib\]\[INFO\] \[brenvo\]\[frontend-debug\] im ready)")))
+      << lines[1];
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex(stamp + R"(\[app_lib\]\[INFO\] \[brenvo\]\[frontend-debug\] )")))
+      << lines[2];
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("orvane"));
+}
+
+TEST(GeneralLog, RotatesAtTheLimitAndKeepsEveryOldFile) {
+  const fs::path logs = make_temp_dir();
+  auto sink = make_keep_all_file_sink(logs, "orvane.log", 200);
+  ASSERT_TRUE(sink.ok()) << sink.error();
+  spdlog::logger logger("orvane", sink.value());
+  // Each line is 38 + 40 = 78 bytes: two fit under 200, the third starts a new file.
+  const std::string text(40, 'x');
+  for (int i = 0; i < 7; ++i) logger.info("{}", text);
+
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(logs)) {
+    if (entry.path().filename() != "orvane.log") aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), 3U);
+  for (const auto& path : aside) {
+    SCOPED_TRACE(path.filename().string());
+    EXPECT_TRUE(std::regex_match(path.filename().string(),
+                                 std::regex(R"(orvane_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}(-\d+)?\.log)")));
+    EXPECT_EQ(fs::file_size(path), 156U);
+  }
+  EXPECT_EQ(fs::file_size(logs / "orvane.log"), 78U);
+}
+
+TEST(GeneralLog, ContinuesAnExistingFileAndCountsItsSize) {
+  const fs::path logs = make_temp_dir();
+  std::ofstream(logs / "orvane.log") << std::string(190, 'o') << "\n";
+  auto sink = make_keep_all_file_sink(logs, "orvane.log", 200);
+  ASSERT_TRUE(sink.ok());
+  spdlog::logger logger("orvane", sink.value());
+  logger.info("next");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(logs)) ++files;
+  EXPECT_EQ(files, 2U);
+  EXPECT_NE(read_file(logs / "orvane.log").find("[INFO] next"), std::string::npos);
+}
+
+TEST(FrontendLog, RedactsSecretValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"login ok", "login ok"},
+      {R"(login {"userID":"u1","userSig":"eJyrVkrNSy7KTEl1UrJSMjIwUNJRyk0tLk5MTwUJGRoZmZoaWQIAq9kLFw=="})",
+       R"(login {"userID":"u1","userSig":"***"})"},
+      {R"({"access_token" : "a\"b", "x":1})", R"({"access_token" : "***", "x":1})"},
+      {"GET /x?token=abc123&page=2", "GET /x?token=***&page=2"},
+      {"refreshToken=r1 password=p2", "refreshToken=*** password=***"},
+      {"Authorization: Bearer abc.def.ghi", "Authorization: ***"},
+      {"header bearer abc.def", "header bearer ***"},
+      {"tokenExpire=5 mytoken=1 sig", "tokenExpire=5 mytoken=1 sig"},
+      {R"({"password":"unterminated)", R"({"password":"***")"},
+      {"token=", "token="},
+  };
+  for (const auto& [input, expected] : cases) {
+    SCOPED_TRACE(input);
+    EXPECT_EQ(redact_secrets(input), expected);
+  }
+  // Long values stay linear and never recurse.
+  const std::string long_line = R"({"userSig":")" + std::string(1 << 20, 'a') + R"("})";
+  EXPECT_EQ(redact_secrets(long_line), R"({"userSig":"***"})");
+}
+
+TEST(MediaDiagnostics, AppendsTimestampedLinesInCallOrder) {
+  const fs::path logs = make_temp_dir() / "not" / "yet";
+  const auto at = std::chrono::system_clock::time_point(std::chrono::milliseconds(1714552205123));
+  ASSERT_TRUE(append_media_diagnostic(logs, R"({"event":"camera"})", at).ok());
+  ASSERT_TRUE(append_media_diagnostic(logs, "two\nlines", at + std::chrono::milliseconds(1)).ok());
+  ASSERT_TRUE(append_media_diagnostic(logs, "", std::chrono::system_clock::time_point(std::chrono::milliseconds(-5))).ok());
+  EXPECT_EQ(read_file(logs / "orvane-media-diagnostics.log"),
+            "[1714552205123] {\"event\":\"camera\"}\n[1714552205124] two\nlines\n[0] \n");
+}
+
+TEST(MediaDiagnostics, CommandAnswersNullOrTheSystemError) {
+  const fs::path root = make_temp_dir();
+  std::ofstream(root / "file") << "x";
+  CommandTable table;
+  register_logging_commands(table, root / "logs");
+  CommandTable broken;
+  register_logging_commands(broken, root / "file" / "logs");
+
+  auto run = [](const CommandTable& t, const char* name, Json args) {
+    std::optional<Answer> answer;
+    t.dispatch(name, std::move(args), "main", [&](Answer a) { answer.emplace(std::move(a)); }, {});
+    return std::move(*answer);
+  };
+  auto ok = run(table, "media_diagnostic_log", Json{{"message", "m"}});
+  ASSERT_TRUE(ok.ok()) << ok.error();
+  EXPECT_EQ(ok.value(), Json(nullptr));
+  EXPECT_TRUE(std::regex_match(read_file(root / "logs" / "orvane-media-diagnostics.log"), std::regex(R"(\[\d+\] m\n)")));
+
+  auto failed = run(broken, "media_diagnostic_log", Json{{"message", "m"}});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "Not a directory");
+
+  auto missing = run(table, "frontend_debug_log", Json::object());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(),
+            "invalid args `message` for command `frontend_debug_log`: command frontend_debug_log missing required key "
+            "message");
+  auto logged = run(table, "frontend_debug_log", Json{{"message", "x"}});
+  ASSERT_TRUE(logged.ok());
+  EXPECT_EQ(logged.value(), Json(nullptr));
+}
+
+}  // namespace
+}  // namespace orvane::logging
