@@ -1,0 +1,230 @@
+// Reading the platform's answers: the envelope {code, msg, data}, pages {rows, total}, field coercers that
+// accept what the server sends in practice, the shared error type and a few text formatters.
+
+export interface ApiEnvelope<T = unknown> {
+  code: number | string
+  msg?: string
+  data?: T
+}
+
+export interface ApiPage<T> {
+  rows: T[]
+  total: number
+}
+
+export class StaffWorkbenchError extends Error {
+  readonly code: number
+  readonly forbidden: boolean
+
+  constructor(message: string, code = -1) {
+    super(message)
+    this.name = 'StaffWorkbenchError'
+    this.code = Number.isFinite(code) ? code : -1
+    this.forbidden = this.code === 403
+  }
+}
+
+type Plain = Record<string, unknown>
+
+export function asObject(value: unknown): Plain | null {
+  if (value === null || typeof value !== 'object' || Array.isArray(value)) return null
+  const proto = Object.getPrototypeOf(value)
+  return proto === Object.prototype || proto === null ? (value as Plain) : null
+}
+
+export function text(value: unknown): string {
+  if (value === null || value === undefined) return ''
+  return String(value).trim()
+}
+
+export function nullableText(value: unknown): string | null {
+  const t = text(value)
+  return t ? t : null
+}
+
+export function id(value: unknown, label: string): string {
+  const t = text(value)
+  if (!t) throw new StaffWorkbenchError(`${label} 格式异常`)
+  return t
+}
+
+export function nullableInt(value: unknown): number | null {
+  if (typeof value === 'number') return Number.isFinite(value) ? Math.trunc(value) : null
+  if (typeof value === 'string') {
+    const parsed = Number.parseInt(value.trim(), 10)
+    return Number.isFinite(parsed) ? parsed : null
+  }
+  return null
+}
+
+export function int(value: unknown): number {
+  return nullableInt(value) ?? 0
+}
+
+export function money(value: unknown): number {
+  const parsed = typeof value === 'number' ? value : typeof value === 'string' ? Number.parseFloat(value.trim()) : Number.NaN
+  return Number.isFinite(parsed) ? parsed : 0
+}
+
+export function bool(value: unknown): boolean {
+  if (value === true || value === 1) return true
+  if (typeof value === 'string') return ['1', 'true', 'yes', 'y'].includes(value.trim().toLowerCase())
+  return false
+}
+
+export function objects<T>(list: unknown, mapper: (item: Plain) => T): T[] {
+  if (!Array.isArray(list)) return []
+  const out: T[] = []
+  for (const item of list) {
+    const obj = asObject(item)
+    if (obj) out.push(mapper(obj))
+  }
+  return out
+}
+
+export function strings(list: unknown): string[] {
+  if (!Array.isArray(list)) return []
+  const out: string[] = []
+  for (const item of list) {
+    if (typeof item !== 'string' && typeof item !== 'number') continue
+    const t = String(item).trim()
+    if (t) out.push(t)
+  }
+  return out
+}
+
+const ZONE_SUFFIX = /(Z|[+-]\d{2}:?\d{2})$/i
+
+/** Server times without a zone are UTC+08:00; a finite number is milliseconds since the epoch. */
+export function serverTime(value: unknown): Date | null {
+  if (typeof value === 'number') return Number.isFinite(value) ? new Date(value) : null
+  if (typeof value !== 'string') return null
+  let t = value.trim()
+  if (!t) return null
+  t = t.replace(' ', 'T')
+  // A bare date reads as midnight of that day in the server's zone.
+  if (/^\d{4}-\d{2}-\d{2}$/.test(t)) t += 'T00:00:00'
+  if (!ZONE_SUFFIX.test(t)) t += '+08:00'
+  const date = new Date(t)
+  return Number.isNaN(date.getTime()) ? null : date
+}
+
+// ---- Envelope ----
+
+export function envelopeCode(envelope: unknown): number {
+  const obj = asObject(envelope)
+  if (!obj) return -1
+  const code = obj.code
+  if (typeof code === 'number') return Number.isFinite(code) ? code : -1
+  if (typeof code === 'string' && /^\s*-?\d+\s*$/.test(code)) return Number.parseInt(code, 10)
+  return -1
+}
+
+export function isSuccessCode(code: number): boolean {
+  return code === 200 || code === 0
+}
+
+export function envelopeBody(raw: unknown, fallback: string): Plain {
+  const obj = asObject(raw)
+  if (!obj) throw new StaffWorkbenchError(fallback)
+  const code = envelopeCode(obj)
+  if (!isSuccessCode(code)) throw new StaffWorkbenchError(text(obj.msg) || fallback, code)
+  return obj
+}
+
+export function decodeData(raw: unknown, fallback: string): unknown {
+  return envelopeBody(raw, fallback).data
+}
+
+export function decodeObject<T>(raw: unknown, mapper: (item: Plain) => T, label: string): T {
+  const data = asObject(decodeData(raw, label))
+  if (!data) throw new StaffWorkbenchError(`${label}：对象格式异常`)
+  return mapper(data)
+}
+
+export function decodePage<T>(raw: unknown, mapper: (item: Plain) => T, label: string): ApiPage<T> {
+  const body = envelopeBody(raw, label)
+  const page = body.rows !== undefined ? body : asObject(body.data)
+  if (!page) throw new StaffWorkbenchError(`${label}：分页 data 格式异常`)
+  if (!Array.isArray(page.rows)) throw new StaffWorkbenchError(`${label}：rows 格式异常`)
+  return { rows: objects(page.rows, mapper), total: int(page.total) }
+}
+
+interface ErrorWithResponse {
+  response?: { status?: number; data?: unknown }
+  message?: unknown
+}
+
+function isTransportText(message: string): boolean {
+  const lower = message.trim().toLowerCase()
+  return lower.startsWith('request failed') || lower.startsWith('network error')
+}
+
+export function toWorkbenchError(error: unknown, fallback: string): StaffWorkbenchError {
+  if (error instanceof StaffWorkbenchError) return error
+  const candidate = (error ?? {}) as ErrorWithResponse
+  if (typeof error === 'object' && error !== null && candidate.response) {
+    const response = candidate.response
+    let body: unknown = response.data
+    if (typeof body === 'string') {
+      try {
+        body = JSON.parse(body)
+      } catch {
+        body = null
+      }
+    }
+    const obj = asObject(body)
+    const message = text(obj?.msg) || fallback
+    const bodyCode = obj ? envelopeCode(obj) : -1
+    const status = typeof response.status === 'number' && response.status > 0 ? response.status : -1
+    return new StaffWorkbenchError(message, bodyCode > 0 ? bodyCode : status)
+  }
+  const message = typeof error === 'string' ? error.trim() : error instanceof Error ? error.message.trim() : text(candidate.message)
+  if (!message || isTransportText(message)) return new StaffWorkbenchError(fallback)
+  return new StaffWorkbenchError(message)
+}
+
+export function errorMessage(error: unknown, fallback = '操作失败'): string {
+  return toWorkbenchError(error, fallback).message || fallback
+}
+
+// ---- Formatters ----
+
+function pad2(n: number): string {
+  return String(n).padStart(2, '0')
+}
+
+export function formatStaffDate(date: Date | null | undefined, options: { dateOnly?: boolean } = {}): string {
+  if (!date || Number.isNaN(date.getTime())) return '—'
+  const day = `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`
+  return options.dateOnly ? day : `${day} ${pad2(date.getHours())}:${pad2(date.getMinutes())}`
+}
+
+function finite(n: number): number {
+  return Number.isFinite(n) ? n : 0
+}
+
+export function formatBeans(n: number): string {
+  return `${finite(n).toFixed(2)} 金豆`
+}
+
+export function formatIncome(n: number): string {
+  return `¥${finite(n).toFixed(2)}`
+}
+
+export function formatDeposit(n: number): string {
+  const value = finite(n)
+  return value < 0 ? `-¥${Math.abs(value).toFixed(2)}` : `¥${value.toFixed(2)}`
+}
+
+export const SERVICE_TYPE_COLORS: Readonly<Record<string, string>> = Object.freeze({ COACHING: '#FF6B35', COMPANION: '#EC4899' })
+
+export function serviceTypeLabel(type: unknown): string {
+  return text(type).toUpperCase() === 'COMPANION' ? '陪' : '练'
+}
+
+export const serviceTypeTag = serviceTypeLabel
+
+export function serviceTypeColor(type: unknown): string {
+  return SERVICE_TYPE_COLORS[text(type).toUpperCase()] ?? '#FF6B35'
+}
