@@ -1,6 +1,7 @@
 #include "updater/restart.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,6 +58,10 @@ Status start_after_exit(const std::filesystem::path& program, const std::vector<
     // Hand the new program only the standard streams; close-on-exec descriptors (the instance
     // lock among them) close at exec anyway, this also drops any that were inherited without it.
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
+    // The new program starts with no signal blocked, whatever the calling worker thread blocked.
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(argv[0], argv.data(), environ);
     ::_exit(127);
   }
