@@ -1,0 +1,271 @@
+#include "store/sealing_key.hpp"
+
+#include <fcntl.h>
+#include <libsecret/secret.h>
+#include <spdlog/spdlog.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+
+namespace orvane::sealing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const SecretSchema* key_schema() {
+  static const SecretSchema schema = {
+      "com.zarn.orvane.desktop.SealingKey",
+      SECRET_SCHEMA_NONE,
+      {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &schema;
+}
+constexpr const char* kPurpose = "local-store-sealing-key";
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// A GCancellable that cancels itself after a time-out. A locked collection with a display set makes
+// libsecret wait for a password prompt that may never be answered; the wait must end.
+class BoundedCancellable {
+ public:
+  explicit BoundedCancellable(std::chrono::milliseconds timeout) : m_cancellable(g_cancellable_new()) {
+    m_watchdog = std::thread([this, timeout] {
+      std::unique_lock lock(m_mutex);
+      if (!m_cv.wait_for(lock, timeout, [this] { return m_done; })) g_cancellable_cancel(m_cancellable);
+    });
+  }
+  ~BoundedCancellable() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_done = true;
+    }
+    m_cv.notify_all();
+    m_watchdog.join();
+    g_object_unref(m_cancellable);
+  }
+  BoundedCancellable(const BoundedCancellable&) = delete;
+  BoundedCancellable& operator=(const BoundedCancellable&) = delete;
+  GCancellable* get() const { return m_cancellable; }
+
+ private:
+  GCancellable* m_cancellable;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_done = false;
+  std::thread m_watchdog;
+};
+
+struct NotFound {};
+struct Unavailable {
+  std::string reason;
+};
+using Lookup = std::variant<Key, NotFound, Unavailable>;
+
+bool key_from_text(std::string_view text, Key& key) {
+  std::string raw;
+  if (!base64_decode(text, raw) || raw.size() != key.bytes.size()) return false;
+  std::memcpy(key.bytes.data(), raw.data(), raw.size());
+  std::fill(raw.begin(), raw.end(), '\0');
+  return true;
+}
+
+Lookup keychain_lookup(std::chrono::milliseconds timeout) {
+  BoundedCancellable cancellable(timeout);
+  GError* error = nullptr;
+  gchar* secret = secret_password_lookup_sync(key_schema(), cancellable.get(), &error, "purpose", kPurpose, nullptr);
+  if (error) {
+    Unavailable out{error->message};
+    g_error_free(error);
+    return out;
+  }
+  if (!secret) return NotFound{};
+  Key key;
+  const bool ok = key_from_text(secret, key);
+  secret_password_free(secret);
+  if (!ok) return Unavailable{"the keychain item does not hold a key"};
+  return key;
+}
+
+Status keychain_store(const Key& key, std::chrono::milliseconds timeout) {
+  BoundedCancellable cancellable(timeout);
+  std::string text = base64_encode(std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size()));
+  GError* error = nullptr;
+  const gboolean ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Orvane local store key",
+                                                 text.c_str(), cancellable.get(), &error, "purpose", kPurpose, nullptr);
+  std::fill(text.begin(), text.end(), '\0');
+  if (!ok || error) {
+    std::string reason = error ? error->message : "the keychain refused the item";
+    if (error) g_error_free(error);
+    return make_error(std::move(reason));
+  }
+  return Status::success();
+}
+
+// An exclusive lock on a file beside the key, held while the key is read or created. Waits up to
+// ten seconds; a process that cannot get it goes on without it (and says so) rather than hang.
+class CreationLock {
+ public:
+  explicit CreationLock(const fs::path& path) {
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+      spdlog::warn("sealing key: cannot open the creation lock: {}", errno_text(errno));
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        spdlog::warn("sealing key: the creation lock stayed busy; going on without it");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~CreationLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+  }
+  CreationLock(const CreationLock&) = delete;
+  CreationLock& operator=(const CreationLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
+Status write_all(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(errno_text(errno));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return Status::success();
+}
+
+// Reads the key file: nullopt when there is none; an error when it cannot be read.
+Result<std::optional<Key>> read_key_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<Key>();
+    return make_error("read " + path.string() + ": " + errno_text(errno));
+  }
+  Key key;
+  unsigned char extra = 0;
+  std::size_t got = 0;
+  while (got < key.bytes.size()) {
+    const ssize_t n = ::read(fd, key.bytes.data() + got, key.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  const bool longer = ::read(fd, &extra, 1) > 0;
+  ::fchmod(fd, 0600);  // a key file someone loosened is made private again
+  ::close(fd);
+  if (got != key.bytes.size() || longer) return make_error("the key file " + path.string() + " is damaged");
+  return std::optional<Key>(key);
+}
+
+// Writes a new key file through a temporary file and a rename, so a crash never leaves half a key.
+Status write_key_file(const fs::path& path, const Key& key) {
+  const fs::path temp = path.string() + ".tmp-" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return make_error("create " + temp.string() + ": " + errno_text(errno));
+  Status written = write_all(fd, key.bytes.data(), key.bytes.size());
+  if (written && ::fsync(fd) != 0) written = make_error(errno_text(errno));
+  ::close(fd);
+  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = make_error(errno_text(errno));
+  if (!written) {
+    ::unlink(temp.c_str());
+    return make_error("write " + path.string() + ": " + written.error());
+  }
+  if (const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return Status::success();
+}
+
+Result<Key> file_key(const fs::path& path) {
+  auto existing = read_key_file(path);
+  if (existing && *existing) return **existing;
+  if (!existing) {
+    // A damaged key opens nothing; keep it aside for inspection and start a new one.
+    const fs::path aside = path.string() + ".damaged";
+    spdlog::warn("sealing key: {}; moved aside as {}", existing.error(), aside.string());
+    if (::rename(path.c_str(), aside.c_str()) != 0) return make_error(existing.error());
+  }
+  Key key;
+  if (auto rnd = random_bytes(key.bytes.data(), key.bytes.size()); !rnd) return make_error(rnd.error());
+  if (auto written = write_key_file(path, key); !written) return make_error(written.error());
+  return key;
+}
+
+}  // namespace
+
+Result<LoadedKey> load_key(const KeyOptions& options) {
+  const std::string prefix = "load sealing key failed: ";
+  if (options.data_dir.empty()) return make_error(prefix + "no data directory");
+  std::error_code ec;
+  fs::create_directories(options.data_dir, ec);
+  if (ec) return make_error(prefix + "create " + options.data_dir.string() + ": " + ec.message());
+
+  const fs::path key_file = options.data_dir / kKeyFileName;
+  CreationLock lock(options.data_dir / kKeyLockFileName);
+
+  std::string keychain_problem;
+  if (options.use_keychain) {
+    Lookup found = keychain_lookup(options.keychain_timeout);
+    if (auto* key = std::get_if<Key>(&found)) return LoadedKey{*key, KeySource::Keychain};
+    if (std::holds_alternative<NotFound>(found)) {
+      // First use on this keychain. A key file from a run without a keychain is moved into it, so
+      // the values it sealed stay readable; otherwise a new random key is made.
+      std::optional<Key> adopted;
+      if (auto existing = read_key_file(key_file); existing && *existing) adopted = **existing;
+      Key candidate;
+      if (adopted) {
+        candidate = *adopted;
+      } else if (auto rnd = random_bytes(candidate.bytes.data(), candidate.bytes.size()); !rnd) {
+        return make_error(prefix + rnd.error());
+      }
+      if (auto stored = keychain_store(candidate, options.keychain_timeout); stored) {
+        // Read back what the keychain holds now: that one is the installation's key.
+        Lookup again = keychain_lookup(options.keychain_timeout);
+        if (auto* key = std::get_if<Key>(&again)) {
+          if (adopted && *key == *adopted) {
+            ::unlink(key_file.c_str());
+            spdlog::info("sealing key: moved the key file into the keychain");
+          }
+          return LoadedKey{*key, KeySource::Keychain};
+        }
+        keychain_problem = std::holds_alternative<Unavailable>(again) ? std::get<Unavailable>(again).reason
+                                                                       : "the stored key did not read back";
+      } else {
+        keychain_problem = stored.error();
+      }
+    } else {
+      keychain_problem = std::get<Unavailable>(found).reason;
+    }
+  }
+
+  auto key = file_key(key_file);
+  if (!key) return make_error(prefix + key.error());
+  if (options.use_keychain) {
+    spdlog::info("sealing key: no Secret Service answered ({}); using the key file in {}", keychain_problem,
+                 options.data_dir.string());
+  } else {
+    spdlog::info("sealing key: using the key file in {}", options.data_dir.string());
+  }
+  return LoadedKey{*key, KeySource::File};
+}
+
+}  // namespace orvane::sealing

@@ -1,0 +1,118 @@
+#include "store/store.hpp"
+
+#include "store/sealing_key.hpp"
+#include "store/sql.hpp"
+
+namespace orvane::remembered_accounts {
+
+namespace fs = std::filesystem;
+
+Store::Store(StoreOptions options) : m_options(std::move(options)) {}
+
+std::int64_t Store::now_ms() const {
+  if (m_options.now_ms) return m_options.now_ms();
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+  return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
+}
+
+// ---- sealing ----
+
+Status Store::load_key() {
+  auto key = sealing_key();
+  if (!key) return make_error(key.error());
+  return Status::success();
+}
+
+Result<sealing::Key> Store::sealing_key() {
+  // Held across the load, so concurrent first uses wait for the one load.
+  std::lock_guard lock(m_key_mutex);
+  if (m_key) return *m_key;
+  auto loaded = sealing::load_key({m_options.data_dir, m_options.use_keychain, m_options.keychain_timeout});
+  if (!loaded) return make_error(loaded.error());  // not cached: the next use tries again
+  m_key = loaded->key;
+  return *m_key;
+}
+
+Result<std::string> Store::seal_value(std::string_view plain) {
+  auto key = sealing_key();
+  if (!key) return make_error(key.error());
+  return sealing::seal(*key, plain);
+}
+
+Result<std::string> Store::unseal_value(std::string_view stored) {
+  if (!sealing::is_sealed(stored)) return std::string(stored);  // written before sealing existed
+  auto key = sealing_key();
+  if (!key) return make_error(key.error());
+  return sealing::unseal(*key, stored);
+}
+
+// ---- connections ----
+
+Status configure_conn(sqlite::Db& db) {
+  if (auto timeout = db.set_busy_timeout_ms(5000); !timeout) {
+    return make_error("configure sqlite busy timeout failed: " + timeout.error());
+  }
+  if (auto pragmas = db.exec(sql::kPragmas); !pragmas) {
+    return make_error("configure sqlite pragmas failed: " + pragmas.error());
+  }
+  return Status::success();
+}
+
+Result<fs::path> Store::global_db_path() const {
+  if (m_options.data_dir.empty()) return make_error("resolve app_data_dir failed: no data directory is known");
+  std::error_code ec;
+  fs::create_directories(m_options.data_dir, ec);
+  if (ec) return make_error("create app_data_dir failed: " + ec.message());
+  return m_options.data_dir / kGlobalDbName;
+}
+
+Result<sqlite::Db> Store::open_global_conn() const {
+  auto path = global_db_path();
+  if (!path) return make_error(path.error());
+  auto db = sqlite::Db::open(*path);
+  if (!db) return make_error("open sqlite failed: " + db.error());
+  if (auto configured = configure_conn(*db); !configured) return make_error(configured.error());
+  if (auto table = db->exec(sql::kCreateRememberedAccounts); !table) {
+    return make_error("create remembered table failed: " + table.error());
+  }
+  return std::move(db).value();
+}
+
+Result<fs::path> Store::storage_db_path() const {
+  std::optional<InstanceProfile> profile;
+  if (m_options.current_profile) profile = m_options.current_profile();
+  if (!profile || profile->id == "default" || !profile->profile_dir) return global_db_path();
+  std::error_code ec;
+  fs::create_directories(*profile->profile_dir, ec);
+  if (ec) return make_error("create profile storage dir failed: " + ec.message());
+  return *profile->profile_dir / kProfileDbName;
+}
+
+Result<Store::LockedConn> Store::open_storage_conn() {
+  auto path = storage_db_path();  // chosen before the lock is taken
+  if (!path) return make_error(path.error());
+
+  std::unique_lock lock(m_conn_mutex);
+  if (m_conn_path && *m_conn_path == *path && m_conn.is_open()) {
+    return LockedConn(std::move(lock), &m_conn, &*m_conn_path);
+  }
+  auto db = sqlite::Db::open(*path);
+  if (!db) return make_error("open storage sqlite failed: " + db.error());
+  if (auto configured = configure_conn(*db); !configured) return make_error(configured.error());
+  if (auto table = db->exec(sql::kCreateStorageKv); !table) {
+    return make_error("create storage table failed: " + table.error());
+  }
+  // Only a connection that opened fully replaces the cached one.
+  m_conn = std::move(db).value();
+  m_conn_path = *path;
+  ++m_conn_opens;
+  return LockedConn(std::move(lock), &m_conn, &*m_conn_path);
+}
+
+int Store::storage_opens() const {
+  std::lock_guard lock(m_conn_mutex);
+  return m_conn_opens;
+}
+
+}  // namespace orvane::remembered_accounts

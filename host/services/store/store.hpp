@@ -1,0 +1,123 @@
+#pragma once
+// The local store: the key-value store behind the web interface's storage (one table per app
+// instance) and the remembered accounts of the sign-in view (one table for the installation), both
+// in SQLite, with every stored value and password sealed.
+//
+// Files: `remembered_accounts.sqlite3` in the data directory holds `remembered_accounts` and the
+// default instance's `app_storage_kv`; a non-default instance keeps its `app_storage_kv` in
+// `<profile_dir>/app_storage.sqlite3`. The key-value file is chosen anew on every access.
+//
+// Threads: every method may be called from any thread. Key-value operations share one cached
+// connection behind a mutex; each account operation opens, uses and closes its own connection.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+#include "store/records.hpp"
+#include "store/sealing.hpp"
+#include "store/sqlite.hpp"
+
+namespace orvane::remembered_accounts {
+
+inline constexpr const char* kGlobalDbName = "remembered_accounts.sqlite3";
+inline constexpr const char* kProfileDbName = "app_storage.sqlite3";
+
+// What the store needs of the running app instance.
+struct InstanceProfile {
+  std::string id;                                  // "default" or "instance-<n>"
+  std::optional<std::filesystem::path> profile_dir;  // absent for the default instance
+};
+
+struct StoreOptions {
+  // The app data directory; empty when it could not be resolved.
+  std::filesystem::path data_dir;
+  // The current instance, asked on every key-value access; none (or an empty function) means the
+  // process runs as the default instance.
+  std::function<std::optional<InstanceProfile>()> current_profile;
+  // Where the sealing key comes from (the key file and its lock live in `data_dir`).
+  bool use_keychain = true;
+  std::chrono::milliseconds keychain_timeout{2000};
+  // Wall clock in milliseconds since the epoch; the system clock when empty.
+  std::function<std::int64_t()> now_ms;
+};
+
+class Store {
+ public:
+  explicit Store(StoreOptions options);
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Loads (or creates) the sealing key. The app calls this during setup, so that no in-place command
+  // waits for the keychain; a store whose key is not loaded yet loads it on first use.
+  Status load_key();
+
+  // Key-value store.
+  Status set_auth_storage_value(std::string key, std::string value);
+  Status remove_auth_storage_key(std::string key);
+  // Every readable entry. A row that cannot be read (its value no longer unseals, a damaged field)
+  // is skipped and logged, so one bad row cannot empty the page's storage.
+  Result<std::vector<StorageKvEntry>> list_auth_storage_entries();
+  // One value for the host's own start-up reads; none for a blank key or a missing row.
+  Result<std::optional<std::string>> get_storage_value(std::string_view key);
+
+  // Remembered accounts.
+  Result<std::vector<RememberedAccount>> list_remembered_accounts();  // newest first, at most 20
+  Status upsert_remembered_account(RememberedAccountInput record);
+  Status delete_remembered_account(std::string account);
+
+  // Sealing under the installation's key (loaded on first use if need be).
+  Result<std::string> seal_value(std::string_view plain);
+  Result<std::string> unseal_value(std::string_view stored);
+
+  // Connection plumbing, public for the tests.
+  Result<std::filesystem::path> global_db_path() const;
+  Result<sqlite::Db> open_global_conn() const;
+  Result<std::filesystem::path> storage_db_path() const;  // the key-value file of the current instance
+
+  // The cached key-value connection, locked for as long as this object lives.
+  class LockedConn {
+   public:
+    sqlite::Db& db() { return *m_db; }
+    const std::filesystem::path& path() const { return *m_path; }
+
+   private:
+    friend class Store;
+    LockedConn(std::unique_lock<std::mutex> lock, sqlite::Db* db, const std::filesystem::path* path)
+        : m_lock(std::move(lock)), m_db(db), m_path(path) {}
+    std::unique_lock<std::mutex> m_lock;
+    sqlite::Db* m_db;
+    const std::filesystem::path* m_path;
+  };
+  Result<LockedConn> open_storage_conn();
+
+  // How many times the key-value connection has been opened (tests check it is cached).
+  int storage_opens() const;
+
+ private:
+  Result<sealing::Key> sealing_key();
+  std::int64_t now_ms() const;
+
+  StoreOptions m_options;
+
+  mutable std::mutex m_key_mutex;
+  std::optional<sealing::Key> m_key;
+
+  // The one cached key-value connection: replaced only by a successful open, never emptied.
+  mutable std::mutex m_conn_mutex;
+  std::optional<std::filesystem::path> m_conn_path;
+  sqlite::Db m_conn;
+  int m_conn_opens = 0;
+};
+
+// Sets the busy time-out (5 s), then WAL journal and synchronous NORMAL.
+Status configure_conn(sqlite::Db& db);
+
+}  // namespace orvane::remembered_accounts
