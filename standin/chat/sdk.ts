@@ -1,0 +1,346 @@
+// The chat SDK double: a module with the real package's shape (`create`, `EVENT`, `TYPES`) whose
+// instances keep the SDK's local behaviour (message creation, event listeners, the cache behind
+// `findMessage` and the total unread count) and hand everything else to the chat world through a
+// transport: directly in memory, or over WebSocket from a browser page.
+
+import { EVENT, TYPES, VERSION } from './constants'
+
+type Json = Record<string, unknown>
+
+export interface SdkAnswer {
+  code: number
+  data: unknown
+}
+
+export interface ChatTransport {
+  call(method: string, args: unknown[]): Promise<SdkAnswer>
+  /** Receives the world's events for this instance. */
+  setEventSink(sink: (event: string, data: unknown) => void): void
+  /** Methods the world does not offer right now; the instance drops them once known. */
+  onDroppedMethods(listener: (methods: string[]) => void): void
+  close(): void
+}
+
+/** Errors of the double look like the SDK's: an Error with a numeric `code`. */
+export class ChatSdkError extends Error {
+  readonly code: number
+  readonly data: unknown
+  constructor(code: number, message: string, data?: unknown) {
+    super(message)
+    this.name = 'ChatSdkError'
+    this.code = code
+    this.data = data
+  }
+}
+
+/** Methods the world answers; the instance forwards them unchanged. */
+export const REMOTE_METHODS = [
+  'login', 'logout',
+  'sendMessage', 'resendMessage', 'revokeMessage', 'modifyMessage', 'deleteMessage', 'getMessageList',
+  'downloadMergerMessage', 'translateText', 'convertVoiceToText', 'setMessageRead', 'sendMessageReadReceipt',
+  'getMessageReadReceiptList', 'getGroupMessageReadMemberList',
+  'getConversationList', 'getConversationProfile', 'setConversationDraft', 'pinConversation', 'setMessageRemindType',
+  'deleteConversation', 'clearHistoryMessage',
+  'getMyProfile', 'getUserProfile', 'getFriendProfile', 'updateMyProfile', 'getUserStatus', 'subscribeUserStatus',
+  'unsubscribeUserStatus',
+  'createGroup', 'getGroupList', 'getGroupProfile', 'searchGroupByID', 'getGroupAttributes', 'getGroupOnlineMemberCount',
+  'getGroupMemberList', 'getGroupMemberProfile', 'updateGroupProfile', 'joinGroup', 'quitGroup', 'dismissGroup',
+  'changeGroupOwner', 'addGroupMember', 'deleteGroupMember', 'setGroupMemberRole', 'setGroupMemberMuteTime',
+  'setGroupMemberNameCard', 'getGroupApplicationList', 'handleGroupApplication',
+  'searchCloudMessages', 'searchCloudUsers', 'searchCloudGroups', 'searchCloudGroupMembers',
+] as const
+
+/** Methods answered by the instance itself. */
+export const LOCAL_METHODS = [
+  'on', 'off', 'setLogLevel', 'registerPlugin', 'isReady', 'getLoginUser', 'destroy',
+  'createTextMessage', 'createTextAtMessage', 'createImageMessage', 'createAudioMessage', 'createVideoMessage',
+  'createCustomMessage', 'createFaceMessage', 'createFileMessage', 'createLocationMessage', 'createMergerMessage',
+  'createForwardMessage', 'findMessage', 'getTotalUnreadMessageCount',
+] as const
+
+type Listener = (event: { name: string; data: unknown }) => void
+
+function plain<T>(value: T): T {
+  return value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T)
+}
+
+function fileOf(payload: Json): { name: string; size: number; type: string; url: string } {
+  let file: unknown = payload.file
+  const input = file as { files?: ArrayLike<unknown> } | null
+  if (input && typeof input === 'object' && 'files' in input && input.files) file = input.files[0]
+  const f = (file ?? {}) as { name?: string; size?: number; type?: string }
+  let url = ''
+  try {
+    if (typeof Blob !== 'undefined' && file instanceof Blob && typeof URL.createObjectURL === 'function') url = URL.createObjectURL(file)
+  } catch {
+    url = ''
+  }
+  return { name: String(f.name ?? 'file'), size: Number(f.size ?? 0), type: String(f.type ?? ''), url }
+}
+
+export class ChatWorldInstance {
+  readonly options: Json
+  /** Local calls (log level, plug-ins) in order, for tests. */
+  readonly localCalls: { method: string; args: unknown[] }[] = []
+  private readonly transport: ChatTransport
+  private readonly listeners = new Map<string, Set<Listener>>()
+  private readonly cache = new Map<string, Json>()
+  private loginUser = ''
+  private ready = false
+  private totalUnread = 0
+  private clientSequence = 1;
+  [method: string]: unknown
+
+  constructor(options: Json, transport: ChatTransport) {
+    this.options = options
+    this.transport = transport
+    transport.setEventSink((event, data) => this.dispatch(event, data))
+    transport.onDroppedMethods((methods) => {
+      for (const m of methods) delete this[m]
+    })
+    for (const method of REMOTE_METHODS) {
+      this[method] = (...args: unknown[]) => this.remote(method, args)
+    }
+    this.login = (opts: unknown) => this.remoteLogin(opts)
+    this.sendMessage = (message: Json, opts?: unknown) => this.send('sendMessage', message, opts)
+    this.resendMessage = (message: Json) => this.send('resendMessage', message)
+    for (const method of LOCAL_METHODS) {
+      const fn = (this as unknown as Record<string, (...a: unknown[]) => unknown>)[`_${method}`]
+      this[method] = (...args: unknown[]) => fn.apply(this, args)
+    }
+  }
+
+  // ---- Remote calls ----
+
+  private async remote(method: string, args: unknown[]): Promise<SdkAnswer> {
+    try {
+      const answer = await this.transport.call(method, plain(args))
+      this.remember(answer.data)
+      return answer
+    } catch (error) {
+      const e = error as { code?: number; message?: string }
+      throw new ChatSdkError(Number(e.code ?? -1), String(e.message ?? error))
+    }
+  }
+
+  private async remoteLogin(opts: unknown): Promise<SdkAnswer> {
+    const answer = await this.remote('login', [opts])
+    this.loginUser = String((opts as Json | null)?.userID ?? '')
+    return answer
+  }
+
+  private async send(method: string, message: Json, opts?: unknown): Promise<SdkAnswer> {
+    message.status = 'unSend'
+    try {
+      const answer = await this.remote(method, opts === undefined ? [message] : [message, opts])
+      const sent = ((answer.data ?? {}) as Json).message as Json | undefined
+      if (sent) Object.assign(message, sent)
+      this.cache.set(String(message.ID), message)
+      return { code: 0, data: { message } }
+    } catch (error) {
+      message.status = 'fail'
+      const e = error as ChatSdkError
+      throw new ChatSdkError(e.code, e.message, { message })
+    }
+  }
+
+  /** Messages the instance has seen can be found again by id, as the SDK's cache allows. */
+  private remember(data: unknown): void {
+    const visit = (value: unknown, depth: number) => {
+      if (!value || typeof value !== 'object' || depth > 3) return
+      if (Array.isArray(value)) {
+        for (const v of value) visit(v, depth + 1)
+        return
+      }
+      const record = value as Json
+      if (typeof record.ID === 'string' && typeof record.type === 'string' && 'payload' in record) {
+        this.cache.set(record.ID, record)
+        return
+      }
+      for (const key of ['message', 'messageList']) if (key in record) visit(record[key], depth + 1)
+    }
+    visit(data, 0)
+  }
+
+  private dispatch(event: string, data: unknown): void {
+    if (event === EVENT.SDK_READY) this.ready = true
+    if (event === EVENT.SDK_NOT_READY || event === EVENT.KICKED_OUT) this.ready = false
+    if (event === EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED && typeof data === 'number') this.totalUnread = Math.max(0, data)
+    if (event === EVENT.MESSAGE_RECEIVED || event === EVENT.MESSAGE_MODIFIED || event === EVENT.MESSAGE_REVOKED) this.remember(data)
+    for (const listener of [...(this.listeners.get(event) ?? [])]) {
+      try {
+        listener({ name: event, data })
+      } catch (error) {
+        console.error('[chat-world] listener failed', error)
+      }
+    }
+  }
+
+  // ---- Local methods ----
+
+  _on(event: string, listener: Listener): void {
+    const set = this.listeners.get(event) ?? new Set<Listener>()
+    set.add(listener)
+    this.listeners.set(event, set)
+  }
+
+  _off(event: string, listener: Listener): void {
+    this.listeners.get(event)?.delete(listener)
+  }
+
+  _setLogLevel(level: number): void {
+    this.localCalls.push({ method: 'setLogLevel', args: [level] })
+  }
+
+  _registerPlugin(plugins: Json): void {
+    this.localCalls.push({ method: 'registerPlugin', args: [plugins] })
+  }
+
+  _isReady(): boolean {
+    return this.ready
+  }
+
+  _getLoginUser(): string {
+    return this.loginUser
+  }
+
+  async _destroy(): Promise<SdkAnswer> {
+    this.transport.close()
+    this.listeners.clear()
+    return { code: 0, data: {} }
+  }
+
+  _findMessage(messageID: string): Json | null {
+    return this.cache.get(String(messageID)) ?? null
+  }
+
+  _getTotalUnreadMessageCount(): number {
+    return this.totalUnread
+  }
+
+  private base(options: Json, type: string, payload: Json): Json {
+    const o = options ?? {}
+    const conversationType = String(o.conversationType ?? TYPES.CONV_C2C)
+    const to = String(o.to ?? '')
+    const random = Math.floor(Math.random() * 4294967295)
+    const clientSequence = this.clientSequence++
+    const message: Json = {
+      ID: `${this.loginUser}-${Date.now()}-${clientSequence}-${random}`,
+      type,
+      payload,
+      conversationID: `${conversationType}${to}`,
+      conversationType,
+      to,
+      from: this.loginUser,
+      flow: 'out',
+      time: Math.floor(Date.now() / 1000),
+      clientTime: Math.floor(Date.now() / 1000),
+      status: 'unSend',
+      isRevoked: false,
+      priority: String(o.priority ?? TYPES.MSG_PRIORITY_NORMAL),
+      nick: '',
+      avatar: '',
+      isPeerRead: false,
+      nameCard: '',
+      atUserList: [],
+      cloudCustomData: String(o.cloudCustomData ?? ''),
+      isDeleted: false,
+      isModified: false,
+      needReadReceipt: o.needReadReceipt === true,
+      readReceiptInfo: {},
+      sequence: 0,
+      random,
+      clientSequence,
+    }
+    return message
+  }
+
+  _createTextMessage(options: Json): Json {
+    const p = (options?.payload ?? {}) as Json
+    return this.base(options, TYPES.MSG_TEXT, { text: String(p.text ?? '') })
+  }
+
+  _createTextAtMessage(options: Json): Json {
+    const p = (options?.payload ?? {}) as Json
+    const atUserList = Array.isArray(p.atUserList) ? p.atUserList.map(String) : []
+    const message = this.base(options, TYPES.MSG_TEXT, { text: String(p.text ?? ''), atUserList })
+    message.atUserList = atUserList
+    return message
+  }
+
+  _createImageMessage(options: Json): Json {
+    const f = fileOf((options?.payload ?? {}) as Json)
+    const entry = (type: number) => ({ type, url: f.url, width: 0, height: 0, size: f.size, sizeType: type })
+    return this.base(options, TYPES.MSG_IMAGE, { uuid: `img-${this.clientSequence}`, imageFormat: f.type, imageInfoArray: [entry(0), entry(1), entry(2)] })
+  }
+
+  _createAudioMessage(options: Json): Json {
+    const f = fileOf((options?.payload ?? {}) as Json)
+    return this.base(options, TYPES.MSG_AUDIO, { uuid: `snd-${this.clientSequence}`, url: f.url, size: f.size, second: 0 })
+  }
+
+  _createVideoMessage(options: Json): Json {
+    const f = fileOf((options?.payload ?? {}) as Json)
+    return this.base(options, TYPES.MSG_VIDEO, { videoUrl: f.url, videoSize: f.size, videoSecond: 0, snapshotUrl: '', snapshotWidth: 0, snapshotHeight: 0 })
+  }
+
+  _createFileMessage(options: Json): Json {
+    const f = fileOf((options?.payload ?? {}) as Json)
+    return this.base(options, TYPES.MSG_FILE, { uuid: `file-${this.clientSequence}`, fileName: f.name, fileSize: f.size, fileUrl: f.url })
+  }
+
+  _createCustomMessage(options: Json): Json {
+    const p = (options?.payload ?? {}) as Json
+    return this.base(options, TYPES.MSG_CUSTOM, {
+      data: String(p.data ?? ''),
+      description: String(p.description ?? ''),
+      extension: String(p.extension ?? ''),
+    })
+  }
+
+  _createFaceMessage(options: Json): Json {
+    const p = (options?.payload ?? {}) as Json
+    return this.base(options, TYPES.MSG_FACE, { index: Number(p.index ?? 0), data: String(p.data ?? '') })
+  }
+
+  _createLocationMessage(options: Json): Json {
+    const p = (options?.payload ?? {}) as Json
+    return this.base(options, TYPES.MSG_LOCATION, {
+      description: String(p.description ?? ''),
+      longitude: Number(p.longitude ?? 0),
+      latitude: Number(p.latitude ?? 0),
+    })
+  }
+
+  _createMergerMessage(options: Json): Json {
+    const p = (options?.payload ?? {}) as Json
+    const list = Array.isArray(p.messageList) ? plain(p.messageList) : []
+    return this.base(options, TYPES.MSG_MERGER, {
+      messageList: list,
+      title: String(p.title ?? ''),
+      abstractList: Array.isArray(p.abstractList) ? p.abstractList.map(String) : [],
+      compatibleText: String(p.compatibleText ?? ''),
+    })
+  }
+
+  _createForwardMessage(options: Json): Json {
+    const original = (options?.payload ?? {}) as Json
+    return this.base(options, String(original.type ?? TYPES.MSG_TEXT), plain((original.payload ?? {}) as Json))
+  }
+}
+
+export interface ChatSdkModuleShape {
+  create(options: { SDKAppID: number } & Json): ChatWorldInstance
+  EVENT: typeof EVENT
+  TYPES: typeof TYPES
+  VERSION: string
+}
+
+export function createChatWorldModule(makeTransport: (options: Json) => ChatTransport): ChatSdkModuleShape {
+  return {
+    create: (options) => new ChatWorldInstance({ ...options }, makeTransport(options)),
+    EVENT,
+    TYPES,
+    VERSION,
+  }
+}
