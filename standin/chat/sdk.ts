@@ -88,7 +88,14 @@ export class ChatWorldInstance {
   private loginUser = ''
   private ready = false
   private totalUnread = 0
-  private clientSequence = 1;
+  private clientSequence = 1
+  // Assigned in the constructor as own properties, so that a dropped method can be deleted.
+  declare on: (event: string, listener: Listener) => void
+  declare off: (event: string, listener: Listener) => void
+  declare login: (options: { userID: string; userSig: string }) => Promise<SdkAnswer>
+  declare logout: () => Promise<SdkAnswer>
+  declare setLogLevel: (level: number) => void
+  declare registerPlugin: (plugins: Record<string, unknown>) => void;
   [method: string]: unknown
 
   constructor(options: Json, transport: ChatTransport) {
