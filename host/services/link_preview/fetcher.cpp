@@ -1,0 +1,112 @@
+#include "link_preview/fetcher.hpp"
+
+#include <re2/re2.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "net/fetch.hpp"
+
+namespace orvane::link_preview {
+namespace {
+
+constexpr std::string_view kTitlePattern = R"((?is)<title[^>]*>([\s\S]{1,200}?)</title>)";
+constexpr std::string_view kIconPattern = R"re((?i)<link[^>]+rel=["'][^"']*icon[^"']*["'][^>]+href=["']([^"']+)["'])re";
+
+std::string replace_first(std::string text, std::string_view from, std::string_view to) {
+  if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The one or two URLs to try, in order.
+std::vector<Url> candidates(const std::string& text) {
+  std::vector<Url> out;
+  if (const auto first = Url::parse(text)) {
+    out.push_back(*first);
+    std::optional<Url> second;
+    if (first->scheme() == "http") second = Url::parse(replace_first(text, "http://", "https://"));
+    if (first->scheme() == "https") second = Url::parse(replace_first(text, "https://", "http://"));
+    if (second) out.push_back(*second);
+  } else {
+    for (const char* prefix : {"https://", "http://"}) {
+      if (auto url = Url::parse(prefix + text)) out.push_back(*url);
+    }
+  }
+  for (auto& url : out) url.ensure_path();
+  return out;
+}
+
+net::FetchRequest page_request(const Url& url, const FetchOptions& options) {
+  net::FetchRequest request;
+  request.url = url.href();
+  request.headers = {
+      {"user-agent", std::string(kUserAgent)},
+      {"accept", "text/html,application/xhtml+xml"},
+      {"accept-language", "zh-CN,zh;q=0.9,en;q=0.6"},
+      {"cache-control", "no-cache"},
+  };
+  request.response_timeout = options.response_timeout;
+  request.body_timeout = options.body_timeout;
+  request.max_redirects = 5;
+  request.max_body_bytes = kPageBytes;
+  request.on_body_limit = net::BodyLimit::Truncate;
+  request.allow_loopback = options.allow_loopback;
+  return request;
+}
+
+}  // namespace
+
+UrlPreviewMeta card_from_page(std::string_view page, const Url& page_url) {
+  const re2::RE2 title_pattern(kTitlePattern);
+  if (!title_pattern.ok()) throw std::runtime_error("title regex: " + title_pattern.error());
+  const re2::RE2 icon_pattern(kIconPattern);
+  if (!icon_pattern.ok()) throw std::runtime_error("icon regex: " + icon_pattern.error());
+
+  const std::string meta_title = pick_meta_content(page, "og:title", true);
+  std::string meta_description = pick_meta_content(page, "og:description", true);
+  if (meta_description.empty()) meta_description = pick_meta_content(page, "description", false);
+
+  std::string icon_url;
+  const std::string icon = pick_first_capture(page, icon_pattern);
+  if (!icon.empty()) {
+    if (const auto resolved = Url::parse(trim_unicode_whitespace(icon), page_url)) icon_url = resolved->href();
+  }
+  if (icon_url.empty()) icon_url = fallback_url_preview_meta(page_url).icon_url;
+
+  const std::string host(trim_unicode_whitespace(page_url.host()));
+  UrlPreviewMeta meta;
+  meta.href = page_url.href();
+  meta.title = meta_title;
+  if (meta.title.empty()) meta.title = pick_first_capture(page, title_pattern);
+  if (meta.title.empty()) meta.title = host;
+  meta.description = meta_description.empty() ? host : meta_description;
+  meta.icon_url = std::move(icon_url);
+  return meta;
+}
+
+Result<UrlPreviewMeta> fetch_url_preview_meta_impl(std::string_view url, const FetchOptions& options) {
+  const std::string text(trim_unicode_whitespace(url));
+  if (text.empty()) return make_error("invalid url");
+  const std::vector<Url> tries = candidates(text);
+  if (tries.empty()) return make_error("invalid url");
+
+  Url page_url = tries.front();
+  for (const Url& candidate : tries) {
+    const net::FetchResult result = net::fetch(page_request(candidate, options));
+    if (!result.ok()) {
+      if (result.error().kind == net::FetchErrorKind::ClientSetup) return make_error(result.error().message);
+      continue;
+    }
+    if (!result->success()) continue;
+    if (auto final_url = Url::parse(result->final_url)) page_url = std::move(*final_url);
+    // The guard has already stopped the transfer at kPageBytes.
+    std::string page = decode_utf8_lossy(result->body);
+    if (trim_unicode_whitespace(page).empty()) continue;
+    return card_from_page(page, page_url);
+  }
+  return fallback_url_preview_meta(page_url);
+}
+
+}  // namespace orvane::link_preview
