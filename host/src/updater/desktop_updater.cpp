@@ -57,7 +57,7 @@ Result<nlohmann::json> DesktopUpdater::check(const std::string& manifest_url) {
   if (!release) return make_error(release.error());
 
   if (!(release->parsed_version > *running)) {
-    spdlog::info("updater: no update (manifest {} , running {})", release->version, m_settings.current_version);
+    spdlog::info("updater: no update (manifest {}, running {})", release->version, m_settings.current_version);
     m_pending.put(std::nullopt);
     return nlohmann::json(nullptr);
   }
