@@ -1,8 +1,11 @@
 import { createApp } from 'vue'
 import App from './App.vue'
-import { invoke, isShellRuntime } from './core/shell'
+import { loadCoreRuntime } from './core/coreStartup'
 
-if (isShellRuntime()) {
-  void invoke('frontend_debug_log', { message: 'interface starting' }).catch(() => {})
-}
-createApp(App).mount('#app')
+// Without a readable runtime configuration the page stays empty: nothing mounts.
+loadCoreRuntime().then(
+  () => {
+    createApp(App).mount('#app')
+  },
+  () => {},
+)

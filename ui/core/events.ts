@@ -1,0 +1,67 @@
+// Window request events through which any component asks the home shell for a detail sheet or the
+// report dialog. Each is a DOM custom event on the window with its payload in `detail`.
+import type { ReportContext } from './repositories/reportRepository'
+
+export const OPEN_DETAIL_SHEET_EVENT = 'bv:open-detail-sheet'
+export const OPEN_REPORT_DIALOG_EVENT = 'bv:open-report-dialog'
+
+export type DetailSheetKind =
+  | 'order'
+  | 'orderSplit'
+  | 'quote'
+  | 'moment'
+  | 'provider'
+  | 'providerOrder'
+  | 'announcement'
+  | 'blackroom'
+  | 'report'
+  | 'dispatch'
+  | 'customerService'
+  | 'announcements'
+  | 'blackrooms'
+  | 'myReports'
+  | 'providerRank'
+
+export interface DetailSheetTarget {
+  kind: DetailSheetKind
+  orderId?: string
+  quoteId?: string
+  momentId?: string
+  publicUserId?: string
+  announcementId?: string
+  recordId?: string
+  reportId?: string
+  [extra: string]: unknown
+}
+
+/** The identity of a sheet: two requests with the same key show the same sheet. */
+export function detailSheetKey(target: DetailSheetTarget): string {
+  switch (target.kind) {
+    case 'order':
+    case 'orderSplit':
+      return `${target.kind}:${target.orderId ?? ''}`
+    case 'quote':
+      return `quote:${target.quoteId ?? ''}`
+    case 'moment':
+      return `moment:${target.momentId ?? ''}`
+    case 'provider':
+    case 'providerOrder':
+      return `${target.kind}:${target.publicUserId ?? ''}`
+    case 'announcement':
+      return `announcement:${target.announcementId ?? ''}`
+    case 'blackroom':
+      return `blackroom:${target.recordId ?? ''}`
+    case 'report':
+      return `report:${target.reportId ?? ''}`
+    default:
+      return target.kind
+  }
+}
+
+export function dispatchOpenDetailSheet(target: DetailSheetTarget): void {
+  window.dispatchEvent(new CustomEvent(OPEN_DETAIL_SHEET_EVENT, { detail: target }))
+}
+
+export function openReportDialog(context: ReportContext): void {
+  window.dispatchEvent(new CustomEvent(OPEN_REPORT_DIALOG_EVENT, { detail: context }))
+}
