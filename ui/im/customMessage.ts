@@ -382,14 +382,16 @@ function businessIdOf(record: AnyRecord): string {
 export function resolveCallSummary(dataText: string, message: AnyRecord = {}, source: AnyRecord = {}): string | null {
   const outer = parseJsonRecord(dataText)
   if (!outer) return null
-  if (businessIdOf(outer) === '1') {
+  const inner = innerRecord(outer)
+  const business = inner ? businessIdOf(inner) : ''
+  const callKit = business === 'av_call' || business === 'rtc_call'
+  // Signalling of the calling kit (invitation, answer, hang-up) also carries businessID 1; it is
+  // read by its inner call record below so that only the end of a call is shown, once.
+  if (businessIdOf(outer) === '1' && !callKit) {
     const media = isRecord(outer.data) ? outer.data : outer
     return callLabel(intOf(media.mediaType ?? media.callMediaType ?? media.callType ?? media.type))
   }
-  const inner = innerRecord(outer)
-  if (!inner) return null
-  const business = businessIdOf(inner)
-  if (business !== 'av_call' && business !== 'rtc_call') return null
+  if (!inner || !callKit) return null
   const excluded = (r: AnyRecord) => toBoolean(r.isExcludedFromLastMessage) && toBoolean(r.isExcludedFromUnreadCount)
   if (excluded(message) || excluded(source)) return ''
   const action = intOf(outer.actionType)
