@@ -102,9 +102,6 @@ export class ChatWorldInstance {
     this.options = options
     this.transport = transport
     transport.setEventSink((event, data) => this.dispatch(event, data))
-    transport.onDroppedMethods((methods) => {
-      for (const m of methods) delete this[m]
-    })
     for (const method of REMOTE_METHODS) {
       this[method] = (...args: unknown[]) => this.remote(method, args)
     }
@@ -115,6 +112,9 @@ export class ChatWorldInstance {
       const fn = (this as unknown as Record<string, (...a: unknown[]) => unknown>)[`_${method}`]
       this[method] = (...args: unknown[]) => fn.apply(this, args)
     }
+    transport.onDroppedMethods((methods) => {
+      for (const m of methods) delete this[m]
+    })
   }
 
   // ---- Remote calls ----
