@@ -1,0 +1,16 @@
+#include "link_preview/app_hooks.hpp"
+
+#include "app/hooks.hpp"
+#include "link_preview/commands.hpp"
+
+namespace orvane {
+
+void install_link_preview_hooks(app::AppHooks& hooks) {
+  hooks.commands.push_back([](CommandTable& table, app::AppEnv&) {
+    // The service holds only settings; it lives for the whole process like the table.
+    static link_preview::LinkPreviewService service;
+    register_link_preview_commands(table, service);
+  });
+}
+
+}  // namespace orvane
