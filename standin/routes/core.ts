@@ -1,0 +1,208 @@
+// Endpoints of the front-end core: the line probe, application settings, reports and the blackroom,
+// file upload, the signed-in user, token refresh, and the agreement pages.
+import { randomBytes } from 'node:crypto'
+import { fail, ok, page, Reply, rawInt, type StandinApi } from '../api'
+import { readFixture, type StandinUser } from '../state'
+
+interface Settings {
+  features: Record<string, unknown>
+  imConfig: Record<string, unknown>
+  contact: Record<string, unknown>
+  update: Record<string, unknown>
+  pages: Record<string, { title: string; contentHtml: string }>
+  reportReasons: Record<string, unknown>[]
+  blackroom: Record<string, unknown>[]
+}
+
+interface StoredUpload {
+  ossId: string
+  fileName: string
+  contentType: string
+  bytes: Buffer
+}
+
+interface StoredReport {
+  id: string
+  reporterId: string
+  body: Record<string, unknown>
+  createTime: string
+}
+
+export const PROBE_PATH = '/app/probe'
+
+/** The user record as /app/user/getInfo answers it; the ids go out as bare integers, as the server sends them. */
+export function userInfo(user: StandinUser): Record<string, unknown> {
+  return {
+    userId: rawInt(user.id),
+    id: rawInt(user.id),
+    publicUserId: user.publicUserId,
+    im_user_id: user.imUserId,
+    username: user.username,
+    nickname: user.nickname,
+    phonenumber: user.phone,
+    email: user.email,
+    avatar: user.avatar,
+  }
+}
+
+/** The pieces of a multipart/form-data body: enough for the file uploads the interface sends. */
+function parseMultipart(raw: Buffer, contentType: string): { name: string; fileName: string; contentType: string; bytes: Buffer }[] {
+  const boundary = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType)
+  if (!boundary) return []
+  const marker = Buffer.from(`--${boundary[1] ?? boundary[2]}`)
+  const parts = []
+  let start = raw.indexOf(marker)
+  while (start >= 0) {
+    const next = raw.indexOf(marker, start + marker.length)
+    if (next < 0) break
+    const part = raw.subarray(start + marker.length + 2, next - 2)
+    const headerEnd = part.indexOf('\r\n\r\n')
+    if (headerEnd >= 0) {
+      const headers = part.subarray(0, headerEnd).toString('utf8')
+      const name = /name="([^"]*)"/i.exec(headers)?.[1] ?? ''
+      const fileName = /filename="([^"]*)"/i.exec(headers)?.[1] ?? ''
+      const type = /content-type:\s*([^\r\n]+)/i.exec(headers)?.[1] ?? 'application/octet-stream'
+      parts.push({ name, fileName, contentType: type.trim(), bytes: part.subarray(headerEnd + 4) })
+    }
+    start = next
+  }
+  return parts
+}
+
+export function register(api: StandinApi): void {
+  const settings = readFixture<Settings>('settings.json')
+  const uploads = new Map<string, StoredUpload>()
+  const reports: StoredReport[] = []
+  const feedbacks: Record<string, unknown>[] = []
+
+  api.route('GET', PROBE_PATH, () => (api.state.probeStatus >= 200 && api.state.probeStatus < 300 ? ok({ alive: true }) : new Reply(api.state.probeStatus, fail(api.state.probeStatus, '线路不可用'))))
+
+  // ---- Session ----
+
+  api.route('POST', '/auth/refresh', (ctx) => {
+    const body = (ctx.body ?? {}) as Record<string, unknown>
+    if (ctx.headers.isencrypt !== 'true') return fail(400, '刷新请求必须加密')
+    const refreshToken = typeof body.refresh_token === 'string' ? body.refresh_token : ''
+    const tokens = api.state.refreshSession(refreshToken)
+    if (!tokens) return new Reply(401, fail(401, '登录状态已失效，请重新登录'))
+    return ok(tokens)
+  })
+
+  api.route('GET', '/app/user/getInfo', (ctx) => ok(userInfo(ctx.user as StandinUser)), { auth: true })
+
+  // ---- Application settings ----
+
+  api.route('GET', '/app/setting/features', () => ok(settings.features))
+  api.route('GET', '/app/setting/imConfig', () => ok(settings.imConfig))
+  api.route('GET', '/app/setting/contact', () => ok(settings.contact))
+  api.route('GET', '/app/setting/checkUpdate', () => ok(settings.update))
+  api.route('GET', '/app/setting/page', (ctx) => {
+    const pageEntry = settings.pages[ctx.query.get('key') ?? '']
+    return pageEntry ? ok(pageEntry) : fail(404, '页面不存在')
+  })
+  api.route(
+    'POST',
+    '/app/setting/feedback',
+    (ctx) => {
+      const body = (ctx.body ?? {}) as Record<string, unknown>
+      if (typeof body.content !== 'string' || !body.content.trim()) return fail(400, '反馈内容不能为空')
+      feedbacks.unshift({ id: String(feedbacks.length + 1), content: body.content, status: 'submitted', reply: '', userId: ctx.user?.id })
+      return ok(true)
+    },
+    { auth: true },
+  )
+  api.route('GET', '/app/setting/feedback/list', (ctx) => page(feedbacks.filter((f) => f.userId === ctx.user?.id)), { auth: true })
+
+  // ---- Reports and blackroom ----
+
+  api.route('GET', '/app/report/reasons', () => ok(settings.reportReasons), { auth: true })
+  api.route(
+    'GET',
+    '/app/report/target',
+    (ctx) => {
+      const target = api.state.findUserByAccount(ctx.query.get('account') ?? '')
+      if (!target) return fail(404, '未找到该用户，请确认账号或用户 ID')
+      return ok({ userId: rawInt(target.id), publicUserId: target.publicUserId, username: target.username, nickname: target.nickname, avatarUrl: target.avatar, kind: 'user' })
+    },
+    { auth: true },
+  )
+  api.route(
+    'POST',
+    '/app/report/user',
+    (ctx) => {
+      const body = (ctx.body ?? {}) as Record<string, unknown>
+      if (!body.targetPublicUserId || !body.reasonCode) return fail(400, '举报信息不完整')
+      if (!Array.isArray(body.evidenceOssIds) || body.evidenceOssIds.length === 0) return fail(400, '请上传举报截图')
+      reports.unshift({ id: String(8000 + reports.length + 1), reporterId: (ctx.user as StandinUser).id, body, createTime: new Date().toISOString().slice(0, 19).replace('T', ' ') })
+      return ok()
+    },
+    { auth: true },
+  )
+  const reportRecord = (report: StoredReport) => {
+    const reason = settings.reportReasons.find((r) => r.reasonCode === report.body.reasonCode) ?? {}
+    const target = api.state.users.find((u) => u.publicUserId === report.body.targetPublicUserId)
+    return {
+      id: report.id,
+      targetUsername: target?.username ?? '',
+      targetNickname: target?.nickname ?? '',
+      reasonName: reason.reasonName ?? '',
+      reasonDescription: reason.description ?? '',
+      content: report.body.content ?? '',
+      evidenceUrls: [],
+      status: 'PENDING',
+      resultAction: '',
+      publicReply: '',
+      banDurationCode: '',
+      banExpireTime: null,
+      handleTime: null,
+      createTime: report.createTime,
+    }
+  }
+  api.route('GET', '/app/report/my', (ctx) => page(reports.filter((r) => r.reporterId === ctx.user?.id).map(reportRecord)), { auth: true })
+  api.route(
+    'GET',
+    '/app/report/my/:id',
+    (ctx) => {
+      const report = reports.find((r) => r.id === ctx.params.id && r.reporterId === ctx.user?.id)
+      return report ? ok(reportRecord(report)) : fail(404, '举报记录不存在')
+    },
+    { auth: true },
+  )
+  api.route('GET', '/app/report/blackroom', (ctx) => ok(settings.blackroom.slice(0, Number(ctx.query.get('limit') ?? 50) || 50)))
+  api.route('GET', '/app/report/blackroom/:id', (ctx) => {
+    const record = settings.blackroom.find((r) => r.id === ctx.params.id)
+    return record ? ok(record) : fail(404, '记录不存在')
+  })
+
+  // ---- Upload ----
+
+  api.route(
+    'POST',
+    '/app/resource/oss/upload',
+    (ctx) => {
+      const contentType = String(ctx.headers['content-type'] ?? '')
+      const file = parseMultipart(ctx.rawBody, contentType).find((part) => part.name === 'file')
+      if (!file || file.bytes.length === 0) return fail(400, '上传文件不能为空')
+      const ossId = `${Date.now()}${randomBytes(3).readUIntBE(0, 3)}`
+      const fileName = file.fileName || 'file'
+      uploads.set(ossId, { ossId, fileName, contentType: file.contentType, bytes: Buffer.from(file.bytes) })
+      return ok({ url: `${ctx.origin}/standin-files/${ossId}/${encodeURIComponent(fileName)}`, fileName, ossId })
+    },
+    { auth: true },
+  )
+  api.route('GET', '/standin-files/:ossId/:name', (ctx) => {
+    const upload = uploads.get(ctx.params.ossId)
+    if (!upload) return new Reply(404, 'not found', { 'Content-Type': 'text/plain' })
+    return new Reply(200, upload.bytes, { 'Content-Type': upload.contentType })
+  })
+
+  // ---- Agreement pages (opened in a window or a browser tab) ----
+
+  api.route('GET', '/h5/page/:key', (ctx) => {
+    const entry = settings.pages[ctx.params.key]
+    if (!entry) return new Reply(404, '<!doctype html><title>404</title><p>页面不存在</p>', { 'Content-Type': 'text/html;charset=utf-8' })
+    return new Reply(200, `<!doctype html><html lang="zh-CN"><meta charset="utf-8"><title>${entry.title}</title><body>${entry.contentHtml}</body></html>`, {
+      'Content-Type': 'text/html;charset=utf-8',
+    })
+  })
+}
