@@ -21,6 +21,10 @@ using orvane::test::LoopbackServer;
 class LinkPreview : public ::testing::Test {
  protected:
   void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (!orvane::net::loopback_allowed_by_build() && name.find("RefusingBuild") == std::string::npos) {
+      GTEST_SKIP() << "needs -DORVANE_ALLOW_LOOPBACK_FETCH=ON";
+    }
     auto& r = server.routes();
     r.Get("/start", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/site/docs/page"); });
     r.Get("/site/docs/page", [](const httplib::Request&, httplib::Response& res) {

@@ -97,14 +97,17 @@ TEST(AddressPolicy, OnlyPublicAndOptionallyLoopbackPass) {
   }
 }
 
-TEST(AddressPolicy, ThisBuildAllowsLoopback) {
-  // The whole suite runs against 127.0.0.1, so it needs a development build.
-  ASSERT_TRUE(orvane::net::loopback_allowed_by_build()) << "configure with -DORVANE_ALLOW_LOOPBACK_FETCH=ON";
+// Tests that need to reach the server on 127.0.0.1 run only in development builds; in a release
+// build the refusing tests still run.
+bool needs_loopback_build() {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  return name.find("RefusingMode") == std::string::npos && !orvane::net::loopback_allowed_by_build();
 }
 
 class GuardedFetch : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (needs_loopback_build()) GTEST_SKIP() << "needs -DORVANE_ALLOW_LOOPBACK_FETCH=ON";
     auto& r = server.routes();
     r.Get("/ok", [this](const httplib::Request& req, httplib::Response& res) {
       ++hits;
