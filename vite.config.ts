@@ -2,24 +2,41 @@
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
+import { runtimeConfigPlugin } from './tools/runtime-config/vitePlugin'
+
+// Browser journeys add their test-only pages (e2e/pages/) to the build; other builds never contain them.
+const e2ePages = process.env.ORVANE_E2E_PAGES === '1'
+
+// Builds for the local stand-in (browser journeys, `make run`) set ORVANE_CHAT_WORLD=1: the chat SDK
+// module then is the chat world's WebSocket client. Other builds keep the real SDK; tests always get
+// the in-memory chat world, so no test can create a real SDK instance.
+const chatWorld = process.env.ORVANE_CHAT_WORLD === '1'
+const chatWorldUrl = process.env.ORVANE_CHAT_WORLD_URL ?? `ws://127.0.0.1:${process.env.STANDIN_PORT ?? '18080'}/chat-world`
+const standin = (path: string) => fileURLToPath(new URL(`./standin/chat/${path}`, import.meta.url))
 
 export default defineConfig({
   root: '.',
   publicDir: 'assets',
-  plugins: [vue()],
+  plugins: [vue(), runtimeConfigPlugin()],
   resolve: {
-    alias: { '@': fileURLToPath(new URL('./ui', import.meta.url)) },
+    alias: {
+      '@': fileURLToPath(new URL('./ui', import.meta.url)),
+      ...(chatWorld ? { '@tencentcloud/chat': standin('browserClient.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') } : {}),
+    },
   },
+  define: chatWorld ? { __CHAT_WORLD_URL__: JSON.stringify(chatWorldUrl) } : {},
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     target: 'es2022',
     chunkSizeWarningLimit: 2000,
+    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html' } } } : {}),
   },
   test: {
     environment: 'happy-dom',
     include: ['ui/**/*.test.ts', 'standin/**/*.test.ts', 'tools/**/*.test.ts'],
     restoreMocks: true,
     passWithNoTests: true,
+    alias: { '@tencentcloud/chat': standin('memoryDefault.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') },
   },
 })

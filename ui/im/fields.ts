@@ -109,16 +109,26 @@ export function payloadText(value: unknown): string {
 }
 
 /** JSON text → record, or null for anything that is not a JSON object. */
+// The same custom data text is read by several display rules in a row: the last two parses are
+// kept. Parsed records are shared, so callers treat them as read-only.
+const parseMemo: { text: string; value: AnyRecord | null }[] = []
+
 export function parseJsonRecord(text: unknown): AnyRecord | null {
   if (typeof text !== 'string') return isRecord(text) ? text : null
+  for (const entry of parseMemo) if (entry.text === text) return entry.value
+  let value: AnyRecord | null = null
   const t = text.trim()
-  if (!t.startsWith('{')) return null
-  try {
-    const value: unknown = JSON.parse(t)
-    return isRecord(value) ? value : null
-  } catch {
-    return null
+  if (t.startsWith('{')) {
+    try {
+      const parsed: unknown = JSON.parse(t)
+      value = isRecord(parsed) ? parsed : null
+    } catch {
+      value = null
+    }
   }
+  parseMemo.unshift({ text, value })
+  if (parseMemo.length > 2) parseMemo.pop()
+  return value
 }
 
 /**
