@@ -2,7 +2,7 @@
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
-import { runtimeConfigPlugin } from './tools/runtime-config/vitePlugin'
+import { runtimeConfigPlugin } from './tools/runtime-config/vitePlugin.ts'
 
 // Browser journeys add their test-only pages (e2e/pages/) to the build; other builds never contain them.
 const e2ePages = process.env.ORVANE_E2E_PAGES === '1'
@@ -30,7 +30,7 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     chunkSizeWarningLimit: 2000,
-    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html' } } } : {}),
+    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html' } } } : {}),
   },
   test: {
     environment: 'happy-dom',

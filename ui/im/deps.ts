@@ -2,7 +2,9 @@
 // application id of the bootstrap configuration, stored credentials, the credential renewal and the
 // host's debug log.
 
+import { baseUrlManager } from '@/core/baseUrl'
 import { renewSessionCredentials } from '@/core/http'
+import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { invoke } from '@/core/shell'
 import { initStorage, storage } from '@/core/storage'
 
@@ -22,9 +24,9 @@ export interface ImDeps {
 }
 
 const defaults: ImDeps = {
-  sdkAppId: () => 0,
-  initBootstrapConfig: async () => false,
-  initBaseUrlForStartup: async () => undefined,
+  sdkAppId: () => appBootstrapConfigService.config.imSdkAppId,
+  initBootstrapConfig: () => appBootstrapConfigService.init(),
+  initBaseUrlForStartup: () => baseUrlManager.initForStartup(),
   initStorage: () => initStorage(),
   storageGet: (key) => (storage.get(key) ?? '').trim(),
   renewSessionCredentials: () => renewSessionCredentials(),
@@ -38,7 +40,7 @@ export function imDeps(): ImDeps {
   return current
 }
 
-/** The bootstrap configuration service and tests put their parts in place here. */
+/** Tests put their parts in place here. */
 export function setImDeps(partial: Partial<ImDeps>): void {
   current = { ...current, ...partial }
 }
