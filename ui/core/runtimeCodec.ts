@@ -51,3 +51,55 @@ export function decodeRuntimeSecret(payload: string): string {
   }
   return new TextDecoder('utf-8').decode(bytes)
 }
+
+// ---- The decoded configuration ----
+
+export interface RuntimeSecretConfig {
+  baseUrls: string[]
+  baseUrlProbePath: string
+  webClientId: string
+  windowsClientId: string
+  macosClientId: string
+  rsaPublicKeyBase64: string
+}
+
+function trimmedText(value: unknown): string {
+  return typeof value === 'string' ? value.trim() : ''
+}
+
+function uniqueUrls(values: unknown[]): string[] {
+  const seen = new Set<string>()
+  const out: string[] = []
+  for (const value of values) {
+    const url = trimmedText(value)
+    if (!url || seen.has(url)) continue
+    seen.add(url)
+    out.push(url)
+  }
+  return out
+}
+
+/** Reads a decoded JSON object into the normalised configuration. */
+export function normalizeRuntimeSecretConfig(raw: unknown): RuntimeSecretConfig {
+  if (raw === null || typeof raw !== 'object' || Array.isArray(raw)) throw new Error('Runtime secret payload is not a JSON object')
+  const source = raw as Record<string, unknown>
+  let baseUrls = uniqueUrls(Array.isArray(source.baseUrls) ? source.baseUrls : [])
+  if (baseUrls.length === 0) {
+    const ipBaseUrls = Array.isArray(source.ipBaseUrls) ? source.ipBaseUrls : []
+    baseUrls = uniqueUrls([source.baseUrl, ...ipBaseUrls, source.fallbackDomainBaseUrl])
+  }
+  return {
+    baseUrls,
+    baseUrlProbePath: trimmedText(source.baseUrlProbePath),
+    webClientId: trimmedText(source.webClientId),
+    windowsClientId: trimmedText(source.windowsClientId),
+    macosClientId: trimmedText(source.macosClientId),
+    rsaPublicKeyBase64: trimmedText(source.rsaPublicKeyBase64),
+  }
+}
+
+/** Decodes and normalises a payload text; throws with the codec's or the JSON reader's message. */
+export function parseRuntimeSecretPayload(payload: string): RuntimeSecretConfig {
+  return normalizeRuntimeSecretConfig(JSON.parse(decodeRuntimeSecret(payload)))
+}
+

@@ -1,19 +1,11 @@
 // Deployment settings that arrive at start-up: candidate API base URLs, the probe path, the client ids and
 // the server's RSA public key. On the desktop the host hands out the payload; in a browser it is built in.
-import { decodeRuntimeSecret } from './runtimeCodec'
+import { parseRuntimeSecretPayload, type RuntimeSecretConfig } from './runtimeCodec'
 import { detectRuntimePlatform, type RuntimePlatform } from './platform'
 import { invoke, isShellRuntime } from './shell'
 
+export { normalizeRuntimeSecretConfig, parseRuntimeSecretPayload, type RuntimeSecretConfig } from './runtimeCodec'
 export { detectRuntimePlatform, isShellRuntime, isDesktopShellRuntime, type RuntimePlatform } from './platform'
-
-export interface RuntimeSecretConfig {
-  baseUrls: string[]
-  baseUrlProbePath: string
-  webClientId: string
-  windowsClientId: string
-  macosClientId: string
-  rsaPublicKeyBase64: string
-}
 
 declare const __ORVANE_WEB_RUNTIME_PAYLOAD__: string | undefined
 
@@ -23,46 +15,6 @@ export const webRuntimeSecretPayload: string =
 
 function emptyConfig(): RuntimeSecretConfig {
   return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '' }
-}
-
-function trimmedText(value: unknown): string {
-  return typeof value === 'string' ? value.trim() : ''
-}
-
-function uniqueUrls(values: unknown[]): string[] {
-  const seen = new Set<string>()
-  const out: string[] = []
-  for (const value of values) {
-    const url = trimmedText(value)
-    if (!url || seen.has(url)) continue
-    seen.add(url)
-    out.push(url)
-  }
-  return out
-}
-
-/** Reads a decoded JSON object into the normalised configuration. */
-export function normalizeRuntimeSecretConfig(raw: unknown): RuntimeSecretConfig {
-  if (raw === null || typeof raw !== 'object' || Array.isArray(raw)) throw new Error('Runtime secret payload is not a JSON object')
-  const source = raw as Record<string, unknown>
-  let baseUrls = uniqueUrls(Array.isArray(source.baseUrls) ? source.baseUrls : [])
-  if (baseUrls.length === 0) {
-    const ipBaseUrls = Array.isArray(source.ipBaseUrls) ? source.ipBaseUrls : []
-    baseUrls = uniqueUrls([source.baseUrl, ...ipBaseUrls, source.fallbackDomainBaseUrl])
-  }
-  return {
-    baseUrls,
-    baseUrlProbePath: trimmedText(source.baseUrlProbePath),
-    webClientId: trimmedText(source.webClientId),
-    windowsClientId: trimmedText(source.windowsClientId),
-    macosClientId: trimmedText(source.macosClientId),
-    rsaPublicKeyBase64: trimmedText(source.rsaPublicKeyBase64),
-  }
-}
-
-/** Decodes and normalises a payload text; throws with the codec's or the JSON reader's message. */
-export function parseRuntimeSecretPayload(payload: string): RuntimeSecretConfig {
-  return normalizeRuntimeSecretConfig(JSON.parse(decodeRuntimeSecret(payload)))
 }
 
 export type PayloadSource = () => Promise<string>
