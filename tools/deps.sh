@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libspdlog-dev libstb-dev
   libwebp-dev libgif-dev libpng-dev libbrotli-dev libre2-dev libcpp-httplib-dev libidn2-dev zlib1g-dev
   libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
   xvfb xauth dbus-daemon gnome-keyring libsecret-tools dunst haskell-status-notifier-item-utils
   xdotool imagemagick fonts-noto-cjk gstreamer1.0-libav gstreamer1.0-gl chromium minisign sqlite3
   nodejs npm

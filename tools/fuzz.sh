@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# `make fuzz`: builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs each for FUZZ_SECONDS (default 60). Any crash, leak or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+OUT=${FUZZ_BUILD:-build-fuzz}
+CXX_FUZZ=${CXX_FUZZ:-clang++}
+command -v "$CXX_FUZZ" >/dev/null || { echo "fuzz: $CXX_FUZZ not found (apt-get install clang libclang-rt-14-dev)"; exit 1; }
+mkdir -p "$OUT"
+
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -Wall -Wextra -Werror -Ihost/src)
+
+# name | sources
+targets=(
+  "command_fuzz|host/tests/fuzz/command_fuzz.cpp host/src/core/command.cpp host/src/commands/builtin.cpp"
+)
+
+passed=0
+failed=0
+for entry in "${targets[@]}"; do
+  name=${entry%%|*}
+  read -r -a sources <<<"${entry#*|}"
+  echo "fuzz: building $name"
+  "$CXX_FUZZ" "${flags[@]}" "${sources[@]}" -o "$OUT/$name"
+  corpus="$OUT/$name.corpus"
+  mkdir -p "$corpus"
+  seeds="host/tests/fuzz/seeds"
+  echo "fuzz: running $name for ${FUZZ_SECONDS}s"
+  if "$OUT/$name" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$OUT/$name-" -print_final_stats=1 "$corpus" "$seeds" >"$OUT/$name.log" 2>&1; then
+    passed=$((passed + 1))
+    grep -E '^stat::number_of_executed_units' "$OUT/$name.log" || true
+  else
+    failed=$((failed + 1))
+    tail -n 40 "$OUT/$name.log"
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+((failed == 0))
