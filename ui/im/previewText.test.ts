@@ -1,0 +1,31 @@
+import { describe, expect, it } from 'vitest'
+import { mergedSource } from './fields'
+import { resolveGroupMessagePreview } from './previewText'
+
+const tip = (payload: object, extra: object = {}) => {
+  const message = { type: 'TIMGroupTipElem', conversationID: 'GROUPg', payload, ...extra }
+  return resolveGroupMessagePreview(message, mergedSource(message))
+}
+
+describe('group tip previews', () => {
+  it.each([
+    ['a kick named by a word', { operationType: 'MEMBER_KICKED_OUT', operatorID: 'boss', memberList: [{ nick: '甲' }, { userID: 'u2' }] }, 'boss将甲、u2踢出群组'],
+    ['a join', { operationType: 1, userIDList: ['a', 'b'] }, '用户a、b加入了群聊'],
+    ['an invitation', { operationType: 'INVITE', opMember: { nick: '老王' }, memberList: ['小李'] }, '老王邀请小李加入群组'],
+    ['a new admin', { operationType: 4, operatorID: 'o', memberList: [{ nameCard: '队长' }] }, 'o将 队长 设置为管理员'],
+    ['mute-all switched on', { operationType: 6, operatorID: 'o', groupChangeInfoList: [{ type: 6, boolValue: true }] }, 'o 开启全员禁言'],
+    ['name and notice changed', { operationType: 6, operatorID: 'o', groupChangeInfoList: [{ type: 3, value: '新群' }, { type: 'NOTIFICATION', value: '周末开黑' }] }, 'o修改群名称为 新群 / 群公告为 周末开黑'],
+    ['an avatar change', { operationType: 6, operatorID: 'o', groupChangeInfoList: [{ type: 3, value: 'x' }, { type: 1, value: 'https://a' }] }, 'o 修改了群头像'],
+    ['a member muted', { operationType: 7, memberList: [{ userID: 'u1', nick: '甲' }], memberChangeInfoList: [{ userID: 'u1', muteTime: 60 }] }, '甲 被禁言'],
+    ['an unknown numeric type', { operationType: 42 }, '系统消息 42'],
+    ['nothing structured', {}, '群提示'],
+  ])('reads %s', (_name, payload, expected) => {
+    expect(tip(payload)).toBe(expected)
+  })
+
+  it('replaces a generic shown text and trims the avatar address', () => {
+    expect(tip({}, { messageForShow: '群提示' })).toBe('群提示')
+    expect(tip({ operationType: 2, operatorID: 'o' }, { messageForShow: '[群提示消息]' })).toBe('o退出群聊')
+    expect(tip({}, { messageForShow: '阿九修改了群头像为 https://img/a.png' })).toBe('阿九修改了群头像')
+  })
+})
