@@ -18,10 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One temporary root per test run, removed when the program ends; each call gets a fresh folder.
+struct TempRoot {
+  fs::path path;
+  TempRoot() {
+    std::string templ = (fs::temp_directory_path() / "orvane-logging-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) std::abort();
+    path = templ;
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 fs::path make_temp_dir() {
-  std::string templ = (fs::temp_directory_path() / "orvane-logging-XXXXXX").string();
-  EXPECT_NE(::mkdtemp(templ.data()), nullptr);
-  return fs::path(templ);
+  static TempRoot root;
+  static int next = 0;
+  fs::path dir = root.path / std::to_string(next++);
+  fs::create_directories(dir);
+  return dir;
 }
 
 std::string read_file(const fs::path& path) {
