@@ -5,20 +5,30 @@ JOBS ?= $(shell nproc)
 STANDIN_PORT ?= 18080
 WEB_PORT ?= 5173
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_ALLOW_LOOPBACK_FETCH=ON
+# Runtime configuration: empty RUNTIME_CONFIG builds for the local stand-in (loopback, its key pair in
+# STANDIN_KEY_DIR, the chat world in place of the chat SDK); a production build passes its JSON file.
+RUNTIME_CONFIG ?=
+STANDIN_KEY_DIR ?= $(BUILD)/standin
+RUNTIME_PAYLOAD := $(BUILD)/runtime-config.payload
+STANDIN_BUILD_ENV := $(if $(RUNTIME_CONFIG),,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(STANDIN_PORT))
 
-.PHONY: all deps build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean
+.PHONY: all deps runtime-config build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean
 
 all: build
 
 deps:
 	@tools/deps.sh
 
-# The web interface first: the host embeds its production build.
-web: deps
-	npx vite build --logLevel warn
+# One payload text for both the browser build and the host (load_runtime_secret_payload).
+runtime-config: deps
+	npx tsx tools/runtime-config/encode.ts $(if $(RUNTIME_CONFIG),--config $(RUNTIME_CONFIG),--base-url http://127.0.0.1:$(STANDIN_PORT)) --standin-keys $(STANDIN_KEY_DIR) --out $(RUNTIME_PAYLOAD)
 
-host: deps
-	cmake -S host -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+# The web interface first: the host embeds its production build.
+web: runtime-config
+	ORVANE_RUNTIME_PAYLOAD_FILE=$(abspath $(RUNTIME_PAYLOAD)) $(STANDIN_BUILD_ENV) npx vite build --logLevel warn
+
+host: runtime-config
+	cmake -S host -B $(BUILD) $(CMAKE_FLAGS) -DORVANE_RUNTIME_CONFIG_PAYLOAD_FILE=$(abspath $(RUNTIME_PAYLOAD)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build: web
@@ -28,10 +38,10 @@ run: build
 	tools/run.sh
 
 standin: deps
-	STANDIN_PORT=$(STANDIN_PORT) npx tsx standin/server.ts
+	STANDIN_PORT=$(STANDIN_PORT) STANDIN_KEY_DIR=$(STANDIN_KEY_DIR) npx tsx standin/server.ts
 
-serve-web: deps
-	tools/serve-web.sh
+serve-web: runtime-config
+	RUNTIME_PAYLOAD=$(abspath $(RUNTIME_PAYLOAD)) WEB_PORT=$(WEB_PORT) STANDIN_PORT=$(STANDIN_PORT) $(STANDIN_BUILD_ENV) tools/serve-web.sh
 
 # Each suite runs even when an earlier one failed; the target fails if any did.
 test: build

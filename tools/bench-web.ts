@@ -1,0 +1,93 @@
+// Benchmarks of the front-end core, printed as "BENCH <name> <value> <unit>":
+//   rest_encrypted_call_ms  client-side cost of an encrypted 1 KB POST over a plain one (median of 200
+//                           each against the stand-in; the stand-in's own decryption is not counted)
+//   rest_encrypted_roundtrip_ms  the same difference end to end, stand-in work included (for reference)
+//   ui_entry_gzip_kb        gzip size of the browser build's entry chunk
+//
+//   npx tsx tools/bench-web.ts
+import { spawnSync } from 'node:child_process'
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { gzipSync } from 'node:zlib'
+import { startStandin } from '../standin/app.ts'
+import { baseUrlManager } from '../ui/core/baseUrl.ts'
+import { http, setHttpTransport, type Transport } from '../ui/core/http.ts'
+import { runtimeSecretConfig } from '../ui/core/runtimeConfig.ts'
+import { storage, StorageKeys } from '../ui/core/storage.ts'
+
+const CALLS = 200
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b)
+  const mid = Math.floor(sorted.length / 2)
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
+}
+
+async function restBench(): Promise<void> {
+  const standin = await startStandin({ port: 0, quiet: true })
+  try {
+    runtimeSecretConfig.useConfigForTests({ baseUrls: [standin.url], webClientId: 'bench', rsaPublicKeyBase64: standin.keys.publicKeyBase64 })
+    baseUrlManager.resetForTests()
+    const tokens = standin.state.issueSession(standin.state.users[0].id)
+    storage.set(StorageKeys.accessToken, tokens.access_token)
+    storage.set(StorageKeys.refreshToken, tokens.refresh_token)
+
+    // Time spent on the wire and in the stand-in, so that it can be taken out of the client's share.
+    let wireMs = 0
+    const fetchTransport: Transport = async (request) => {
+      const started = performance.now()
+      const response = await fetch(request.url, { method: request.method, headers: request.headers, body: request.body })
+      const bodyText = await response.text()
+      const headers: Record<string, string> = {}
+      response.headers.forEach((value, key) => (headers[key] = value))
+      wireMs = performance.now() - started
+      return { status: response.status, headers, bodyText }
+    }
+    setHttpTransport(fetchTransport)
+
+    const body = { content: 'x'.repeat(1000), platform: 'bench' }
+    const measure = async (encrypted: boolean) => {
+      const client: number[] = []
+      const total: number[] = []
+      for (let i = 0; i < CALLS + 20; i += 1) {
+        const started = performance.now()
+        await http.post('/app/setting/feedback', body, encrypted ? { headers: { isEncrypt: 'true' } } : {})
+        const elapsed = performance.now() - started
+        if (i < 20) continue // warm-up: module loading, connection set-up
+        total.push(elapsed)
+        client.push(elapsed - wireMs)
+      }
+      return { client: median(client), total: median(total) }
+    }
+    const plain = await measure(false)
+    const encrypted = await measure(true)
+    console.log(`BENCH rest_encrypted_call_ms ${(encrypted.client - plain.client).toFixed(3)} ms`)
+    console.log(`BENCH rest_encrypted_roundtrip_ms ${(encrypted.total - plain.total).toFixed(3)} ms`)
+  } finally {
+    setHttpTransport(null)
+    await standin.close()
+  }
+}
+
+function entryBench(): void {
+  const out = mkdtempSync(join(tmpdir(), 'orvane-bench-web-'))
+  try {
+    const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', out, '--emptyOutDir', '--logLevel', 'error'], {
+      stdio: 'inherit',
+      env: { ...process.env, ORVANE_STANDIN_KEY_DIR: join(out, '..', `${out.split('/').pop()}-keys`) },
+    })
+    if (build.status !== 0) throw new Error('vite build failed')
+    const html = readFileSync(join(out, 'index.html'), 'utf8')
+    const entry = /<script[^>]+type="module"[^>]+src="\/?([^"]+)"/.exec(html)?.[1]
+    if (!entry) throw new Error('no entry script in index.html')
+    const gzipped = gzipSync(readFileSync(join(out, entry)), { level: 9 }).length
+    console.log(`BENCH ui_entry_gzip_kb ${(gzipped / 1024).toFixed(1)} KB`)
+  } finally {
+    rmSync(out, { recursive: true, force: true })
+    rmSync(`${out}-keys`, { recursive: true, force: true })
+  }
+}
+
+await restBench()
+entryBench()
