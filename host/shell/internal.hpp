@@ -1,0 +1,75 @@
+#pragma once
+// Private to the shell's GTK/WebKit files.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+#include "shell/worker_pool.hpp"
+
+namespace orvane::shell {
+
+struct WindowEntry {
+  App::Impl* impl = nullptr;
+  std::string label;
+  GtkWindow* window = nullptr;  // owned by GTK as a toplevel
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;  // owned by the view
+  std::string token;                            // proves that a message came from the injected bridge
+  bool resizable = true;
+  LogicalSize size;
+  std::optional<LogicalSize> min_size;
+  // The last button press on the page, for start_dragging.
+  guint press_button = 0;
+  double press_x = 0, press_y = 0;
+  guint32 press_time = 0;
+  bool test_script_started = false;
+};
+
+struct App::Impl {
+  App* self = nullptr;
+  Context context;
+  AppDirs dirs;
+  std::shared_ptr<StateRegistry> state;
+  std::shared_ptr<CommandTable> commands;
+  CommandTable plugins;
+  std::vector<WindowEventHandler> window_handlers;
+  SetupHook setup;
+  RunEventHandler run_handler;
+  std::vector<std::string> argv;
+
+  WebDataConfig web_data;
+  WebKitWebContext* web_context = nullptr;
+  std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
+
+  GMainLoop* loop = nullptr;
+  int exit_code = 0;
+  bool exiting = false;
+  bool restart = false;
+  bool tearing_down = false;
+  WorkerPool tasks{4};
+
+  WindowEntry* find(std::string_view label) const;
+  WebKitWebContext* ensure_web_context();
+  void finish_exit(int code);
+  void dispatch_window_event(const std::string& label, WindowEvent& event);
+  void handle_bridge_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply);
+  void evaluate(WindowEntry& entry, const std::string& script);
+};
+
+// webview.cpp
+void attach_bridge(WindowEntry& entry);
+void register_app_scheme(App::Impl& impl, WebKitWebContext* context);
+// test_hooks.cpp (a no-op unless the build has ORVANE_TEST_HOOKS)
+void on_page_loaded(WindowEntry& entry);
+
+// The app whose event loop runs in this process; read on the main thread only.
+App::Impl* current_app();
+void set_current_app(App::Impl* impl);
+
+}  // namespace orvane::shell

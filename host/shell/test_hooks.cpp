@@ -1,0 +1,103 @@
+// Test-only hooks that let the native smoke run drive real pages. Built only with ORVANE_TEST_HOOKS
+// (development and test builds); a release build compiles the empty function at the bottom.
+//
+//   ORVANE_TEST_SCRIPT=<file>  once the main window's app page has loaded, the file's text runs as
+//                              the body of an async function in that page; its result (or error)
+//                              is logged as "[test-hook] result <value>" / "[test-hook] error <text>".
+//   ORVANE_TEST_PROBE=1        after every page load in every window, logs
+//                              "[test-hook] page <label> <url> bridge=<typeof __ORVANE__> direct=<...>",
+//                              where direct is what a raw post to the message handler got back.
+
+#include "shell/internal.hpp"
+
+#ifdef ORVANE_TEST_HOOKS
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <spdlog/spdlog.h>
+
+#include "shell/bridge_protocol.hpp"
+
+namespace orvane::shell {
+
+namespace {
+
+constexpr const char* kProbe = R"JS(
+const bridge = typeof window.__ORVANE__;
+let direct = 'no-handler';
+const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvane;
+if (handler) {
+  try {
+    direct = await handler.postMessage(JSON.stringify({ cmd: 'get_app_instance_profile', args: {} }));
+  } catch (e) {
+    direct = 'rejected ' + String(e);
+  }
+}
+return 'bridge=' + bridge + ' direct=' + direct;
+)JS";
+
+struct HookCall {
+  std::string label;
+  std::string kind;  // "result" or "page"
+  std::string uri;
+};
+
+void on_hook_finished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<HookCall> call(static_cast<HookCall*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  std::string text;
+  bool failed = value == nullptr;
+  if (failed) {
+    text = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+  } else {
+    char* s = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+    text = s ? s : "undefined";
+    g_free(s);
+    g_object_unref(value);
+  }
+  if (call->kind == "page") {
+    spdlog::info("[test-hook] page {} {} {}", call->label, call->uri, text);
+  } else {
+    spdlog::info("[test-hook] {} {}", failed ? "error" : "result", text);
+  }
+}
+
+void run_hook(WindowEntry& entry, const std::string& body, HookCall* call) {
+  webkit_web_view_call_async_javascript_function(entry.view, body.c_str(), static_cast<gssize>(body.size()),
+                                                 nullptr, nullptr, nullptr, nullptr, on_hook_finished, call);
+}
+
+}  // namespace
+
+void on_page_loaded(WindowEntry& entry) {
+  const char* uri_c = webkit_web_view_get_uri(entry.view);
+  std::string uri = uri_c ? uri_c : "";
+  if (const char* probe = std::getenv("ORVANE_TEST_PROBE"); probe && std::string(probe) == "1") {
+    run_hook(entry, kProbe, new HookCall{entry.label, "page", uri});
+  }
+  const char* script_path = std::getenv("ORVANE_TEST_SCRIPT");
+  if (script_path == nullptr || entry.label != "main" || entry.test_script_started || !is_app_url(uri)) return;
+  entry.test_script_started = true;
+  std::ifstream in(script_path);
+  std::stringstream body;
+  body << in.rdbuf();
+  if (!in) {
+    spdlog::info("[test-hook] error cannot read {}", script_path);
+    return;
+  }
+  run_hook(entry, body.str(), new HookCall{entry.label, "result", uri});
+}
+
+}  // namespace orvane::shell
+
+#else
+
+namespace orvane::shell {
+void on_page_loaded(WindowEntry&) {}
+}  // namespace orvane::shell
+
+#endif
