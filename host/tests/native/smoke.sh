@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Native smoke run of the real binary: smoke.sh <path to orvane> <case>. Runs inside dbus-run-session;
+# starts its own Xvfb and ends every process it started, also on failure.
+set -uo pipefail
+
+bin=$1
+case_name=$2
+work=$(mktemp -d /tmp/orvane-native.XXXXXX)
+pids=()
+
+# Ends a process and everything below it (the web view's helper processes included).
+kill_tree() {
+  local pid=$1 child
+  for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do kill_tree "$child"; done
+  kill -TERM "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill_tree "$pid"; done
+  sleep 0.3
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$case_name]: $*"
+  for f in "$work"/*.out; do
+    [[ -f "$f" ]] || continue
+    echo "---- $(basename "$f")"
+    tail -n 40 "$f"
+  done
+  exit 1
+}
+
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
+data_dir=$XDG_DATA_HOME/com.zarn.orvane.desktop
+log_file=$data_dir/logs/orvane.log
+
+# A display of our own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 1 100); do
+  display=$(tr -dc 0-9 <"$work/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  sleep 0.1
+done
+[[ -n "$display" ]] || fail "Xvfb did not start"
+export DISPLAY=:$display
+
+# start_app <name> [VAR=value...]: runs the binary in the background; its output goes to <name>.out.
+start_app() {
+  local name=$1
+  shift
+  env "$@" timeout 60 "$bin" >"$work/$name.out" 2>&1 &
+  pids+=($!)
+  last_pid=$!
+}
+
+# wait_for <file> <fixed text> <seconds>
+wait_for() {
+  local file=$1 text=$2 limit=$3 i
+  for i in $(seq 1 $((limit * 10))); do
+    grep -qF -- "$text" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_exit <pid> <seconds>: the exit status, or 124 when it did not end in time.
+wait_exit() {
+  local pid=$1 limit=$2 i
+  for i in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      return $?
+    fi
+    sleep 0.1
+  done
+  return 124
+}
+
+script() {  # script <name> <body>: writes a test script for ORVANE_TEST_SCRIPT
+  printf '%s\n' "$2" >"$work/$1.js"
+  echo "$work/$1.js"
+}
+
+visible_orvane_windows() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null; }
+
+case "$case_name" in
+  window)
+    start_app app
+    wait_for "$work/app.out" "started as instance default" 20 || fail "the app did not start"
+    win=""
+    for _ in $(seq 1 100); do
+      win=$(visible_orvane_windows | head -n 1)
+      [[ -n "$win" ]] && break
+      sleep 0.1
+    done
+    [[ -n "$win" ]] || fail "no visible window titled Orvane"
+    geometry=$(xdotool getwindowgeometry "$win")
+    grep -q "Geometry: 320x530" <<<"$geometry" || fail "window geometry: $geometry"
+    [[ "$(xdotool getwindowname "$win")" == "Orvane" ]] || fail "window title"
+    ;;
+
+  bridge)
+    body='const b = window.__ORVANE__;
+await b.invoke("frontend_debug_log", { message: "native smoke check" });
+const unknown = await b.invoke("no_such_command", {}).then(() => "resolved", (e) => "rejected: " + e);
+const upper = await b.invoke("Get_app_instance_profile", {}).then(() => "resolved", (e) => "rejected: " + e);
+return [unknown, upper].join(" | ");'
+    start_app app ORVANE_TEST_SCRIPT="$(script bridge "$body")"
+    wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
+    wait_for "$log_file" "[app_lib][INFO] [brenvo][frontend-debug] native smoke check" 5 ||
+      fail "frontend_debug_log did not reach orvane.log"
+    grep -qF "rejected: Command no_such_command not found | rejected: Command Get_app_instance_profile not found" \
+      "$work/app.out" || fail "unknown commands were not rejected with the not-found text"
+    ;;
+
+  remote_page)
+    mkdir -p "$work/www"
+    node -e '
+      const http = require("http");
+      const server = http.createServer((req, res) => {
+        res.setHeader("Content-Type", "text/html");
+        res.end("<!doctype html><title>remote</title><p>agreement</p>");
+      });
+      server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
+    ' >"$work/server.out" 2>&1 &
+    pids+=($!)
+    wait_for "$work/server.out" "port " 10 || fail "the page server did not start"
+    port=$(sed -n 's/^port //p' "$work/server.out")
+    body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
+  options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
+return \"created\";"
+    start_app app ORVANE_TEST_PROBE=1 ORVANE_TEST_SCRIPT="$(script remote "$body")"
+    wait_for "$work/app.out" "[test-hook] result created" 30 || fail "the remote window was not created"
+    wait_for "$work/app.out" "[test-hook] page modal-privacyAgreement http://127.0.0.1:$port/agreement.html" 20 ||
+      fail "the remote page did not load"
+    line=$(grep -F "[test-hook] page modal-privacyAgreement" "$work/app.out" | tail -n 1)
+    grep -qF "bridge=undefined" <<<"$line" || fail "the remote page has a bridge object: $line"
+    grep -qF '"ok":false' <<<"$line" || fail "the remote page got an answer from the host: $line"
+    grep -qF "[test-hook] page main app://localhost/index.html bridge=object" "$work/app.out" ||
+      fail "the app page has no bridge object"
+    ;;
+
+  second_instance)
+    start_app first
+    wait_for "$work/first.out" "started as instance default" 20 || fail "the first process did not start"
+    body='return JSON.stringify(await window.__ORVANE__.invoke("get_app_instance_profile"));'
+    start_app second ORVANE_TEST_SCRIPT="$(script second "$body")"
+    wait_for "$work/second.out" '[test-hook] result {"id":"instance-2","isDefault":false}' 30 ||
+      fail "the second process did not answer instance-2"
+    [[ -d "$data_dir/profiles/instance-2/webview" ]] || fail "no web data directory for instance-2"
+    ;;
+
+  slot_limit)
+    # This script holds all 20 slots itself, as 20 running processes would.
+    mkdir -p "$data_dir/instances"
+    for id in default $(seq -f 'instance-%g' 2 20); do
+      exec {fd}>"$data_dir/instances/$id.lock"
+      flock -xn "$fd" || fail "cannot hold $id"
+    done
+    start_app app
+    wait_exit "$last_pid" 30
+    status=$?
+    [[ $status -ne 0 && $status -ne 124 ]] || fail "the 21st process did not stop (status $status)"
+    grep -qF "Failed to setup app: 已达到最多 20 个桌面端多开实例，请关闭不需要的窗口后重试" "$work/app.out" ||
+      fail "no slot-limit text"
+    ;;
+
+  hide_on_close)
+    body='const b = window.__ORVANE__;
+await b.invoke("set_main_window_close_behavior", { behavior: " hide " });
+await b.invoke("plugin:window|close", { label: "main" });
+await new Promise((r) => setTimeout(r, 300));
+return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" }));'
+    start_app app ORVANE_TEST_SCRIPT="$(script hide "$body")"
+    wait_for "$work/app.out" "[test-hook] result visible=false" 30 || fail "main was not hidden"
+    sleep 1
+    kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
+    [[ -z "$(visible_orvane_windows)" ]] || fail "a window titled Orvane is still visible"
+    ;;
+
+  exit_command)
+    body='await window.__ORVANE__.invoke("set_main_window_close_behavior", { behavior: "hide" });
+await window.__ORVANE__.invoke("apply_main_window_close_behavior", { behavior: "exit" });
+return "still running";'
+    start_app app ORVANE_TEST_SCRIPT="$(script exit "$body")"
+    wait_exit "$last_pid" 30
+    status=$?
+    [[ $status -eq 0 ]] || fail "exit status $status"
+    ;;
+
+  close_ends_app)
+    # Before sign-in the flag is off: closing the only window ends the process.
+    body='await window.__ORVANE__.invoke("plugin:window|close", { label: "main" }); return "closed";'
+    start_app app ORVANE_TEST_SCRIPT="$(script close "$body")"
+    wait_exit "$last_pid" 30
+    status=$?
+    [[ $status -eq 0 ]] || fail "exit status $status"
+    ;;
+
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "PASS [$case_name]"
