@@ -14,6 +14,7 @@ import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import zlib from 'node:zlib';
 
 const MASK64 = (1n << 64n) - 1n;
@@ -107,39 +108,63 @@ function listFiles(root) {
 
 // Every byte as a three-digit octal escape except plain printable characters, which stay readable
 // and keep the source small; a fixed width means a following digit never extends an escape.
+const ESCAPES = Array.from({ length: 256 }, (_, b) => {
+  const printable = b >= 0x20 && b < 0x7f && b !== 0x22 && b !== 0x5c && b !== 0x3f;
+  return Buffer.from(printable ? String.fromCharCode(b) : '\\' + b.toString(8).padStart(3, '0'), 'latin1');
+});
+const LINE_WIDTH = 160;
+
+// Written straight into one buffer: megabytes of fonts and scripts go through here.
 function cString(buf) {
-  const lines = [];
-  let line = '';
-  for (const b of buf) {
-    const printable = b >= 0x20 && b < 0x7f && b !== 0x22 && b !== 0x5c && b !== 0x3f;
-    line += printable ? String.fromCharCode(b) : '\\' + b.toString(8).padStart(3, '0');
-    if (line.length >= 160) {
-      lines.push(`"${line}"`);
-      line = '';
+  const out = Buffer.allocUnsafe(buf.length * 4 + Math.ceil((buf.length * 4) / LINE_WIDTH) * 3 + 2);
+  let pos = 0;
+  let lineStart = 0;
+  out[pos++] = 0x22;
+  for (let i = 0; i < buf.length; i++) {
+    const esc = ESCAPES[buf[i]];
+    for (let k = 0; k < esc.length; k++) out[pos++] = esc[k];
+    if (pos - lineStart >= LINE_WIDTH && i + 1 < buf.length) {
+      out[pos++] = 0x22;
+      out[pos++] = 0x0a;
+      lineStart = pos;
+      out[pos++] = 0x22;
     }
   }
-  if (line.length > 0 || lines.length === 0) lines.push(`"${line}"`);
-  return lines.join('\n');
+  out[pos++] = 0x22;
+  return out.toString('latin1', 0, pos);
 }
 
 function isScript(key) {
   return /\.(m?js)$/i.test(key);
 }
 
-export function generate({ dist, symbol }) {
+// The window is sized to the file: at quality 9 a window above 64 KiB switches the encoder to a
+// hasher whose set-up alone costs ~0.3 s, which small files would pay for nothing.
+function brotliOptions(size) {
+  const lgwin = Math.max(10, Math.min(24, Math.ceil(Math.log2(size + 1))));
+  return {
+    params: {
+      [zlib.constants.BROTLI_PARAM_QUALITY]: 9,
+      [zlib.constants.BROTLI_PARAM_LGWIN]: lgwin,
+      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: size,
+    },
+  };
+}
+
+const brotliCompress = promisify(zlib.brotliCompress);
+
+export async function generate({ dist, symbol }) {
   const files = listFiles(dist);
-  const entries = files.map((file) => {
-    const key = '/' + path.relative(dist, file).split(path.sep).join('/');
-    const raw = readFileSync(file);
-    const compressed = zlib.brotliCompressSync(raw, {
-      params: {
-        [zlib.constants.BROTLI_PARAM_QUALITY]: 9,
-        [zlib.constants.BROTLI_PARAM_SIZE_HINT]: raw.length,
-      },
-    });
-    const hash = isScript(key) ? `'sha256-${createHash('sha256').update(raw).digest('base64')}'` : null;
-    return { key, raw, compressed, hash };
-  });
+  // Compressed on libuv's thread pool, several files at once.
+  const entries = await Promise.all(
+    files.map(async (file) => {
+      const key = '/' + path.relative(dist, file).split(path.sep).join('/');
+      const raw = readFileSync(file);
+      const compressed = await brotliCompress(raw, brotliOptions(raw.length));
+      const hash = isScript(key) ? `'sha256-${createHash('sha256').update(raw).digest('base64')}'` : null;
+      return { key, raw, compressed, hash };
+    }),
+  );
   entries.sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
   const index = buildIndex(entries.map((e) => e.key));
   const ordered = index.order.map((i) => entries[i]);
@@ -177,7 +202,7 @@ const AssetTableData ${symbol} = {
   };
 }
 
-function main(argv) {
+async function main(argv) {
   const args = {};
   for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
   if (!args.dist || !args.out) {
@@ -189,7 +214,7 @@ function main(argv) {
   if (!existsSync(path.join(args.dist, 'index.html'))) {
     console.warn(`asset-table: ${args.dist} holds no index.html; run the web build first`);
   }
-  const { source, stats } = generate({ dist: args.dist, symbol });
+  const { source, stats } = await generate({ dist: args.dist, symbol });
   mkdirSync(path.dirname(args.out), { recursive: true });
   // Always written, so the output is newer than every input and the build does not run this again.
   writeFileSync(args.out, source);
@@ -200,5 +225,8 @@ function main(argv) {
 
 // Run as a program (also through a symbolic link), not when imported by a test.
 if (process.argv[1] && realpathSync(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  main(process.argv.slice(2));
+  main(process.argv.slice(2)).catch((error) => {
+    console.error(error);
+    process.exit(1);
+  });
 }
