@@ -28,7 +28,9 @@ Result<sealing::Key> Store::sealing_key() {
   // Held across the load, so concurrent first uses wait for the one load.
   std::lock_guard lock(m_key_mutex);
   if (m_key) return *m_key;
-  auto loaded = sealing::load_key({m_options.data_dir, m_options.use_keychain, m_options.keychain_timeout});
+  auto data_dir = resolve_data_dir();
+  if (!data_dir) return make_error("load sealing key failed: " + data_dir.error());
+  auto loaded = sealing::load_key({*data_dir, m_options.use_keychain, m_options.keychain_timeout});
   if (!loaded) return make_error(loaded.error());  // not cached: the next use tries again
   m_key = loaded->key;
   return *m_key;
@@ -59,12 +61,25 @@ Status configure_conn(sqlite::Db& db) {
   return Status::success();
 }
 
+std::function<Result<fs::path>()> fixed_data_dir(fs::path dir) {
+  return [dir = std::move(dir)]() -> Result<fs::path> { return dir; };
+}
+
+Result<fs::path> Store::resolve_data_dir() const {
+  if (!m_options.data_dir) return make_error("no data directory is known");
+  auto dir = m_options.data_dir();
+  if (!dir) return make_error(dir.error());
+  if (dir->empty()) return make_error("no data directory is known");
+  return dir;
+}
+
 Result<fs::path> Store::global_db_path() const {
-  if (m_options.data_dir.empty()) return make_error("resolve app_data_dir failed: no data directory is known");
+  auto dir = resolve_data_dir();
+  if (!dir) return make_error("resolve app_data_dir failed: " + dir.error());
   std::error_code ec;
-  fs::create_directories(m_options.data_dir, ec);
+  fs::create_directories(*dir, ec);
   if (ec) return make_error("create app_data_dir failed: " + ec.message());
-  return m_options.data_dir / kGlobalDbName;
+  return *dir / kGlobalDbName;
 }
 
 Result<sqlite::Db> Store::open_global_conn() const {

@@ -37,8 +37,9 @@ struct InstanceProfile {
 };
 
 struct StoreOptions {
-  // The app data directory; empty when it could not be resolved.
-  std::filesystem::path data_dir;
+  // The app data directory, asked on every access as the shell's path resolver would be; an error
+  // text when it cannot be resolved (an empty function or an empty path counts as that too).
+  std::function<Result<std::filesystem::path>()> data_dir;
   // The current instance, asked on every key-value access; none (or an empty function) means the
   // process runs as the default instance.
   std::function<std::optional<InstanceProfile>()> current_profile;
@@ -103,6 +104,7 @@ class Store {
 
  private:
   Result<sealing::Key> sealing_key();
+  Result<std::filesystem::path> resolve_data_dir() const;
   std::int64_t now_ms() const;
 
   StoreOptions m_options;
@@ -116,6 +118,9 @@ class Store {
   sqlite::Db m_conn;
   int m_conn_opens = 0;
 };
+
+// A resolver that always answers `dir` (tests, tools).
+std::function<Result<std::filesystem::path>()> fixed_data_dir(std::filesystem::path dir);
 
 // Sets the busy time-out (5 s), then WAL journal and synchronous NORMAL.
 Status configure_conn(sqlite::Db& db);

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   }
 
   orvane::remembered_accounts::StoreOptions options;
-  options.data_dir = data_dir;
+  options.data_dir = orvane::remembered_accounts::fixed_data_dir(data_dir);
   options.use_keychain = true;
   options.keychain_timeout = std::chrono::milliseconds(5000);
   orvane::remembered_accounts::Store store(options);

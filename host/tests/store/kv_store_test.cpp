@@ -293,3 +293,23 @@ TEST(KvStoreConnection, ProfileDirectoryThatCannotBeCreatedIsReported) {
 
 }  // namespace
 }  // namespace store_test
+
+namespace store_test {
+namespace {
+
+TEST(KvStoreConnection, AnUnresolvableDataDirectoryIsReported) {
+  StoreOptions options;
+  options.data_dir = []() -> orvane::Result<fs::path> { return orvane::make_error("no home"); };
+  options.use_keychain = false;
+  Store store(options);
+  auto accounts = store.list_remembered_accounts();
+  ASSERT_FALSE(accounts);
+  EXPECT_EQ(accounts.error(), "resolve app_data_dir failed: no home");
+  auto set = store.set_auth_storage_value("k", "v");
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), "load sealing key failed: no home");
+  EXPECT_EQ(store.set_auth_storage_value(" ", "v").error(), "key is required");
+}
+
+}  // namespace
+}  // namespace store_test

@@ -47,7 +47,7 @@ inline InstanceProfile instance_profile(const fs::path& data_dir, int n) {
 
 inline StoreOptions file_key_options(const fs::path& data_dir, std::optional<InstanceProfile> profile = std::nullopt) {
   StoreOptions options;
-  options.data_dir = data_dir;
+  options.data_dir = orvane::remembered_accounts::fixed_data_dir(data_dir);
   if (profile) options.current_profile = [profile] { return profile; };
   options.use_keychain = false;
   return options;

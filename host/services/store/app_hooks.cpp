@@ -1,0 +1,65 @@
+#include "store/app_hooks.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <memory>
+
+#include "app/hooks.hpp"
+#include "store/commands.hpp"
+#include "store/legacy_cleanup.hpp"
+#include "store/store.hpp"
+
+namespace orvane {
+
+namespace {
+
+remembered_accounts::InstanceProfile to_store_profile(const AppInstanceProfile& profile) {
+  return {profile.id, profile.profile_dir};
+}
+
+}  // namespace
+
+void install_store_hooks(app::AppHooks& hooks) {
+  // The environment outlives every command and setup step; the store lives for the whole process.
+  static std::unique_ptr<remembered_accounts::Store> store;
+
+  hooks.commands.push_back([](CommandTable& table, app::AppEnv& env) {
+    // Commands are registered before the app directories are known, so both are asked per access.
+    remembered_accounts::StoreOptions options;
+    options.data_dir = [&env]() -> Result<std::filesystem::path> {
+      if (env.dirs_error) return make_error(*env.dirs_error);
+      if (env.dirs.data.empty()) return make_error("the app directories are not resolved yet");
+      return env.dirs.data;
+    };
+    options.current_profile = [&env]() -> std::optional<remembered_accounts::InstanceProfile> {
+      if (!env.instances) return std::nullopt;
+      auto profile = env.instances->current_profile();
+      if (!profile) return std::nullopt;
+      return to_store_profile(*profile);
+    };
+    store = std::make_unique<remembered_accounts::Store>(std::move(options));
+    register_store_commands(table, *store);
+  });
+
+  hooks.cleanup_legacy_conversation_cache = [](app::AppEnv& env) {
+    std::optional<remembered_accounts::InstanceProfile> profile;
+    if (env.instances) {
+      if (auto current = env.instances->current_profile()) profile = to_store_profile(*current);
+    }
+    cleanup_legacy_conversation_cache(env.dirs_error ? std::filesystem::path() : env.dirs.data, profile);
+  };
+
+  hooks.storage = [](app::AppEnv&) -> app::StorageLookup {
+    if (!store) return {};
+    // The first keychain access happens here, during setup, and not inside the page's first
+    // in-place command. A failure is logged; sealing then fails (and retries) per write.
+    if (auto loaded = store->load_key(); !loaded) spdlog::warn("local store: {}", loaded.error());
+    return [](std::string_view key) -> std::optional<std::string> {
+      auto value = store->get_storage_value(key);
+      if (!value) return std::nullopt;  // a read error counts as an absent value
+      return *value;
+    };
+  };
+}
+
+}  // namespace orvane
