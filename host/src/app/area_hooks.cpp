@@ -2,6 +2,7 @@
 
 #include "app/hooks.hpp"
 #include "link_preview/app_hooks.hpp"
+#include "store/app_hooks.hpp"
 #include "updater/app_hooks.hpp"
 
 namespace orvane::app {
@@ -9,6 +10,7 @@ namespace orvane::app {
 void install_area_hooks(AppHooks& hooks) {
   (void)hooks;
   install_updater_hooks(hooks);
+  install_store_hooks(hooks);
   install_link_preview_hooks(hooks);
 }
 
