@@ -1,0 +1,205 @@
+// Host benchmarks beside Chromium in app mode, on the same built interface, in the same run:
+//   startup_ms / startup_ratio   process start to the interface mounted (median of N runs)
+//   idle_pss_mb / idle_pss_ratio total PSS of the process tree 10 s after mounting
+//   idle_cpu_ms_30s              CPU time of the host's tree over 30 s idle after mounting
+//   bridge_roundtrip_us          median of 100 batch means of 100 sequential small calls
+// Prints `BENCH <name> <value> <unit>` lines and never fails on a number.
+//
+//   node tools/bench-host.mjs --app build/orvane [--dist dist] [--runs 10] [--chromium /usr/bin/chromium]
+// Needs a display: tools/bench.sh runs it under Xvfb inside dbus-run-session.
+
+import { spawn } from 'node:child_process'
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs'
+import { createServer } from 'node:http'
+import { tmpdir } from 'node:os'
+import { extname, join, resolve } from 'node:path'
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []),
+)
+const app = resolve(args.app ?? 'build/orvane')
+const dist = resolve(args.dist ?? 'dist')
+const runs = Number(args.runs ?? 10)
+const chromium = args.chromium ?? '/usr/bin/chromium'
+const scratch = mkdtempSync(join(tmpdir(), 'orvane-bench-'))
+const children = new Set()
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b)
+  return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
+}
+const bench = (name, value, unit) => console.log(`BENCH ${name} ${value} ${unit}`)
+
+function start(command, argv, env) {
+  // Each child leads its own process group, so the whole tree ends with one signal.
+  const child = spawn(command, argv, { env: { ...process.env, ...env }, detached: true, stdio: ['ignore', 'pipe', 'pipe'] })
+  children.add(child)
+  child.on('exit', () => children.delete(child))
+  return child
+}
+
+async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return
+  try { process.kill(-child.pid, 'SIGKILL') } catch {}
+  for (let i = 0; i < 50 && children.has(child); i++) await sleep(20)
+}
+
+function waitForLine(child, text, timeoutMs) {
+  return new Promise((resolvePromise, reject) => {
+    let buffer = ''
+    const timer = setTimeout(() => reject(new Error(`timed out waiting for ${text}`)), timeoutMs)
+    const onData = (chunk) => {
+      buffer += chunk
+      const at = buffer.indexOf(text)
+      if (at >= 0) {
+        clearTimeout(timer)
+        const end = buffer.indexOf('\n', at)
+        resolvePromise(buffer.slice(at, end < 0 ? undefined : end))
+      }
+    }
+    child.stdout.setEncoding('utf8').on('data', onData)
+    child.stderr.setEncoding('utf8').on('data', onData)
+  })
+}
+
+function tree(rootPid) {
+  const parents = new Map()
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ')
+      parents.set(Number(entry), { ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) })
+    } catch {}
+  }
+  const pids = [rootPid]
+  for (let i = 0; i < pids.length; i++) for (const [pid, p] of parents) if (p.ppid === pids[i]) pids.push(pid)
+  return pids.map((pid) => ({ pid, cpu: parents.get(pid)?.cpu ?? 0 }))
+}
+
+function pssMb(rootPid) {
+  let kb = 0
+  for (const { pid } of tree(rootPid)) {
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))
+      if (m) kb += Number(m[1])
+    } catch {}
+  }
+  return kb / 1024
+}
+
+const ticks = 100 // USER_HZ on Linux
+const cpuMs = (rootPid) => (tree(rootPid).reduce((sum, p) => sum + p.cpu, 0) * 1000) / ticks
+
+function freshXdg() {
+  const dir = mkdtempSync(join(scratch, 'xdg-'))
+  return { XDG_DATA_HOME: join(dir, 'data'), XDG_CACHE_HOME: join(dir, 'cache'), XDG_CONFIG_HOME: join(dir, 'config') }
+}
+
+// ---- the host ----
+const mountedScript = join(scratch, 'mounted.js')
+writeFileSync(mountedScript, "await new Promise((r) => requestAnimationFrame(() => r())); return 'mounted';")
+
+async function hostStart() {
+  const t0 = performance.now()
+  const child = start(app, [], { ...freshXdg(), ORVANE_TEST_SCRIPT: mountedScript, WEBKIT_DISABLE_COMPOSITING_MODE: '1' })
+  await waitForLine(child, '[test-hook] result mounted', 30000)
+  return { ms: performance.now() - t0, child }
+}
+
+// ---- the peer: Chromium in app mode on the same build, mount reported by a request ----
+const beacon =
+  "<script>addEventListener('load',()=>requestAnimationFrame(()=>fetch('/__mounted')))</script>"
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+  '.svg': 'image/svg+xml', '.png': 'image/png', '.woff2': 'font/woff2', '.wasm': 'application/wasm' }
+let onMounted = () => {}
+const server = createServer((req, res) => {
+  const path = decodeURIComponent(new URL(req.url, 'http://x').pathname)
+  if (path === '/__mounted') { res.end('ok'); onMounted(); return }
+  let file = join(dist, path === '/' ? 'index.html' : path)
+  if (!file.startsWith(dist) || !existsSync(file) || path.endsWith('/')) file = join(dist, 'index.html')
+  let body = readFileSync(file)
+  if (file.endsWith('index.html')) body = Buffer.from(body.toString('utf8').replace('</head>', `${beacon}</head>`))
+  res.setHeader('Content-Type', types[extname(file)] ?? 'application/octet-stream')
+  res.end(body)
+})
+await new Promise((r) => server.listen(0, '127.0.0.1', r))
+const peerUrl = `http://127.0.0.1:${server.address().port}/index.html`
+
+async function chromiumStart() {
+  const profile = mkdtempSync(join(scratch, 'chromium-'))
+  const mounted = new Promise((r) => { onMounted = r })
+  const t0 = performance.now()
+  const child = start(chromium, [
+    `--app=${peerUrl}`, `--user-data-dir=${profile}`, '--window-size=320,530', '--no-sandbox', '--disable-gpu',
+    '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-default-browser-check', '--password-store=basic',
+  ])
+  const timeout = sleep(30000).then(() => { throw new Error('chromium did not report mounting') })
+  await Promise.race([mounted, timeout])
+  return { ms: performance.now() - t0, child }
+}
+
+async function measure(label, starter) {
+  const times = []
+  for (let i = 0; i < runs; i++) {
+    try {
+      const { ms, child } = await starter()
+      times.push(ms)
+      await stop(child)
+    } catch (e) {
+      console.error(`bench: ${label} run ${i + 1}: ${e.message}`)
+    }
+  }
+  return times.length ? median(times) : NaN
+}
+
+try {
+  const host = await measure('host', hostStart)
+  const peer = existsSync(chromium) ? await measure('chromium', chromiumStart) : NaN
+  bench('startup_ms', host.toFixed(0), 'ms')
+  bench('startup_chromium_ms', peer.toFixed(0), 'ms')
+  bench('startup_ratio', (host / peer).toFixed(2), 'ratio')
+
+  // Memory and CPU at rest after mounting.
+  const idle = await hostStart()
+  await sleep(10000)
+  const hostPss = pssMb(idle.child.pid)
+  const cpuBefore = cpuMs(idle.child.pid)
+  await sleep(30000)
+  const cpuUsed = cpuMs(idle.child.pid) - cpuBefore
+  await stop(idle.child)
+  let peerPss = NaN
+  if (existsSync(chromium)) {
+    const peerIdle = await chromiumStart()
+    await sleep(10000)
+    peerPss = pssMb(peerIdle.child.pid)
+    await stop(peerIdle.child)
+  }
+  bench('idle_pss_mb', hostPss.toFixed(0), 'MB')
+  bench('idle_pss_chromium_mb', peerPss.toFixed(0), 'MB')
+  bench('idle_pss_ratio', (hostPss / peerPss).toFixed(2), 'ratio')
+  bench('idle_cpu_ms_30s', cpuUsed.toFixed(0), 'ms')
+
+  // Bridge round trips: the page's timer is coarse, so time batches and take the median batch mean.
+  const roundtrip = join(scratch, 'roundtrip.js')
+  writeFileSync(roundtrip, `const b = window.__ORVANE__;
+for (let i = 0; i < 200; i++) await b.invoke('get_app_instance_profile');
+const means = [];
+for (let batch = 0; batch < 100; batch++) {
+  const start = performance.now();
+  for (let i = 0; i < 100; i++) await b.invoke('get_app_instance_profile');
+  means.push((performance.now() - start) * 10);
+}
+means.sort((x, y) => x - y);
+return 'roundtrip ' + ((means[49] + means[50]) / 2).toFixed(1);`)
+  const child = start(app, [], { ...freshXdg(), ORVANE_TEST_SCRIPT: roundtrip, WEBKIT_DISABLE_COMPOSITING_MODE: '1' })
+  const line = await waitForLine(child, '[test-hook] result roundtrip', 120000).catch(() => '')
+  await stop(child)
+  bench('bridge_roundtrip_us', line ? line.split(' ').pop() : 'NaN', 'us')
+} finally {
+  server.close()
+  for (const child of [...children]) await stop(child)
+  rmSync(scratch, { recursive: true, force: true })
+}

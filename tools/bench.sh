@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# `make bench`: every benchmark prints `BENCH <name> <value> <unit>` lines; nothing here asserts.
+#  - host benchmark programs built beside the tests (*_bench executables in the build directory);
+#  - the web interface's benchmarks (tools/bench-web.ts), when present;
+#  - the host against Chromium in app mode (tools/bench-host.mjs), under a private Xvfb and D-Bus.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD:-build}
+
+while IFS= read -r program; do
+  echo "bench: $program"
+  "$program" || echo "bench: $program failed" >&2
+done < <(find "$BUILD" -type f -executable -name '*_bench' | sort)
+
+if [[ -f tools/bench-web.ts ]]; then
+  echo "bench: tools/bench-web.ts"
+  npx tsx tools/bench-web.ts || echo "bench: tools/bench-web.ts failed" >&2
+fi
+
+if [[ -x "$BUILD/orvane" ]]; then
+  echo "bench: host against Chromium"
+  dbus-run-session -- bash -c '
+    work=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+    export DISPLAY=":$(tr -dc 0-9 <"$work/display")" NO_AT_BRIDGE=1
+    node tools/bench-host.mjs --app "$1" --dist dist
+    rc=$?
+    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+    exit $rc
+  ' bench "$BUILD/orvane" || echo "bench: host benchmark failed" >&2
+fi
