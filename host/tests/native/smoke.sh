@@ -113,13 +113,25 @@ case "$case_name" in
 await b.invoke("frontend_debug_log", { message: "native smoke check" });
 const unknown = await b.invoke("no_such_command", {}).then(() => "resolved", (e) => "rejected: " + e);
 const upper = await b.invoke("Get_app_instance_profile", {}).then(() => "resolved", (e) => "rejected: " + e);
-return [unknown, upper].join(" | ");'
+const denied = await b.invoke("plugin:window|maximize", { label: "main" }).then(() => "resolved", () => "denied");
+const size = await b.invoke("plugin:window|inner_size", { label: "main" });
+const got = [];
+const unlisten = b.listen("bv:smoke", (payload, source) => got.push([payload, source]));
+await b.invoke("plugin:event|emit", { event: "bv:smoke", payload: { n: 1 } });
+await b.invoke("plugin:event|emit_to", { target: "main", event: "bv:smoke", payload: "two" });
+await b.invoke("plugin:event|emit_to", { target: "nobody", event: "bv:smoke", payload: 3 });
+await new Promise((r) => setTimeout(r, 300));
+unlisten();
+await b.invoke("plugin:event|emit", { event: "bv:smoke", payload: "after" });
+await new Promise((r) => setTimeout(r, 200));
+return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(got)].join(" | ");'
     start_app app ORVANE_TEST_SCRIPT="$(script bridge "$body")"
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
     wait_for "$log_file" "[app_lib][INFO] [brenvo][frontend-debug] native smoke check" 5 ||
       fail "frontend_debug_log did not reach orvane.log"
-    grep -qF "rejected: Command no_such_command not found | rejected: Command Get_app_instance_profile not found" \
-      "$work/app.out" || fail "unknown commands were not rejected with the not-found text"
+    expected='rejected: Command no_such_command not found | rejected: Command Get_app_instance_profile not found'
+    expected+=' | denied | 320x530 | [[{"n":1},"main"],["two","main"]]'
+    grep -qF "[test-hook] result $expected" "$work/app.out" || fail "bridge answers differ from: $expected"
     ;;
 
   remote_page)
