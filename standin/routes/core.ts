@@ -42,6 +42,7 @@ export function userInfo(user: StandinUser): Record<string, unknown> {
     phonenumber: user.phone,
     email: user.email,
     avatar: user.avatar,
+    fundPasswordSet: typeof user.fundPassword === 'string' && user.fundPassword !== '',
   }
 }
 
