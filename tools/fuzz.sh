@@ -11,11 +11,12 @@ command -v "$CXX_FUZZ" >/dev/null || { echo "fuzz: $CXX_FUZZ not found (apt-get 
 mkdir -p "$OUT"
 
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -Wall -Wextra -Werror -Ihost/src)
+       -Wall -Wextra -Werror -Ihost/src -Ihost)
 
 # name | sources
 targets=(
   "command_fuzz|host/tests/fuzz/command_fuzz.cpp host/src/core/command.cpp host/src/commands/builtin.cpp"
+  "bridge_fuzz|host/tests/fuzz/bridge_fuzz.cpp host/shell/bridge_protocol.cpp host/shell/capabilities.cpp host/src/core/command.cpp"
 )
 
 passed=0
