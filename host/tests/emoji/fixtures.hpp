@@ -1,0 +1,56 @@
+#pragma once
+// Images and directories the emoji tests build for themselves.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+// RGBA pixels, rows top to bottom.
+struct Rgba {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+Rgba gradient(std::uint32_t width, std::uint32_t height, bool with_alpha);
+
+std::string png_rgba(const Rgba& image);
+std::string png_rgb(std::uint32_t width, std::uint32_t height);
+// A PNG whose header claims this size, followed by a few bytes of data; it never decodes fully.
+std::string png_header_only(std::uint32_t width, std::uint32_t height);
+// Two frames of `width` x `height`: the first red on the left half only (right half transparent),
+// the second all blue.
+std::string gif_two_frames(int width, int height);
+// Two frames: red, then green; lossless.
+std::string webp_animated(int width, int height);
+std::string webp_still(int width, int height);
+
+// Decodes a PNG with libpng's simplified reader into RGBA; width 0 when it does not decode.
+Rgba read_png_rgba(const std::string& bytes);
+// The colour type and bit depth recorded in a PNG's header.
+struct PngHeader {
+  std::uint32_t width = 0, height = 0;
+  int bit_depth = 0, color_type = 0;
+};
+PngHeader png_header(const std::string& bytes);
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+}  // namespace orvane::test
