@@ -4,9 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/app.hpp"
@@ -46,13 +48,17 @@ struct App::Impl {
   WebDataConfig web_data;
   WebKitWebContext* web_context = nullptr;
   std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
+  // Run on every new web view before its page loads (the desktop's page policies).
+  std::vector<std::function<void(WindowEntry&)>> view_hooks;
 
   GMainLoop* loop = nullptr;
   int exit_code = 0;
   bool exiting = false;
   bool restart = false;
   bool tearing_down = false;
-  WorkerPool tasks{4};
+  // Task bodies often wait on the network or the disk: enough threads that a few slow ones do not
+  // hold up the rest.
+  WorkerPool tasks{std::max(8u, std::thread::hardware_concurrency())};
 
   WindowEntry* find(std::string_view label) const;
   WebKitWebContext* ensure_web_context();

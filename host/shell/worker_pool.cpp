@@ -1,5 +1,6 @@
 #include "shell/worker_pool.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -13,7 +14,9 @@ namespace orvane::shell {
 struct WorkerPool::Queue {
   std::mutex mutex;
   std::condition_variable ready;
+  std::condition_variable idle;
   std::deque<std::function<void()>> jobs;
+  std::size_t active = 0;
   bool closed = false;
 
   void work() {
@@ -25,6 +28,7 @@ struct WorkerPool::Queue {
         if (closed) return;
         job = std::move(jobs.front());
         jobs.pop_front();
+        ++active;
       }
       try {
         job();
@@ -33,6 +37,12 @@ struct WorkerPool::Queue {
       } catch (...) {
         spdlog::error("worker job failed");
       }
+      job = nullptr;
+      {
+        std::lock_guard lock(mutex);
+        --active;
+      }
+      idle.notify_all();
     }
   }
 };
@@ -46,12 +56,16 @@ WorkerPool::WorkerPool(std::size_t threads) : m_queue(std::make_shared<Queue>())
 }
 
 WorkerPool::~WorkerPool() {
+  std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard lock(m_queue->mutex);
+    std::unique_lock lock(m_queue->mutex);
     m_queue->closed = true;
-    m_queue->jobs.clear();
+    dropped.swap(m_queue->jobs);
+    m_queue->ready.notify_all();
+    // Jobs already running get a moment to finish, so that they do not outlive the objects they use
+    // while the process is ending; a job that hangs is left behind.
+    m_queue->idle.wait_for(lock, std::chrono::seconds(2), [&] { return m_queue->active == 0; });
   }
-  m_queue->ready.notify_all();
 }
 
 bool WorkerPool::submit(std::function<void()> job) {

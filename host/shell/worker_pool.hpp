@@ -1,8 +1,8 @@
 #pragma once
 // A fixed set of worker threads that run task command bodies off the main thread. Jobs run in the
-// order they were queued, several at once. The pool never waits for a job on shutdown: a job that
-// hangs must not keep the process from exiting, so the threads are detached and end on their own
-// once the queue is closed.
+// order they were queued, several at once. On shutdown queued jobs are dropped and running ones get
+// up to two seconds to finish; a job that hangs must not keep the process from exiting, so the
+// threads are detached and end on their own once the queue is closed.
 
 #include <cstddef>
 #include <functional>
