@@ -34,13 +34,16 @@ export function readPixels(value: string | null | undefined): number | null {
   return Number.isFinite(parsed) && parsed > 0 ? parsed : null
 }
 
+// The page's own inline sizes of the elements scaling wrote over, given back when scaling is cleared.
+const ownInlineSizes = new WeakMap<Element, { fontSize: string; lineHeight: string }>()
+
 function styleOf(element: Element): CSSStyleDeclaration | null {
   return (element as HTMLElement).style ?? null
 }
 
 /**
  * New content can land inside an element that is already scaled; it then inherits the scaled size. To
- * measure its own unscaled size, the scaled ancestors are put back to their unscaled size while measuring.
+ * measure its own unscaled size, the scaled ancestors are put back to their recorded sizes while measuring.
  */
 function withAncestorsUnscaled<T>(roots: Element[], measure: () => T): T {
   const restored: { style: CSSStyleDeclaration; fontSize: string; lineHeight: string }[] = []
@@ -52,8 +55,12 @@ function withAncestorsUnscaled<T>(roots: Element[], measure: () => T): T {
       const style = styleOf(node)
       if (!style || !(node.hasAttribute(FONT_SIZE_BASE_ATTR) || node.hasAttribute(LINE_HEIGHT_BASE_ATTR))) continue
       restored.push({ style, fontSize: style.fontSize, lineHeight: style.lineHeight })
-      style.removeProperty('font-size')
-      style.removeProperty('line-height')
+      // The recorded base is the ancestor's own unscaled size (its inline size, if the page set one, was
+      // replaced by the scaled value), so it is what the ancestor is put back to.
+      const fontBase = readPixels(node.getAttribute(FONT_SIZE_BASE_ATTR))
+      const lineBase = readPixels(node.getAttribute(LINE_HEIGHT_BASE_ATTR))
+      if (fontBase !== null) style.fontSize = `${fontBase}px`
+      if (lineBase !== null) style.lineHeight = `${lineBase}px`
     }
   }
   try {
@@ -77,6 +84,8 @@ function measureBases(targets: Element[]): void {
     readings.push([element, readPixels(computed.fontSize), readPixels(computed.lineHeight)])
   }
   for (const [element, fontSize, lineHeight] of readings) {
+    const style = styleOf(element)
+    if (style && !ownInlineSizes.has(element)) ownInlineSizes.set(element, { fontSize: style.fontSize, lineHeight: style.lineHeight })
     if (fontSize !== null && !element.hasAttribute(FONT_SIZE_BASE_ATTR)) element.setAttribute(FONT_SIZE_BASE_ATTR, String(fontSize))
     if (lineHeight !== null && !element.hasAttribute(LINE_HEIGHT_BASE_ATTR)) element.setAttribute(LINE_HEIGHT_BASE_ATTR, String(lineHeight))
   }
@@ -106,14 +115,20 @@ export function scaleElementTree(root: Element, scale: number): void {
   scaleElementTrees([root], scale)
 }
 
-/** Removes every trace of scaling under (and including) the root. */
+/** Removes every trace of scaling under (and including) the root; sizes the page set inline come back. */
 export function clearFontScaling(root: Element): void {
   const marked = [root, ...Array.from(root.querySelectorAll(`[${FONT_SIZE_BASE_ATTR}], [${LINE_HEIGHT_BASE_ATTR}]`))]
   for (const element of marked) {
     if (!element.hasAttribute(FONT_SIZE_BASE_ATTR) && !element.hasAttribute(LINE_HEIGHT_BASE_ATTR)) continue
     const style = styleOf(element)
-    style?.removeProperty('font-size')
-    style?.removeProperty('line-height')
+    const own = ownInlineSizes.get(element)
+    ownInlineSizes.delete(element)
+    if (style) {
+      if (own?.fontSize) style.fontSize = own.fontSize
+      else style.removeProperty('font-size')
+      if (own?.lineHeight) style.lineHeight = own.lineHeight
+      else style.removeProperty('line-height')
+    }
     element.removeAttribute(FONT_SIZE_BASE_ATTR)
     element.removeAttribute(LINE_HEIGHT_BASE_ATTR)
   }

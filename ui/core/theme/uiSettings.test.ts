@@ -145,8 +145,14 @@ describe('font scaling', () => {
     scaleElementTree(document.body, 1.1)
     expect(px(p.style.fontSize)).toBe(15.4)
     expect(document.getElementById('c')?.hasAttribute('data-ui-font-size-base')).toBe(false)
+    document.body.insertAdjacentHTML('beforeend', '<div id="plain">x</div>')
+    scaleElementTree(document.body, 1.2)
+    const plain = document.getElementById('plain') as HTMLElement
+    expect(plain.style.fontSize).not.toBe('')
     clearFontScaling(document.body)
-    expect(p.style.fontSize).toBe('')
+    // The page's own inline size comes back; an element without one has none again.
+    expect(p.style.fontSize).toBe('14px')
+    expect(plain.style.fontSize).toBe('')
     expect(p.hasAttribute('data-ui-font-size-base')).toBe(false)
   })
 
