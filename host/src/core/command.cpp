@@ -114,7 +114,8 @@ std::optional<bool> CommandArgs::optional_boolean(std::string_view key) const {
 
 const Json& CommandArgs::record(std::string_view key) const {
   const Json& value = require(key);
-  if (!value.is_object()) fail(key, invalid_type(value, "a record"));
+  // A record arrives as an object keyed by field, or as an array of its fields in order.
+  if (!value.is_object() && !value.is_array()) fail(key, invalid_type(value, "a record"));
   return value;
 }
 

@@ -52,7 +52,7 @@ class CommandArgs {
   std::int64_t integer(std::string_view key) const;  // refuses fractions and values outside int64
   std::optional<std::string> optional_string(std::string_view key) const;  // absent or null -> nullopt
   std::optional<bool> optional_boolean(std::string_view key) const;
-  const Json& record(std::string_view key) const;  // a JSON object; the body reads it field by field
+  const Json& record(std::string_view key) const;  // an object, or an array of the fields in order; the body reads it
   // A page channel handle {"__channel__": id}; needs a channel factory from the shell.
   std::shared_ptr<Channel> channel(std::string_view key) const;
 

@@ -47,6 +47,18 @@ TEST_F(Accounts, UpsertTrimsTheNameAndListsAllSixFields) {
                             R"("updated_at_ms":1700000000001}])");
 }
 
+TEST_F(Accounts, UpsertThroughTheTableTakesTheFiveFieldArrayForm) {
+  auto saved = call(table, "upsert_remembered_account", Json::parse(R"({"record":["a","p",null,"v",null]})"));
+  ASSERT_TRUE(saved) << saved.error();
+  auto short_form = call(table, "upsert_remembered_account", Json::parse(R"({"record":["a","p",null,null]})"));
+  ASSERT_FALSE(short_form);
+  EXPECT_NE(short_form.error().find("invalid length 4"), std::string::npos) << short_form.error();
+  auto answer = call(table, "list_remembered_accounts", Json::object());
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->size(), 1U);
+  EXPECT_EQ((*answer)[0]["avatar"], "v");
+}
+
 TEST_F(Accounts, SavingAgainReplacesEveryValueAndMovesTheAccountToTheFront) {
   ASSERT_TRUE(store.upsert_remembered_account({"a", "old", "uid-1", "av", "Name"}));
   ASSERT_TRUE(store.upsert_remembered_account({"b", "pw", {}, {}, {}}));
