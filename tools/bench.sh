@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `make bench`: every benchmark prints `BENCH <name> <value> <unit>` lines; nothing here asserts.
 #  - host benchmark programs built beside the tests (*_bench executables in the build directory);
-#  - the web interface's benchmarks (tools/bench-web.ts), when present;
+#  - the web interface's benchmarks (tools/bench-web.ts) and the chat record normalisation;
 #  - the host against Chromium in app mode (tools/bench-host.mjs), under a private Xvfb and D-Bus.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +15,11 @@ done < <(find "$BUILD" -type f -executable -name '*_bench' | sort)
 if [[ -f tools/bench-web.ts ]]; then
   echo "bench: tools/bench-web.ts"
   npx tsx tools/bench-web.ts || echo "bench: tools/bench-web.ts failed" >&2
+fi
+
+if [[ -f ui/im/bench/normalizeBench.ts ]]; then
+  echo "bench: ui/im/bench/normalizeBench.ts"
+  npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
 fi
 
 if [[ -x "$BUILD/orvane" ]]; then
