@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include <glib-unix.h>
 #include <spdlog/spdlog.h>
 
 #include "shell/bridge_protocol.hpp"
@@ -34,6 +35,15 @@ gboolean run_posted(gpointer data) {
 }
 
 void free_posted(gpointer data) { delete static_cast<Posted*>(data); }
+
+// The desktop session ending (or Ctrl-C in a terminal) ends the app in order, so that the web views
+// write out what they keep.
+gboolean on_terminate_signal(gpointer data) {
+  auto* impl = static_cast<App::Impl*>(data);
+  spdlog::info("termination signal received; exiting");
+  impl->self->exit(0);
+  return G_SOURCE_CONTINUE;
+}
 
 }  // namespace
 
@@ -135,7 +145,11 @@ int App::run(RunEventHandler on_run_event) {
   }
   if (m_impl->exiting) return m_impl->exit_code;
   m_impl->loop = g_main_loop_new(nullptr, FALSE);
+  guint signals[] = {g_unix_signal_add(SIGTERM, on_terminate_signal, m_impl.get()),
+                     g_unix_signal_add(SIGINT, on_terminate_signal, m_impl.get()),
+                     g_unix_signal_add(SIGHUP, on_terminate_signal, m_impl.get())};
   g_main_loop_run(m_impl->loop);
+  for (guint id : signals) g_source_remove(id);
   return m_impl->exit_code;
 }
 
