@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "emoji_cache/files.hpp"
 #include "emoji_cache/meta.hpp"
 #include "emoji_cache/naming.hpp"
 #include "fixtures.hpp"
@@ -111,6 +114,29 @@ TEST(EmojiMeta, AssetWriteStopsAtTheFirstFailure) {
                                        {"", "u", "c.gif", ""})
                   .ok());
   EXPECT_EQ(read_file(tmp.path() / "new" / "c.gif"), "GIF");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmojiFiles, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
+  TempDir tmp;
+  const fs::path dir = tmp.path();
+  write_file(dir / "a.png", "old");
+  ASSERT_TRUE(ec::write_file_replacing(dir / "a.png", "new").ok());
+  EXPECT_EQ(read_file(dir / "a.png"), "new");
+
+  // The rename over a non-empty directory fails: the directory stays and nothing else is left.
+  write_file(dir / "taken" / "inner", "x");
+  auto failed = ec::write_file_replacing(dir / "taken", "bytes");
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(read_file(dir / "taken" / "inner"), "x");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"a.png", "taken"}));
+
+  EXPECT_FALSE(ec::write_file_replacing(dir / "missing" / "a.png", "x").ok());
 }
 
 }  // namespace
