@@ -74,6 +74,21 @@ export default [
     checkEqual(await page.evaluate(() => document.getElementById('late-child')?.getAttribute('data-ui-font-size-base')), '14', 'late child base')
   }),
 
+  journey('appearance: a bundled face is fetched only once it is chosen', async (t) => {
+    const { page } = t
+    const fontFiles: string[] = []
+    page.on('request', (request) => {
+      if (/\.woff2(\?|$)/.test(request.url())) fontFiles.push(request.url())
+    })
+    await agreedBefore(page, { ui_font_family: 'PingFang' })
+    await page.goto(t.webUrl)
+    await page.locator('.login-view').waitFor({ state: 'visible' })
+    await waitUntil(() => page.evaluate(() => document.fonts.load('500 16px "Noto Sans SC"', '登录').then((faces) => faces.length > 0)), 'the bundled face')
+    check(fontFiles.some((url) => url.includes('noto-sans-sc')), 'the face subsets came from the build')
+    check(!fontFiles.some((url) => url.includes('m-plus-rounded')), 'the other face was not fetched')
+    check((await computed(page, 'body', 'font-family')).startsWith('"Noto Sans SC"'), 'the body uses the chosen stack')
+  }),
+
   journey('appearance: the palette follows the emulated colour scheme in "system" mode only', async (t) => {
     const { page } = t
     await agreedBefore(page, { ui_theme_mode: 'system', ui_light_theme_id: 'green' })

@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { resetStorageForTests, storage, StorageKeys } from '../storage'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '../shell/fake'
+import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '../shell/fake'
 import { clearFontScaling, FontScaleObserver, scaleElementTree } from './fontScale'
 import { DARK_THEME, DEFAULT_LIGHT_THEME, GREEN_LIGHT_THEME, YELLOW_LIGHT_THEME } from './palettes'
 import {
   applyUiSettingsToDom,
   DEFAULT_UI_SETTINGS,
+  installUiSettingsSync,
   loadUiSettings,
   normalizeFontScale,
   normalizeUiSettings,
@@ -182,5 +183,22 @@ describe('font scaling', () => {
     await Promise.resolve()
     expect(frames).toHaveLength(1)
     expect(ignored.style.fontSize).toBe('14px')
+  })
+})
+
+describe('settings from other windows', () => {
+  it('applies an announcement from this window or from the shell, and stops when cleaned up', () => {
+    mockSystemScheme(false)
+    const fake = installFakeBridge({ label: 'main' })
+    const stop = installUiSettingsSync()
+    window.dispatchEvent(new CustomEvent('bv:ui-settings-updated', { detail: { ...DEFAULT_UI_SETTINGS, themeMode: 'dark' } }))
+    expect(root().getAttribute('data-ui-theme-resolved')).toBe('dark')
+    storage.set(StorageKeys.uiMenuTextEnabled, '0')
+    fake.emitEvent('bv:ui-settings-updated', { themeMode: 'light', lightThemeId: 'yellow' }, 'modal-settings')
+    expect(root().getAttribute('data-ui-light-theme-id')).toBe('yellow')
+    expect(root().getAttribute('data-ui-menu-text')).toBe('0')
+    stop()
+    fake.emitEvent('bv:ui-settings-updated', { themeMode: 'dark' }, 'modal-settings')
+    expect(root().getAttribute('data-ui-theme-resolved')).toBe('light')
   })
 })
