@@ -52,9 +52,32 @@ constexpr std::array kGrants{
                  "set_title_bar_style show start_dragging theme title toggle_maximize unminimize"},
 };
 
-std::vector<std::string> standard_grants() {
+// Offered by the plug-ins, never granted to any window.
+constexpr std::array kRefused{
+    PluginGrants{"app",
+                 "app_hide app_show default_window_icon fetch_data_store_identifiers remove_data_store set_app_theme "
+                 "set_dock_visibility"},
+    PluginGrants{"webview",
+                 "clear_all_browsing_data print reparent set_webview_auto_resize set_webview_background_color "
+                 "set_webview_focus set_webview_position set_webview_size set_webview_zoom webview_close "
+                 "webview_hide webview_show"},
+    PluginGrants{"window",
+                 "maximize unmaximize set_title set_icon set_theme set_fullscreen set_simple_fullscreen set_closable "
+                 "set_maximizable set_minimizable set_focusable set_size_constraints set_skip_taskbar "
+                 "set_always_on_bottom set_visible_on_all_workspaces set_content_protected set_background_color "
+                 "set_effects set_badge_count set_badge_label set_overlay_icon set_progress_bar set_cursor_grab "
+                 "set_cursor_icon set_cursor_position set_cursor_visible set_ignore_cursor_events "
+                 "start_resize_dragging"},
+    PluginGrants{"fs", "copy_file create ftruncate remove rename size truncate write_text_file"},
+    PluginGrants{"opener", "open_path"},
+    PluginGrants{"updater", "check download install download_and_install"},
+    PluginGrants{"global-shortcut", "is_registered register register_all unregister unregister_all"},
+};
+
+template <std::size_t N>
+std::vector<std::string> expand(const std::array<PluginGrants, N>& table) {
   std::vector<std::string> keys;
-  for (const auto& g : kGrants) {
+  for (const auto& g : table) {
     std::string_view rest = g.commands;
     while (!rest.empty()) {
       auto space = rest.find(' ');
@@ -66,6 +89,8 @@ std::vector<std::string> standard_grants() {
   }
   return keys;
 }
+
+std::vector<std::string> standard_grants() { return expand(kGrants); }
 
 bool match_from(std::string_view p, std::string_view t, bool segments) {
   while (!p.empty()) {
@@ -92,6 +117,8 @@ bool match_from(std::string_view p, std::string_view t, bool segments) {
 bool glob_match(std::string_view pattern, std::string_view text, bool segments) {
   return match_from(pattern, text, segments);
 }
+
+std::vector<std::string> CapabilitySet::explicit_refusals() { return expand(kRefused); }
 
 CapabilitySet CapabilitySet::standard() {
   return CapabilitySet(

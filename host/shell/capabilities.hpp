@@ -30,6 +30,11 @@ class CapabilitySet {
     return check(window_label, origin, command_key).ok();
   }
 
+  // Commands the plug-ins offer that the program deliberately leaves ungranted (maximising goes
+  // through toggle_maximize, the dock badge and updates through the program's own commands, ...).
+  // Nothing in the grant list may name one of them; check() refuses them like any ungranted key.
+  static std::vector<std::string> explicit_refusals();
+
   const std::vector<std::string>& windows() const { return m_windows; }
   std::size_t grant_count() const { return m_grants.size(); }
 

@@ -159,6 +159,7 @@ Status App::create_window(const WindowConfig& config) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   attach_bridge(*entry);
+  for (auto& hook : m_impl->view_hooks) hook(*entry);
 
   entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(entry->window, config.title.c_str());

@@ -1,6 +1,7 @@
 // Every area that plugs into the app adds its line here (see hooks.hpp).
 
 #include "app/hooks.hpp"
+#include "desktop/app_hooks.hpp"
 #include "emoji_cache/app_hooks.hpp"
 #include "link_preview/app_hooks.hpp"
 #include "store/app_hooks.hpp"
@@ -14,6 +15,7 @@ void install_area_hooks(AppHooks& hooks) {
   install_store_hooks(hooks);
   install_link_preview_hooks(hooks);
   install_emoji_cache_hooks(hooks);
+  install_desktop_hooks(hooks);
 }
 
 }  // namespace orvane::app

@@ -1,0 +1,131 @@
+// What every web view gets from the desktop: media capture for the app's own pages only, link
+// clicks that leave for the system's handler, and the page's alert and confirm as native dialogs.
+
+#include <spdlog/spdlog.h>
+
+#include "shell/bridge_protocol.hpp"
+#include "shell/desktop/desktop.hpp"
+#include "shell/desktop/link_rules.hpp"
+#include "shell/internal.hpp"
+
+namespace orvane::shell::desktop {
+
+namespace {
+
+struct Policies {
+  PagePolicies options;
+};
+
+bool shows_app_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr && is_app_url(uri);
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  // Capture and the device list are the app's to use; a remote page (an agreement window) gets
+  // neither. Every other kind of request keeps WebKit's own handling.
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    if (shows_app_page(view)) {
+      webkit_permission_request_allow(request);
+    } else {
+      spdlog::info("media access refused for a page outside the app");
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* policies = static_cast<Policies*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  guint modifiers = webkit_navigation_action_get_modifiers(action);
+  LinkClick click;
+  click.link_clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  click.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  click.button = webkit_navigation_action_get_mouse_button(action);
+  click.ctrl = (modifiers & GDK_CONTROL_MASK) != 0;
+  click.shift = (modifiers & GDK_SHIFT_MASK) != 0;
+  click.alt = (modifiers & GDK_MOD1_MASK) != 0;
+  click.meta = (modifiers & (GDK_SUPER_MASK | GDK_META_MASK)) != 0;
+  click.url = url ? url : "";
+  if (shows_app_page(view) && opens_with_system_handler(click)) {
+    webkit_policy_decision_ignore(decision);
+    if (policies->options.open_external) policies->options.open_external(std::string(click.url));
+    return TRUE;
+  }
+  // Pages never open windows of their own; the app makes its windows through the window plug-in.
+  if (click.new_window) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+struct ScriptDialogHook {
+  WebKitScriptDialog* dialog;
+  bool confirm;
+  bool closed = false;
+  void close(bool confirmed) {
+    if (closed) return;
+    closed = true;
+    if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, confirmed ? TRUE : FALSE);
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+};
+
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+  GtkWidget* message = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                              confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                                              confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+                                              webkit_script_dialog_get_message(dialog));
+  if (parent) gtk_window_set_title(GTK_WINDOW(message), gtk_window_get_title(parent));
+  auto* hook = new ScriptDialogHook{webkit_script_dialog_ref(dialog), confirm};
+  g_signal_connect(message, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                     static_cast<ScriptDialogHook*>(data)->close(response == GTK_RESPONSE_OK);
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   hook);
+  g_signal_connect_data(message, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                          static_cast<ScriptDialogHook*>(data)->close(false);
+                        }),
+                        hook, [](gpointer data, GClosure*) { delete static_cast<ScriptDialogHook*>(data); },
+                        static_cast<GConnectFlags>(0));
+  gtk_window_set_modal(GTK_WINDOW(message), TRUE);
+  gtk_widget_show(message);
+  return TRUE;
+}
+
+}  // namespace
+
+void install_page_policies(App& app, PagePolicies options) {
+  App::Impl* impl = current_app();
+  if (impl == nullptr || impl->self != &app) {
+    spdlog::error("page policies: the app is not the running one");
+    return;
+  }
+  // Lives as long as the process: the web views that use it may outlive any one owner.
+  auto* policies = new Policies{std::move(options)};
+  impl->view_hooks.push_back([policies](WindowEntry& entry) {
+    WebKitSettings* settings = webkit_web_view_get_settings(entry.view);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    if (policies->options.mock_capture_devices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    g_signal_connect(entry.view, "permission-request", G_CALLBACK(on_permission_request), policies);
+    g_signal_connect(entry.view, "decide-policy", G_CALLBACK(on_decide_policy), policies);
+    g_signal_connect(entry.view, "script-dialog", G_CALLBACK(on_script_dialog), policies);
+  });
+}
+
+}  // namespace orvane::shell::desktop

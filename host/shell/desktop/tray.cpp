@@ -1,0 +1,162 @@
+// The tray's status icon: a StatusNotifierItem made with libayatana-appindicator3, its menu, and the
+// built-in image.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <mutex>
+
+#include <spdlog/spdlog.h>
+
+#include "shell/desktop/internal.hpp"
+#include "shell/desktop/desktop.hpp"
+
+namespace orvane::shell::desktop {
+
+namespace {
+
+constexpr int kIconWidth = 48;
+constexpr int kIconHeight = 36;
+constexpr const char* kIconName = "orvane-tray";
+constexpr const char* kBlankIconName = "orvane-tray-blank";
+
+struct Decoded {
+  std::once_flag once;
+  std::string error;  // empty: the image decoded as expected
+};
+
+Decoded& decoded() {
+  static Decoded d;
+  std::call_once(d.once, [] {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GError* error = nullptr;
+    bool ok = loader && gdk_pixbuf_loader_write(loader, kTrayIconPng, kTrayIconPngSize, &error) &&
+              gdk_pixbuf_loader_close(loader, &error);
+    if (!ok) {
+      d.error = std::string("tray icon cannot be decoded: ") + (error ? error->message : "no PNG loader");
+    } else {
+      GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+      if (!pixbuf || gdk_pixbuf_get_width(pixbuf) != kIconWidth || gdk_pixbuf_get_height(pixbuf) != kIconHeight ||
+          !gdk_pixbuf_get_has_alpha(pixbuf)) {
+        d.error = "tray icon is not a 48 x 36 RGBA image";
+      }
+    }
+    if (error) g_error_free(error);
+    if (loader) g_object_unref(loader);
+  });
+  return d;
+}
+
+Status write_icon_files(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return make_error("cannot create the tray icon directory: " + ec.message());
+  auto image = tray_icon_png();
+  if (!image) return make_error(image.error());
+  if (auto written = write_replacing(dir / (std::string(kIconName) + ".png"), *image); !written) {
+    return make_error("cannot write the tray icon: " + written.error());
+  }
+  // The same size, fully transparent: what "no icon" shows while the item keeps its place and label.
+  GdkPixbuf* blank = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconWidth, kIconHeight);
+  if (!blank) return make_error("cannot make the blank tray icon");
+  gdk_pixbuf_fill(blank, 0);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  GError* error = nullptr;
+  bool saved = gdk_pixbuf_save_to_buffer(blank, &buffer, &size, "png", &error, nullptr);
+  g_object_unref(blank);
+  if (!saved) {
+    std::string text = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return make_error("cannot make the blank tray icon: " + text);
+  }
+  auto written = write_replacing(dir / (std::string(kBlankIconName) + ".png"), std::string_view(buffer, size));
+  g_free(buffer);
+  if (!written) return make_error("cannot write the blank tray icon: " + written.error());
+  return Status::success();
+}
+
+class IndicatorIcon final : public StatusIcon {
+ public:
+  explicit IndicatorIcon(StatusIconOptions options) : m_options(std::move(options)) {}
+
+  ~IndicatorIcon() override {
+    if (m_indicator) g_object_unref(m_indicator);
+    if (m_menu) g_object_unref(m_menu);
+  }
+
+  Status build() {
+    m_menu = GTK_MENU(gtk_menu_new());
+    g_object_ref_sink(m_menu);
+    GtkWidget* show = gtk_menu_item_new_with_label(m_options.show_label.c_str());
+    GtkWidget* separator = gtk_separator_menu_item_new();
+    GtkWidget* quit = gtk_menu_item_new_with_label(m_options.quit_label.c_str());
+    gtk_widget_set_name(show, "show_main");
+    gtk_widget_set_name(quit, "quit_app");
+    for (GtkWidget* item : {show, separator, quit}) gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), item);
+    g_signal_connect(show, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer self) {
+                       auto* icon = static_cast<IndicatorIcon*>(self);
+                       if (icon->m_options.on_show) icon->m_options.on_show();
+                     }),
+                     this);
+    g_signal_connect(quit, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer self) {
+                       auto* icon = static_cast<IndicatorIcon*>(self);
+                       if (icon->m_options.on_quit) icon->m_options.on_quit();
+                     }),
+                     this);
+    gtk_widget_show_all(GTK_WIDGET(m_menu));
+
+    m_indicator = app_indicator_new_with_path(m_options.id.c_str(), kIconName,
+                                              APP_INDICATOR_CATEGORY_COMMUNICATIONS,
+                                              m_options.icon_dir.c_str());
+    if (m_indicator == nullptr) return make_error("the tray icon cannot be built");
+    app_indicator_set_title(m_indicator, m_options.tooltip.c_str());
+    app_indicator_set_menu(m_indicator, m_menu);
+    // A middle click (the one pointer action an indicator passes on) shows the window too.
+    app_indicator_set_secondary_activate_target(m_indicator, show);
+    app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_ACTIVE);
+    return Status::success();
+  }
+
+  Status set_title(const std::string& title) override {
+    app_indicator_set_label(m_indicator, title.c_str(), "99+");
+    return Status::success();
+  }
+
+  Status set_tooltip(const std::string& tooltip) override {
+    app_indicator_set_title(m_indicator, tooltip.c_str());
+    return Status::success();
+  }
+
+  Status set_icon_visible(bool visible) override {
+    if (visible) {
+      auto image = tray_icon_png();
+      if (!image) return make_error(image.error());
+    }
+    app_indicator_set_icon_full(m_indicator, visible ? kIconName : kBlankIconName, "");
+    return Status::success();
+  }
+
+ private:
+  StatusIconOptions m_options;
+  GtkMenu* m_menu = nullptr;
+  AppIndicator* m_indicator = nullptr;
+};
+
+}  // namespace
+
+Result<std::string> tray_icon_png() {
+  Decoded& d = decoded();
+  if (!d.error.empty()) return make_error(d.error);
+  return std::string(reinterpret_cast<const char*>(kTrayIconPng), kTrayIconPngSize);
+}
+
+Result<std::unique_ptr<StatusIcon>> create_status_icon(const StatusIconOptions& options) {
+  if (Status files = write_icon_files(options.icon_dir); !files) return make_error(files.error());
+  auto icon = std::make_unique<IndicatorIcon>(options);
+  if (Status built = icon->build(); !built) return make_error(built.error());
+  return std::unique_ptr<StatusIcon>(std::move(icon));
+}
+
+}  // namespace orvane::shell::desktop

@@ -1,0 +1,55 @@
+#pragma once
+// The page's file access: the app cache directory and everything below it, plus, per window, the
+// exact files that the open or save dialog has just returned to that window. A file the user picked
+// is the user's decision; nothing else of the disk is reachable, and a grant never spreads to the
+// file's directory or its neighbours.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace orvane::desktop {
+
+// Reads of page-reachable files stop here: the answer travels as a JSON array of numbers.
+inline constexpr std::size_t kMaxPageFileBytes = 64 * 1024 * 1024;
+
+class FileScope {
+ public:
+  explicit FileScope(std::filesystem::path app_cache_dir, std::size_t max_grants_per_window = 64);
+
+  // Adds the file `path` to `window`'s scope. Only absolute paths without "." or ".." segments are
+  // taken; the oldest grant of the window goes when it holds too many.
+  void grant(std::string_view window, std::string_view path);
+  bool granted(std::string_view window, std::string_view path) const;
+  // Forgets a window's grants (the window went away).
+  void forget(std::string_view window);
+
+  // Lexical test: inside the cache scope as written, or granted to the window.
+  bool allows(std::string_view window, std::string_view path) const;
+
+  Result<std::string> read(std::string_view window, std::string_view path) const;
+  Status write(std::string_view window, std::string_view path, std::string_view bytes) const;
+  Result<bool> exists(std::string_view window, std::string_view path) const;
+
+  const std::filesystem::path& app_cache_dir() const { return m_cache; }
+
+ private:
+  std::filesystem::path m_cache;
+  std::size_t m_max_grants;
+  mutable std::mutex m_mutex;
+  // Per window: grants in the order they were made (for dropping the oldest) and as a set.
+  std::map<std::string, std::pair<std::vector<std::string>, std::set<std::string>>, std::less<>> m_grants;
+};
+
+// True for an absolute path without "." or ".." segments, empty segments or NUL.
+bool is_plain_absolute_path(std::string_view path);
+
+}  // namespace orvane::desktop

@@ -1,0 +1,239 @@
+// Tray texts, media kinds, notification texts and identifiers, and the link rule.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "desktop/media.hpp"
+#include "desktop/notification.hpp"
+#include "desktop/text.hpp"
+#include "desktop/tray_text.hpp"
+#include "shell/desktop/link_rules.hpp"
+
+namespace orvane::desktop {
+namespace {
+
+TEST(TrayText, TitleAndTooltipFollowTheCount) {
+  struct Case {
+    std::int64_t count;
+    const char* title;
+    const char* tooltip;
+  };
+  const Case cases[] = {
+      {0, "", "Orvane"},
+      {-5, "", "Orvane"},
+      {INT64_MIN, "", "Orvane"},
+      {1, "1", "Orvane (1 条未读)"},
+      {7, "7", "Orvane (7 条未读)"},
+      {99, "99", "Orvane (99 条未读)"},
+      {100, "99+", "Orvane (100 条未读)"},
+      {150, "99+", "Orvane (150 条未读)"},
+      {INT64_MAX, "99+", "Orvane (9223372036854775807 条未读)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(tray_title(c.count), c.title);
+    EXPECT_EQ(tray_tooltip(c.count), c.tooltip);
+  }
+}
+
+TEST(MediaKind, IsTrimmedThenComparedExactly) {
+  struct Case {
+    const char* raw;
+    std::optional<MediaKind> kind;
+  };
+  const Case cases[] = {
+      {"camera", MediaKind::Camera},
+      {" camera ", MediaKind::Camera},
+      {"\tmicrophone\n", MediaKind::Microphone},
+      {"\u3000camera\u00a0", MediaKind::Camera},
+      {"Camera", std::nullopt},
+      {"MICROPHONE", std::nullopt},
+      {"x", std::nullopt},
+      {"", std::nullopt},
+      {"cam era", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(parse_media_kind(c.raw), c.kind);
+  }
+}
+
+TEST(MediaKind, StatusAndRequestFollowDevicePresence) {
+  auto camera_only = [](MediaKind kind) { return kind == MediaKind::Camera; };
+  struct Case {
+    const char* kind;
+    const char* status;
+    bool request;
+  };
+  const Case cases[] = {
+      {" camera ", "enabled", true},
+      {"microphone", "not_determined", false},
+      {"Camera", "unsupported", false},
+      {"x", "unsupported", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_STREQ(media_permission_status(c.kind, camera_only), c.status);
+    EXPECT_EQ(media_permission_request(c.kind, camera_only), c.request);
+  }
+}
+
+TEST(MediaDevices, FindsVideoAndAlsaCaptureNodes) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("orvane-dev-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "snd");
+  MediaDevices devices(root);
+  EXPECT_FALSE(devices.present(MediaKind::Camera));
+  EXPECT_FALSE(devices.present(MediaKind::Microphone));
+  // Playback nodes and plain files are not capture devices.
+  fs::create_symlink("/dev/null", root / "snd" / "pcmC0D0p");
+  std::ofstream(root / "video0").put('x');
+  EXPECT_FALSE(devices.present(MediaKind::Camera));
+  EXPECT_FALSE(devices.present(MediaKind::Microphone));
+  fs::create_symlink("/dev/null", root / "snd" / "pcmC0D0c");
+  fs::create_symlink("/dev/null", root / "video1");
+  EXPECT_TRUE(devices.present(MediaKind::Camera));
+  EXPECT_TRUE(devices.present(MediaKind::Microphone));
+  fs::remove_all(root);
+}
+
+TEST(NotificationText, TrimsCapsAndKeepsTheSoundFlag) {
+  NotificationIds ids([] { return std::int64_t{1700000000000}; });
+  struct Case {
+    std::string title, body;
+    std::optional<bool> sound;
+    std::string want_title, want_body;
+    bool want_sound;
+  };
+  const Case cases[] = {
+      {"  Hi ", " b ", false, "Hi", "b", false},
+      {"t", "b", std::nullopt, "t", "b", true},
+      {"t", "b", true, "t", "b", true},
+      {"   ", "", std::nullopt, "", "", true},
+      {"\u3000标题\u00a0", "\n正文\t", false, "标题", "正文", false},
+      {std::string("a\0b", 3), "", false, "a\xEF\xBF\xBD" "b", "", false},
+      {"\"; rm -rf / #", "$(reboot)", false, "\"; rm -rf / #", "$(reboot)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    NotificationRequest r = make_notification(c.title, c.body, c.sound, ids);
+    EXPECT_EQ(r.title, c.want_title);
+    EXPECT_EQ(r.body, c.want_body);
+    EXPECT_EQ(r.play_sound, c.want_sound);
+  }
+}
+
+TEST(NotificationText, HugeTextsAreCutAtACharacterBoundary) {
+  NotificationIds ids;
+  std::string title;
+  for (int i = 0; i < 1000; ++i) title += "汉";  // 3 bytes each
+  std::string body(100000, 'x');
+  NotificationRequest r = make_notification(title, body, false, ids);
+  EXPECT_LE(r.title.size(), kMaxTitleBytes);
+  EXPECT_EQ(r.title.size() % 3, 0u);
+  EXPECT_EQ(r.body.size(), kMaxBodyBytes);
+}
+
+TEST(NotificationIds, AreUniqueWithinOneMillisecond) {
+  NotificationIds same_ms([] { return std::int64_t{42}; });
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(seen.insert(same_ms.next()).second);
+  EXPECT_TRUE(seen.begin()->starts_with("brenvo-42-"));
+  NotificationIds before_epoch([] { return std::int64_t{-5}; });
+  EXPECT_EQ(before_epoch.next(), "brenvo-0-1");
+}
+
+TEST(NotificationSummary, FollowsTheServer) {
+  Json none = settings_summary(NotificationServer{});
+  EXPECT_EQ(none, (Json{{"available", false},
+                        {"authorization_status", "unbundled"},
+                        {"alert_setting", "unknown"},
+                        {"sound_setting", "unknown"},
+                        {"badge_setting", "unknown"},
+                        {"notification_center_setting", "unknown"},
+                        {"alert_style", "unknown"}}));
+  Json dunst = settings_summary(NotificationServer{true, "dunst", {"body", "body-markup", "persistence"}});
+  EXPECT_EQ(dunst["available"], true);
+  EXPECT_EQ(dunst["authorization_status"], "authorized");
+  EXPECT_EQ(dunst["alert_setting"], "enabled");
+  EXPECT_EQ(dunst["alert_style"], "banner");
+  EXPECT_EQ(dunst["sound_setting"], "not_supported");
+  EXPECT_EQ(dunst["notification_center_setting"], "enabled");
+  EXPECT_EQ(dunst.size(), 7u);
+}
+
+TEST(NotificationBody, IsEscapedOnlyForServersThatReadMarkup) {
+  NotificationServer plain{true, "x", {"body"}};
+  NotificationServer markup{true, "x", {"body", "body-markup"}};
+  EXPECT_EQ(body_for_server("<b>a & b</b>", plain), "<b>a & b</b>");
+  EXPECT_EQ(body_for_server("<b>a & b</b>", markup), "&lt;b&gt;a &amp; b&lt;/b&gt;");
+}
+
+TEST(NotificationFallback, PassesTextsAsSeparateArgumentsAfterTheOptions) {
+  NotificationIds ids;
+  NotificationRequest r = make_notification(" --help ", "-u critical; `id`", true, ids);
+  auto argv = notify_send_argv("Orvane", r);
+  ASSERT_EQ(argv.size(), 6u);
+  EXPECT_EQ(argv[0], "notify-send");
+  EXPECT_EQ(argv[3], "--");
+  EXPECT_EQ(argv[4], "--help");
+  EXPECT_EQ(argv[5], "-u critical; `id`");
+}
+
+TEST(Text, TrimAndTruncate) {
+  EXPECT_EQ(trim_white_space(" \t\r\n"), "");
+  EXPECT_EQ(trim_white_space("\u2028a b\u205f"), "a b");
+  EXPECT_EQ(truncate_utf8("aé", 2), "a");
+  EXPECT_EQ(truncate_utf8("aé", 3), "aé");
+  EXPECT_EQ(truncate_utf8("", 0), "");
+}
+
+TEST(LinkRules, OnlyPrimaryClicksThatLeaveTheViewOpenExternally) {
+  using shell::desktop::LinkClick;
+  using shell::desktop::opens_with_system_handler;
+  auto click = [](bool blank, unsigned button, bool ctrl, bool shift, bool alt, bool meta, const char* url) {
+    LinkClick c;
+    c.link_clicked = true;
+    c.new_window = blank;
+    c.button = button;
+    c.ctrl = ctrl;
+    c.shift = shift;
+    c.alt = alt;
+    c.meta = meta;
+    c.url = url;
+    return c;
+  };
+  struct Case {
+    LinkClick click;
+    bool external;
+  };
+  LinkClick scripted = click(true, 0, false, false, false, false, "https://a.example/");
+  scripted.link_clicked = false;
+  const Case cases[] = {
+      {click(true, 1, false, false, false, false, "https://a.example/"), true},
+      {click(false, 1, true, false, false, false, "http://a.example/"), true},
+      {click(false, 1, false, true, false, false, "mailto:x@a.example"), true},
+      {click(true, 1, false, false, false, false, "tel:+8610000"), true},
+      {click(true, 1, false, false, false, false, "HTTPS://a.example/"), true},
+      {click(false, 1, false, false, false, false, "https://a.example/"), false},  // plain click stays
+      {click(true, 2, false, false, false, false, "https://a.example/"), false},   // middle button
+      {click(true, 1, false, false, true, false, "https://a.example/"), false},    // Alt
+      {click(false, 1, true, false, false, true, "https://a.example/"), false},    // Super
+      {click(true, 1, false, false, false, false, "file:///etc/passwd"), false},
+      {click(true, 1, false, false, false, false, "javascript:alert(1)"), false},
+      {click(true, 1, false, false, false, false, "app://localhost/index.html"), false},
+      {click(true, 1, false, false, false, false, "https://"), false},
+      {scripted, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.click.url));
+    EXPECT_EQ(opens_with_system_handler(c.click), c.external);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::desktop
