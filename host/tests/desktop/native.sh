@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# Desktop checks on the real binary: native.sh <path to orvane> <case>. Runs inside dbus-run-session
+# (with the bus configuration the case needs); starts its own Xvfb and the desktop daemons it needs,
+# and ends every process it started, also on failure.
+set -uo pipefail
+
+bin=$1
+case_name=$2
+work=$(mktemp -d /tmp/orvane-desktop.XXXXXX)
+pids=()
+
+kill_tree() {
+  local pid=$1 child
+  for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do kill_tree "$child"; done
+  kill -TERM "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill_tree "$pid"; done
+  sleep 0.3
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$case_name]: $*"
+  for f in "$work"/*.out; do
+    [[ -f "$f" ]] || continue
+    echo "---- $(basename "$f")"
+    tail -n 40 "$f"
+  done
+  exit 1
+}
+
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 1 100); do
+  display=$(tr -dc 0-9 <"$work/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  sleep 0.1
+done
+[[ -n "$display" ]] || fail "Xvfb did not start"
+export DISPLAY=:$display
+# Services the bus starts on demand (dunst) need the display too.
+dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME >/dev/null 2>&1 ||
+  fail "cannot pass the display to the bus"
+
+# background <name> <command...>: a helper process whose output goes to <name>.out.
+background() {
+  local name=$1
+  shift
+  "$@" >"$work/$name.out" 2>&1 &
+  pids+=($!)
+  last_pid=$!
+}
+
+# start_app <name> <script body> [VAR=value...]: the binary with a test script for its main page.
+start_app() {
+  local name=$1 body=$2
+  shift 2
+  printf '%s\n' "$body" >"$work/$name.js"
+  env ORVANE_TEST_SCRIPT="$work/$name.js" "$@" timeout 60 "$bin" >"$work/$name.out" 2>&1 &
+  pids+=($!)
+  app_pid=$!
+}
+
+wait_for() {  # wait_for <file> <fixed text> <seconds>
+  local file=$1 text=$2 limit=$3 i
+  for i in $(seq 1 $((limit * 10))); do
+    grep -qF -- "$text" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() {  # wait_exit <pid> <seconds>: its exit status, or 124
+  local pid=$1 limit=$2 i
+  for i in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      return $?
+    fi
+    sleep 0.1
+  done
+  return 124
+}
+
+result_of() { sed -n 's/.*\[test-hook\] result //p' "$work/$1.out" | tail -n 1; }
+
+bus_call() { gdbus call --session --timeout 5 "$@"; }
+
+# The status-notifier watcher and, once an item has registered, its bus name and object path.
+start_watcher() {
+  background watcher status-notifier-watcher
+  for _ in $(seq 1 100); do
+    bus_call --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null | grep -q true && return 0
+    sleep 0.1
+  done
+  fail "the status-notifier watcher did not start"
+}
+
+find_item() {
+  local items
+  for _ in $(seq 1 100); do
+    items=$(bus_call --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+      --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null)
+    entry=$(grep -o "'[^']*'" <<<"$items" | tr -d "'" | head -n 1)
+    if [[ -n "$entry" ]]; then
+      item_service=${entry%%/*}
+      # The watcher may list the bus name alone: the item's object is the node that implements it.
+      if [[ "$entry" == */* ]]; then
+        item_path=/${entry#*/}
+      else
+        item_path=$(gdbus introspect --session --dest "$item_service" --object-path / --recurse 2>/dev/null |
+          awk '/^ *node \// { node = $2 } /interface org.kde.StatusNotifierItem / { print node; exit }')
+      fi
+      [[ -n "$item_path" ]] && return 0
+    fi
+    sleep 0.1
+  done
+  fail "no item registered with the watcher: $items"
+}
+
+item_property() {
+  bus_call --dest "$item_service" --object-path "$item_path" --method org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierItem "$1"
+}
+
+case "$case_name" in
+  notify_dunst)
+    # dunst starts on demand through the bus (its service file); the Notify call is watched too.
+    background monitor dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"
+    sleep 0.3
+    body='const b = window.__ORVANE__;
+const can = await b.invoke("can_use_macos_user_notifications");
+const shown = await b.invoke("show_macos_notification", { title: "  Hi ", body: " b ", playSound: false });
+const summary = await b.invoke("get_macos_notification_settings_summary");
+return [can, shown, summary.available, summary.authorization_status].join(" ");'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
+    [[ "$(result_of app)" == "true true true authorized" ]] || fail "answers: $(result_of app)"
+    dunstctl close-all
+    sleep 0.5
+    history=$(dunstctl history) || fail "dunstctl history failed"
+    python3 -c '
+import json, sys
+items = json.loads(sys.argv[1])["data"][0]
+ours = [i for i in items if i["appname"]["data"] == "Orvane"]
+assert ours, "no notification of Orvane in the history"
+n = ours[-1]
+assert n["summary"]["data"] == "Hi", n["summary"]
+assert n["body"]["data"] == "b", n["body"]
+' "$history" || fail "dunst history: $history"
+    # The call carried the texts trimmed, sound suppressed and no sound name.
+    grep -q 'string "suppress-sound"' "$work/monitor.out" || fail "no suppress-sound hint"
+    grep -A1 'string "suppress-sound"' "$work/monitor.out" | grep -q 'boolean true' || fail "suppress-sound not true"
+    ! grep -q 'string "sound-name"' "$work/monitor.out" || fail "a sound name was sent"
+    ;;
+
+  notify_none)
+    # This bus has no service files: no notification server can start.
+    body='const b = window.__ORVANE__;
+const can = await b.invoke("can_use_macos_user_notifications");
+const shown = await b.invoke("show_macos_notification", { title: "t", body: "b" });
+const permission = await b.invoke("request_macos_notification_permission");
+const summary = await b.invoke("get_macos_notification_settings_summary");
+const keys = Object.keys(summary).sort().map((k) => k + "=" + summary[k]).join(",");
+return [can, shown, permission, keys].join(" ");'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result" 40 || fail "the test script did not answer"
+    expected="false false false alert_setting=unknown,alert_style=unknown,authorization_status=unbundled,available=false,"
+    expected+="badge_setting=unknown,notification_center_setting=unknown,sound_setting=unknown"
+    [[ "$(result_of app)" == "$expected" ]] || fail "answers: $(result_of app)"
+    ;;
+
+  tray_item)
+    start_watcher
+    body='const b = window.__ORVANE__;
+await b.invoke("set_main_tray_unread_count", { count: 150 });
+return "set";'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result set" 30 || fail "the test script did not answer"
+    find_item
+    [[ "$(item_property Id)" == "(<'main-tray'>,)" ]] || fail "item id: $(item_property Id)"
+    [[ "$(item_property XAyatanaLabel)" == "(<'99+'>,)" ]] || fail "label: $(item_property XAyatanaLabel)"
+    [[ "$(item_property Title)" == "(<'Orvane (150 条未读)'>,)" ]] || fail "title: $(item_property Title)"
+    [[ "$(item_property IconName)" == "(<'orvane-tray'>,)" ]] || fail "icon: $(item_property IconName)"
+    ;;
+
+  tray_icon_hidden)
+    start_watcher
+    body='const b = window.__ORVANE__;
+await b.invoke("set_main_tray_unread_count", { count: 7 });
+await b.invoke("set_main_tray_icon_visible", { visible: false });
+return "hidden";'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result hidden" 30 || fail "the test script did not answer"
+    find_item
+    sleep 0.3
+    [[ "$(item_property IconName)" == "(<'orvane-tray-blank'>,)" ]] || fail "icon: $(item_property IconName)"
+    [[ "$(item_property XAyatanaLabel)" == "(<'7'>,)" ]] || fail "label: $(item_property XAyatanaLabel)"
+    [[ "$(item_property Status)" == "(<'Active'>,)" ]] || fail "status: $(item_property Status)"
+    ;;
+
+  tray_quit)
+    start_watcher
+    body='await window.__ORVANE__.invoke("set_main_window_close_behavior", { behavior: "hide" });
+return "hide";'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result hide" 30 || fail "the test script did not answer"
+    find_item
+    menu=$(item_property Menu | grep -o "'[^']*'" | tr -d "'")
+    [[ -n "$menu" ]] || fail "the item has no menu"
+    layout=$(bus_call --dest "$item_service" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
+    grep -qF "显示主窗口" <<<"$layout" || fail "no show entry: $layout"
+    quit_id=$(python3 -c '
+import re, sys
+for m in re.finditer(r"\((\d+), \{([^}]*)\}", sys.argv[1]):
+    if "退出" in m.group(2):
+        print(m.group(1)); break
+' "$layout")
+    [[ -n "$quit_id" ]] || fail "no quit entry: $layout"
+    bus_call --dest "$item_service" --object-path "$menu" --method com.canonical.dbusmenu.Event \
+      "$quit_id" clicked '<int32 0>' 0 >/dev/null || fail "the click was not delivered"
+    wait_exit "$app_pid" 20
+    status=$?
+    [[ $status -eq 0 ]] || fail "exit status $status"
+    ;;
+
+  launcher_badge)
+    background monitor dbus-monitor --session "type='signal',interface='com.canonical.Unity.LauncherEntry'"
+    sleep 0.3
+    body='const b = window.__ORVANE__;
+const a = await b.invoke("set_macos_dock_badge", { count: 1234 });
+await new Promise((r) => setTimeout(r, 200));
+return "badge=" + a;'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result badge=true" 30 || fail "answer: $(result_of app)"
+    wait_for "$work/monitor.out" "int64 1234" 5 || fail "no LauncherEntry signal with 1234"
+    grep -q 'string "application://com.zarn.orvane.desktop.desktop"' "$work/monitor.out" || fail "app uri"
+    grep -A1 'string "count-visible"' "$work/monitor.out" | grep -q 'boolean true' || fail "count not visible"
+    ;;
+
+  media_capture)
+    body='const s = await navigator.mediaDevices.getUserMedia({ audio: true });
+const n = s.getAudioTracks().length;
+s.getTracks().forEach((t) => t.stop());
+const status = await window.__ORVANE__.invoke("get_macos_media_permission_status", { kind: " camera " });
+return "tracks=" + n + " " + status.length;'
+    start_app app "$body" ORVANE_TEST_MOCK_CAPTURE=1
+    wait_for "$work/app.out" "[test-hook] " 40 || fail "the test script did not answer"
+    [[ "$(result_of app)" == tracks=1* ]] || fail "getUserMedia: $(grep -F '[test-hook]' "$work/app.out")"
+    ;;
+
+  plugins_reach)
+    # Every plug-in command the interface calls is granted to main and answered by a body: calls
+    # made with bad arguments stop at the argument check, so no dialog opens and nothing changes.
+    body='const b = window.__ORVANE__;
+const calls = [
+  ["plugin:dialog|message", {}], ["plugin:dialog|ask", {}], ["plugin:dialog|confirm", {}],
+  ["plugin:dialog|open", { options: 1 }], ["plugin:dialog|save", { options: 1 }],
+  ["plugin:fs|read_file", { path: "/etc/passwd" }], ["plugin:fs|write_file", { path: "/tmp/x", data: [1] }],
+  ["plugin:fs|exists", { path: "/etc/passwd" }],
+  ["plugin:notification|is_permission_granted", {}], ["plugin:notification|request_permission", {}],
+  ["plugin:notification|notify", {}],
+  ["plugin:opener|open_url", { url: "file:///etc/passwd" }], ["plugin:opener|reveal_item_in_dir", { path: "/etc/passwd" }],
+  ["plugin:process|exit", { code: "x" }],
+  ["plugin:log|log", { level: "info", message: "plugins reach" }],
+  ["plugin:window|set_size", { label: "main", value: { width: 320, height: 530 } }],
+  ["plugin:window|set_min_size", { label: "main", value: null }],
+  ["plugin:window|set_position", { label: "main", value: { x: 10, y: 10 } }],
+  ["plugin:window|center", { label: "main" }], ["plugin:window|show", { label: "main" }],
+  ["plugin:window|set_focus", { label: "main" }], ["plugin:window|set_always_on_top", { label: "main", value: false }],
+  ["plugin:window|start_dragging", { label: "main" }], ["plugin:window|toggle_maximize", { label: "nobody" }],
+  ["plugin:window|is_visible", { label: "main" }], ["plugin:window|get_all_windows", {}],
+  ["plugin:event|emit", { event: "bv:reach", payload: null }],
+  ["plugin:event|emit_to", { target: "main", event: "bv:reach", payload: null }],
+  ["plugin:path|resolve_directory", { directory: "appCache" }],
+  ["plugin:app|name", {}], ["plugin:app|version", {}],
+];
+const out = [];
+for (const [cmd, args] of calls) {
+  const text = await b.invoke(cmd, args).then((v) => "ok " + JSON.stringify(v), (e) => "error " + e);
+  if (/^error Command .* not found|not allowed/.test(text)) out.push(cmd + ": " + text);
+}
+const version = await b.invoke("plugin:app|version", {});
+const outside = await b.invoke("plugin:fs|read_file", { path: "/etc/passwd" }).then(() => "read", (e) => e);
+const url = await b.invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }).then(() => "opened", (e) => e);
+const other = await b.invoke("plugin:updater|check", {}).then(() => "ran", () => "refused");
+return [out.length ? out.join("; ") : "all reached", version, outside, url, other].join(" | ");'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
+    expected="all reached | 1.4.3 | forbidden path: /etc/passwd | Not allowed to open url file:///etc/passwd | refused"
+    [[ "$(result_of app)" == "$expected" ]] || fail "answers: $(result_of app)"
+    ;;
+
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "PASS [$case_name]"
