@@ -10,7 +10,7 @@ packages=(
   libwebp-dev libgif-dev libpng-dev libbrotli-dev libre2-dev libcpp-httplib-dev libidn2-dev zlib1g-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xauth dbus-daemon gnome-keyring libsecret-tools dunst haskell-status-notifier-item-utils
+  xvfb xauth dbus-daemon dbus-bin libglib2.0-bin gnome-keyring libsecret-tools dunst haskell-status-notifier-item-utils libnotify-bin
   xdotool imagemagick fonts-noto-cjk gstreamer1.0-libav gstreamer1.0-gl chromium minisign sqlite3
   nodejs npm
 )

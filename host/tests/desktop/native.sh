@@ -151,19 +151,36 @@ return [can, shown, summary.available, summary.authorization_status].join(" ");'
     dunstctl close-all
     sleep 0.5
     history=$(dunstctl history) || fail "dunstctl history failed"
-    python3 -c '
-import json, sys
-items = json.loads(sys.argv[1])["data"][0]
-ours = [i for i in items if i["appname"]["data"] == "Orvane"]
-assert ours, "no notification of Orvane in the history"
-n = ours[-1]
-assert n["summary"]["data"] == "Hi", n["summary"]
-assert n["body"]["data"] == "b", n["body"]
+    node -e '
+const items = JSON.parse(process.argv[1]).data[0];
+const ours = items.filter((i) => i.appname.data === "Orvane");
+if (!ours.length) throw new Error("no notification of Orvane in the history");
+const n = ours[0];
+if (n.summary.data !== "Hi" || n.body.data !== "b") throw new Error(JSON.stringify(n));
 ' "$history" || fail "dunst history: $history"
     # The call carried the texts trimmed, sound suppressed and no sound name.
     grep -q 'string "suppress-sound"' "$work/monitor.out" || fail "no suppress-sound hint"
     grep -A1 'string "suppress-sound"' "$work/monitor.out" | grep -q 'boolean true' || fail "suppress-sound not true"
     ! grep -q 'string "sound-name"' "$work/monitor.out" || fail "a sound name was sent"
+    ;;
+
+  notify_fallback)
+    # The fallback program gets the texts as arguments: nothing in them is read as an option or a
+    # command.
+    body='const b = window.__ORVANE__;
+return String(await b.invoke("show_macos_dev_notification", { title: "  --urgency=critical $(id) \"q\" ", body: "; echo b" }));'
+    start_app app "$body"
+    wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
+    [[ "$(result_of app)" == "true" ]] || fail "answer: $(result_of app)"
+    dunstctl close-all
+    sleep 0.5
+    history=$(dunstctl history) || fail "dunstctl history failed"
+    node -e '
+const items = JSON.parse(process.argv[1]).data[0];
+const n = items.find((i) => i.appname.data === "Orvane");
+if (!n) throw new Error("no notification of Orvane in the history");
+if (n.summary.data !== "--urgency=critical $(id) \"q\"" || n.body.data !== "; echo b") throw new Error(JSON.stringify(n));
+' "$history" || fail "dunst history: $history"
     ;;
 
   notify_none)
@@ -222,11 +239,10 @@ return "hide";'
     [[ -n "$menu" ]] || fail "the item has no menu"
     layout=$(bus_call --dest "$item_service" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
     grep -qF "显示主窗口" <<<"$layout" || fail "no show entry: $layout"
-    quit_id=$(python3 -c '
-import re, sys
-for m in re.finditer(r"\((\d+), \{([^}]*)\}", sys.argv[1]):
-    if "退出" in m.group(2):
-        print(m.group(1)); break
+    quit_id=$(node -e '
+for (const m of process.argv[1].matchAll(/\((\d+), \{([^}]*)\}/g)) {
+  if (m[2].includes("退出")) { console.log(m[1]); break; }
+}
 ' "$layout")
     [[ -n "$quit_id" ]] || fail "no quit entry: $layout"
     bus_call --dest "$item_service" --object-path "$menu" --method com.canonical.dbusmenu.Event \
