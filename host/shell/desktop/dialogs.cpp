@@ -94,6 +94,9 @@ Answer message_dialog(const std::string& label, std::string title, std::string m
     GtkWidget* dialog = gtk_message_dialog_new(parent_of(label), GTK_DIALOG_DESTROY_WITH_PARENT, type, gtk_buttons,
                                                "%s", message.c_str());
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    // Enter answers yes/OK; Escape or closing the dialog answers no.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog),
+                                    buttons == Buttons::YesNo ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
     Answer cancelled = buttons == Buttons::Ok ? Answer(Json(nullptr)) : Answer(Json(false));
     finish_on_response(
         dialog, pending,
@@ -188,6 +191,7 @@ Answer file_dialog(const std::string& label, const Json& options, bool save, con
       }
     }
     add_filters(chooser, options);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     finish_on_response(
         dialog, pending,
         [chooser, label, multiple, on_chosen](int response) -> Answer {

@@ -92,6 +92,7 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
                                               confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
                                               webkit_script_dialog_get_message(dialog));
   if (parent) gtk_window_set_title(GTK_WINDOW(message), gtk_window_get_title(parent));
+  gtk_dialog_set_default_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
   auto* hook = new ScriptDialogHook{webkit_script_dialog_ref(dialog), confirm};
   g_signal_connect(message, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                      static_cast<ScriptDialogHook*>(data)->close(response == GTK_RESPONSE_OK);

@@ -319,6 +319,49 @@ return [out.length ? out.join("; ") : "all reached", version, outside, url, othe
     [[ "$(result_of app)" == "$expected" ]] || fail "answers: $(result_of app)"
     ;;
 
+  dialogs)
+    # The open dialog's answer joins the window's file scope for that file only; the page's confirm
+    # is a native dialog. xdotool answers both as a user would.
+    mkdir -p "$work/docs"
+    printf 'hello' >"$work/docs/doc.txt"
+    printf 'other' >"$work/docs/other.txt"
+    body='const b = window.__ORVANE__;
+const before = await b.invoke("plugin:fs|read_file", { path: "'"$work/docs/doc.txt"'" }).then(() => "read", () => "refused");
+const picked = await b.invoke("plugin:dialog|open", { options: { title: "pick a file" } });
+const bytes = await b.invoke("plugin:fs|read_file", { path: picked });
+const neighbour = await b.invoke("plugin:fs|read_file", { path: picked.replace(/doc[.]txt$/, "other.txt") })
+  .then(() => "read", () => "refused");
+const confirmed = await new Promise((resolve) => setTimeout(() => resolve(confirm("继续吗？")), 0));
+return [before, picked, String.fromCharCode(...bytes), neighbour, confirmed].join(" ");'
+    start_app app "$body"
+    chooser=""
+    for _ in $(seq 1 200); do
+      chooser=$(xdotool search --onlyvisible --name '^pick a file$' 2>/dev/null | head -n 1)
+      [[ -n "$chooser" ]] && break
+      sleep 0.1
+    done
+    [[ -n "$chooser" ]] || fail "no open dialog"
+    sleep 0.5
+    xdotool windowfocus --sync "$chooser" key --clearmodifiers ctrl+l
+    sleep 0.3
+    xdotool type --delay 5 "$work/docs/doc.txt"
+    sleep 0.3
+    xdotool key --clearmodifiers Return
+    question=""
+    for _ in $(seq 1 200); do
+      question=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | sort -n | tail -n 1)
+      count=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | wc -l)
+      [[ $count -ge 2 ]] && break
+      question=""
+      sleep 0.1
+    done
+    [[ -n "$question" ]] || fail "no native confirm dialog"
+    sleep 0.3
+    xdotool windowfocus --sync "$question" key --clearmodifiers Return
+    wait_for "$work/app.out" "[test-hook] result" 20 || fail "the test script did not answer"
+    [[ "$(result_of app)" == "refused $work/docs/doc.txt hello refused true" ]] || fail "answers: $(result_of app)"
+    ;;
+
   *)
     fail "unknown case"
     ;;
