@@ -4,7 +4,7 @@
 import { ApiPath } from '@/core/apiPath'
 import { baseUrlManager } from '@/core/baseUrl'
 import { detectRuntimePlatform } from '@/core/platform'
-import { currentWindowLabel, invoke, isShellRuntime, listen, processApi, windowApi, type Unlisten } from '@/core/shell'
+import { currentWindowLabel, invoke, isShellRuntime, processApi, windowApi } from '@/core/shell'
 
 export const FORGOT_WINDOW_LABEL = 'modal-forgot-password'
 export const FORGOT_WINDOW_SIZE = Object.freeze({ width: 380, height: 620 })
@@ -13,8 +13,6 @@ export const MAC_OVERLAY_ID = 'bv-policy-modal-overlay'
 export const WINDOWS_OVERLAY_ID = 'bv-windows-login-child-overlay'
 /** How often the sign-in window looks whether its child windows are still open. */
 export const CHILD_WATCH_INTERVAL_MS = 400
-/** The shell event that announces a close request of the window it is sent to. */
-export const CLOSE_REQUESTED_EVENT = 'orvane://close-requested'
 
 export type AgreementKind = 'service' | 'privacy'
 
@@ -266,15 +264,13 @@ export function resetExitRoutineForTests(): void {
 }
 
 /**
- * Takes over the closing of the sign-in window: the close behaviour "exit" for the host, and a close
- * request of this window runs the exit routine. Answers the function that gives it back.
+ * Makes a close of the sign-in window end the application. The host does the rest: with the close
+ * behaviour "exit" it lets the main window's close go through and then ends the process, child windows
+ * (forgotten password, agreements) included.
  */
-export function takeOverWindowClose(): Unlisten {
-  if (!isShellRuntime()) return () => {}
+export function takeOverWindowClose(): void {
+  if (!isShellRuntime()) return
   if (detectRuntimePlatform() === 'macos') void invoke('set_main_window_close_behavior', { behavior: 'exit' }).catch(() => {})
-  return listen(CLOSE_REQUESTED_EVENT, () => {
-    if (!exiting) void runExitRoutine()
-  })
 }
 
 /** Escape on Windows closes the first open child window, else ends the application. */

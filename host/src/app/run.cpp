@@ -104,9 +104,15 @@ int run(int argc, char** argv) {
   builder.manage(close_behavior);
 
   // 3. Close requests: the popups always close; the main window hides instead when the user chose so.
+  // A main window that really closes takes the app with it, even while other windows (the sign-in
+  // window's children) are still open: the app asks to exit without a code, which the run-event
+  // handler lets through because hide on close is off.
   builder.on_window_event([close_behavior](shell::App& app, const std::string& label, shell::WindowEvent& event) {
     if (is_popup_label(label) || event.kind != shell::WindowEvent::Kind::CloseRequested) return;
-    if (!hide_on_close(*close_behavior)) return;
+    if (!hide_on_close(*close_behavior)) {
+      if (label == kMainWindowLabel) app.request_exit();
+      return;
+    }
     event.prevent_close();
     (void)app.hide(label);
   });

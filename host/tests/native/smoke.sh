@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Native smoke run of the real binary: smoke.sh <path to orvane> <case>. Runs inside dbus-run-session;
-# starts its own Xvfb and ends every process it started, also on failure.
+# Native smoke run of the real binary: smoke.sh <path to orvane> <case> [<runtime payload file> <repo>].
+# Runs inside dbus-run-session; starts its own Xvfb and ends every process it started, also on failure.
+# The sign-in case also starts the stand-in the build's runtime payload names (port and key pair).
 set -uo pipefail
 
 bin=$1
 case_name=$2
+payload_file=${3:-}
+repo=${4:-}
 work=$(mktemp -d /tmp/orvane-native.XXXXXX)
 pids=()
 
@@ -91,6 +94,77 @@ script() {  # script <name> <body>: writes a test script for ORVANE_TEST_SCRIPT
 }
 
 visible_orvane_windows() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null; }
+
+# The size of the one visible window titled Orvane, as WxH.
+window_size() {
+  local win
+  win=$(visible_orvane_windows | head -n 1)
+  [[ -n "$win" ]] || return 1
+  xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: //p'
+}
+
+# standin_control <name> <json body>: the value of the stand-in's control answer, as JSON.
+standin_control() {
+  node -e '
+    fetch(process.argv[1], { method: "POST", headers: { "content-type": "application/json" }, body: process.argv[2] })
+      .then((r) => r.json())
+      .then((a) => console.log(JSON.stringify(a.value)), (e) => { console.error(String(e)); process.exit(1) })
+  ' "$standin_url/__control/$1" "$2"
+}
+
+# Starts the stand-in on the port and with the key pair the build's runtime payload names.
+start_standin() {
+  local info port keys
+  [[ -n "$payload_file" && -d "$repo" ]] || fail "usage: smoke.sh <orvane> $case_name <runtime payload file> <repo>"
+  info=$(cd "$repo" && timeout 30 npx tsx host/tests/native/standin_for_build.ts "$payload_file" 2>&1) || fail "$info"
+  port=$(sed -n 's/^port=\([0-9]*\) .*/\1/p' <<<"$info")
+  keys=${info#* keys=}
+  (cd "$repo" && STANDIN_PORT=$port STANDIN_KEY_DIR=$keys exec timeout 110 npx tsx standin/server.ts) >"$work/standin.out" 2>&1 &
+  pids+=($!)
+  wait_for "$work/standin.out" "standin: listening on http://127.0.0.1:$port" 30 || fail "the stand-in did not start"
+  standin_url="http://127.0.0.1:$port"
+}
+
+# Page helpers for the sign-in scripts: waiting for a condition, filling an input as typing does,
+# ticking a box as a click does, and the main window's inner size.
+page_helpers='const b = window.__ORVANE__;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const el = (selector) => document.querySelector(selector);
+async function until(what, probe, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(100);
+  }
+}
+function fill(selector, value) {
+  const input = el(selector);
+  input.value = value;
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+function tick(selector) {
+  const box = el(selector);
+  if (!box.checked) box.click();
+  return box.checked;
+}
+async function mainSize() {
+  const s = await b.invoke("plugin:window|inner_size", { label: "main" });
+  return { width: s.width, height: s.height, text: s.width + "x" + s.height };
+}
+const homeName = () => el("[data-testid=\"home-user-name\"]")?.textContent?.trim();
+// The home size once the window has stopped changing (the minimum size may show for a moment first).
+async function homeSize() {
+  let last = "", steady = 0;
+  return until("a steady home size", async () => {
+    const s = await mainSize();
+    steady = s.text === last ? steady + 1 : 0;
+    last = s.text;
+    return s.width >= 980 && s.height >= 680 && steady >= 5 && s;
+  }, 10000);
+}
+'
 
 case "$case_name" in
   window)
@@ -216,6 +290,81 @@ return "still running";'
     wait_exit "$last_pid" 30
     status=$?
     [[ $status -eq 0 ]] || fail "exit status $status"
+    ;;
+
+  close_with_child)
+    # Closing the main window while a child window is open still ends the process.
+    body='const b = window.__ORVANE__;
+await b.invoke("plugin:webview|create_webview_window", { label: "modal-forgot-password",
+  options: { url: new URL("/forgot-password?forgotPopup=1", location.href).href, title: "Orvane 忘记密码", width: 380, height: 620 } });
+await new Promise((r) => setTimeout(r, 300));
+const labels = await b.invoke("plugin:window|get_all_windows", {});
+setTimeout(() => b.invoke("plugin:window|close", { label: "main" }), 100);
+return labels.slice().sort().join(",");'
+    start_app app ORVANE_TEST_SCRIPT="$(script child "$body")"
+    wait_for "$work/app.out" "[test-hook] result main,modal-forgot-password" 30 || fail "the child window did not open"
+    wait_exit "$last_pid" 20
+    status=$?
+    [[ $status -eq 0 ]] || fail "exit status $status"
+    ;;
+
+  signin)
+    # The desktop build against its stand-in: the sign-in view in the 320 x 530 window, a password
+    # sign-in with "自动登录" ticked and the window at the home size; a second start signs in by itself.
+    start_standin
+    body="$page_helpers"'
+const first = await until("the consent dialog or the sign-in view", () => el(".privacy-consent__agree") || el(".login-view"));
+if (first.matches(".privacy-consent__agree")) first.click();
+await until("the sign-in view", () => el(".login-view") && !el(".privacy-consent__agree"));
+const login = await mainSize();
+(await until("the password tab", () => el(".login-tabs [data-mode=\"password\"]"))).click();
+await until("the password form", () => el("input[name=\"password\"]"));
+fill("input[name=\"account\"]", "13800000001");
+fill("input[name=\"password\"]", "orvane-demo");
+const agreed = tick("input[name=\"agreement\"]");
+const auto = tick("input[name=\"autoLogin\"]");
+(await until("the login button", () => { const button = el(".login-submit"); return button && !button.disabled && button; })).click();
+const name = await until("the signed-in view", homeName, 30000);
+const home = await homeSize();
+const resizable = await b.invoke("plugin:window|is_resizable", { label: "main" });
+const stored = await until("the stored session", async () => {
+  const list = await b.invoke("list_auth_storage_entries", {});
+  const value = (key) => list.find((e) => e.key === key)?.value;
+  return value("access_token") && value("auto_login_enabled") === "1" && value("last_grant_type");
+});
+return ["login=" + login.text, "agreed=" + agreed, "auto=" + auto, "name=" + name, "home=" + home.text,
+  "resizable=" + resizable, "grant=" + stored].join(" ");'
+    start_app first ORVANE_TEST_SCRIPT="$(script first "$body")"
+    first_pid=$last_pid
+    wait_for "$work/first.out" "[test-hook] " 50 || fail "the first start's script did not answer"
+    line=$(grep -F "[test-hook] " "$work/first.out" | head -n 1)
+    want="login=320x530 agreed=true auto=true name=演示用户一 home="
+    grep -qF "[test-hook] result $want" <<<"$line" || fail "first start: $line"
+    grep -qF "resizable=true grant=frontendPassword" <<<"$line" || fail "first start: $line"
+    home=$(sed -n 's/.* home=\([0-9x]*\) .*/\1/p' <<<"$line")
+    [[ "$(window_size)" == "$home" ]] || fail "the window is $(window_size), the page says $home"
+    kill -TERM "$first_pid"
+    wait_exit "$first_pid" 15
+    [[ $? -ne 124 ]] || fail "the first start did not end"
+
+    body="$page_helpers"'
+const name = await until("the signed-in view", homeName, 30000);
+const home = await homeSize();
+return "name=" + name + " home=" + home.text + " login-view=" + Boolean(el(".login-view"));'
+    start_app second ORVANE_TEST_SCRIPT="$(script second "$body")"
+    second_pid=$last_pid
+    wait_for "$work/second.out" "[test-hook] " 50 || fail "the second start's script did not answer"
+    line=$(grep -F "[test-hook] " "$work/second.out" | head -n 1)
+    grep -qF "[test-hook] result name=演示用户一 home=" <<<"$line" || fail "second start: $line"
+    grep -qF " login-view=false" <<<"$line" || fail "second start: $line"
+    home=$(sed -n 's/.* home=\([0-9x]*\) .*/\1/p' <<<"$line")
+    [[ "$(window_size)" == "$home" ]] || fail "the window is $(window_size), the page says $home"
+    logins=$(standin_control requests '{"path":"/auth/login"}') || fail "the stand-in did not answer"
+    [[ $(node -e 'console.log(JSON.parse(process.argv[1]).length)' "$logins") -eq 1 ]] ||
+      fail "the second start sent a login request of its own: $logins"
+    kill -TERM "$second_pid"
+    wait_exit "$second_pid" 15
+    [[ $? -ne 124 ]] || fail "the second start did not end"
     ;;
 
   *)
