@@ -362,6 +362,94 @@ return [before, picked, String.fromCharCode(...bytes), neighbour, confirmed].joi
     [[ "$(result_of app)" == "refused $work/docs/doc.txt hello refused true" ]] || fail "answers: $(result_of app)"
     ;;
 
+  remote_media)
+    # A remote page (an agreement window) is refused capture, even with capture devices present.
+    node -e '
+      const http = require("http");
+      const page = `<!doctype html><title>remote</title><script>
+        const report = (t) => fetch("/result?" + encodeURIComponent(t));
+        if (!navigator.mediaDevices) report("no-media-devices");
+        else navigator.mediaDevices.getUserMedia({ audio: true })
+          .then(() => report("granted"), (e) => report("refused " + e.name));
+      </script>`;
+      const server = http.createServer((req, res) => {
+        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
+        res.setHeader("Content-Type", "text/html");
+        res.end(page);
+      });
+      server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
+    ' >"$work/server.out" 2>&1 &
+    pids+=($!)
+    wait_for "$work/server.out" "port " 10 || fail "the page server did not start"
+    port=$(sed -n 's/^port //p' "$work/server.out")
+    body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
+  options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
+const s = await navigator.mediaDevices.getUserMedia({ audio: true });
+s.getTracks().forEach((t) => t.stop());
+return \"app page granted\";"
+    start_app app "$body" ORVANE_TEST_MOCK_CAPTURE=1
+    wait_for "$work/app.out" "[test-hook] result app page granted" 30 || fail "the app page was not granted capture"
+    wait_for "$work/server.out" "result " 20 || fail "the remote page did not report"
+    grep -qE "^result (refused|no-media-devices)" "$work/server.out" || fail "remote page: $(grep '^result' "$work/server.out")"
+    ;;
+
+  opener)
+    # The system handler for web and mail links is a recording stand-in; open_url and the link
+    # clicks that leave the web view reach it, nothing else does.
+    mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened.out" >"$work/record.sh"
+    chmod +x "$work/record.sh"
+    printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n' \
+      "$work/record.sh" >"$XDG_DATA_HOME/applications/orvane-test-recorder.desktop"
+    printf '[Default Applications]\nx-scheme-handler/https=orvane-test-recorder.desktop\nx-scheme-handler/http=orvane-test-recorder.desktop\nx-scheme-handler/mailto=orvane-test-recorder.desktop\n' \
+      >"$XDG_CONFIG_HOME/mimeapps.list"
+    body='const b = window.__ORVANE__;
+const opened = await b.invoke("plugin:opener|open_url", { url: "https://a.example/p?q=1" }).then(() => "opened", (e) => e);
+const refused = await b.invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }).then(() => "opened", () => "refused");
+// One link at a time covers the page; the harness clicks it as a user would.
+const links = [["https://b.example/blank", "_blank"], ["https://d.example/ctrl", ""], ["file:///etc/hostname", "_blank"],
+               ["mailto:c@example.com?subject=x", "_blank"]];
+for (let i = 0; i < links.length; i++) {
+  const a = document.createElement("a");
+  a.href = links[i][0];
+  if (links[i][1]) a.target = links[i][1];
+  a.textContent = "link";
+  a.style.cssText = "position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647;background:#fff;display:block";
+  document.body.appendChild(a);
+  const clicked = new Promise((r) => a.addEventListener("click", r, { once: true }));
+  await b.invoke("plugin:log|log", { level: "info", message: "link-ready " + i });
+  await clicked;
+  await new Promise((r) => setTimeout(r, 300));
+  a.remove();
+}
+await new Promise((r) => setTimeout(r, 1000));
+return opened + " " + refused + " " + location.href;'
+    start_app app "$body"
+    win=""
+    for _ in $(seq 1 100); do
+      win=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1)
+      [[ -n "$win" ]] && break
+      sleep 0.1
+    done
+    [[ -n "$win" ]] || fail "no main window"
+    for i in 0 1 2 3; do
+      wait_for "$work/app.out" "[webview] link-ready $i" 30 || fail "link $i not ready"
+      sleep 0.2
+      xdotool mousemove --window "$win" 150 200
+      if [[ $i -eq 1 ]]; then
+        xdotool keydown ctrl click 1 keyup ctrl
+      else
+        xdotool click 1
+      fi
+    done
+    wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
+    [[ "$(result_of app)" == "opened refused app://localhost/"* ]] || fail "answers: $(result_of app)"
+    for url in "https://a.example/p?q=1" "https://b.example/blank" "mailto:c@example.com?subject=x" "https://d.example/ctrl"; do
+      wait_for "$work/opened.out" "$url" 5 || fail "not opened: $url"
+    done
+    [[ $(wc -l <"$work/opened.out") -eq 4 ]] || fail "opened: $(cat "$work/opened.out")"
+    ;;
+
   *)
     fail "unknown case"
     ;;

@@ -8,6 +8,7 @@
 
 #include "desktop/media.hpp"
 #include "desktop/notification.hpp"
+#include "desktop/programs.hpp"
 #include "desktop/text.hpp"
 #include "desktop/tray_text.hpp"
 #include "shell/desktop/link_rules.hpp"
@@ -233,6 +234,42 @@ TEST(LinkRules, OnlyPrimaryClicksThatLeaveTheViewOpenExternally) {
     SCOPED_TRACE(std::string(c.click.url));
     EXPECT_EQ(opens_with_system_handler(c.click), c.external);
   }
+}
+
+}  // namespace
+}  // namespace orvane::desktop
+
+namespace orvane::desktop {
+namespace {
+
+TEST(Programs, RunWithArgumentsAndABoundedWait) {
+  auto ok = run_program({"sh", "-c", "exit 0"}, std::chrono::seconds(5));
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(**ok, 0);
+  auto three = run_program({"sh", "-c", "exit 3"}, std::chrono::seconds(5));
+  ASSERT_TRUE(three.ok());
+  EXPECT_EQ(**three, 3);
+  // An argument is one argument, whatever it holds.
+  auto literal = run_program({"test", "a; exit 7", "=", "a; exit 7"}, std::chrono::seconds(5));
+  ASSERT_TRUE(literal.ok());
+  EXPECT_EQ(**literal, 0);
+  auto start = std::chrono::steady_clock::now();
+  auto slow = run_program({"sleep", "10"}, std::chrono::milliseconds(200));
+  ASSERT_TRUE(slow.ok());
+  EXPECT_FALSE(slow->has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  auto missing = run_program({"orvane-no-such-program"}, std::chrono::seconds(1));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("orvane-no-such-program"), std::string::npos);
+  EXPECT_FALSE(run_program({}, std::chrono::seconds(1)).ok());
+}
+
+TEST(Programs, FindAndLaunch) {
+  EXPECT_TRUE(find_program("sh").has_value());
+  EXPECT_FALSE(find_program("orvane-no-such-program").has_value());
+  EXPECT_FALSE(find_program("").has_value());
+  EXPECT_TRUE(launch_program({"true"}).ok());
+  EXPECT_FALSE(launch_program({"orvane-no-such-program"}).ok());
 }
 
 }  // namespace
