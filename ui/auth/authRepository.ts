@@ -1,7 +1,7 @@
 // The client of the platform's sign-in area: picture captcha, registration switches, the three login
 // grants, the scan-login session, SMS codes, the user's own record, the forgotten-password reset and
 // logout. It writes nothing but the two prefetch copies; storing a session is the caller's.
-import { discardActiveAccountRecord } from '@/core/accountDirectory'
+import { CREDENTIAL_KEYS, discardActiveAccountRecord } from '@/core/accountDirectory'
 import { ApiPath } from '@/core/apiPath'
 import { endAuthSession, http } from '@/core/http'
 import { getClientId } from '@/core/runtimeConfig'
@@ -346,17 +346,8 @@ export const authRepository = {
   resolveImUserIdFromUserInfo,
 }
 
-export const LOGOUT_KEYS = [
-  StorageKeys.accessToken,
-  StorageKeys.refreshToken,
-  StorageKeys.userSig,
-  StorageKeys.imUserId,
-  StorageKeys.userInfoCache,
-  StorageKeys.lastGrantType,
-  StorageKeys.autoLoginEnabled,
-  StorageKeys.autoLoginUserId,
-  StorageKeys.activeUserId,
-] as const
+/** What logging out removes from storage. */
+export const LOGOUT_KEYS = CREDENTIAL_KEYS
 
 export type AuthRepository = typeof authRepository
 

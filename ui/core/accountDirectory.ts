@@ -78,16 +78,23 @@ function writeDirectory(entries: StoredAccount[]): void {
   else storage.set(ACCOUNT_DIRECTORY_KEY, JSON.stringify(entries))
 }
 
-/** The session keys that make up the current sign-in. */
-export const SESSION_KEYS = [
+/** Every key a sign-in leaves behind: the session keys plus the auto-login choice. */
+export const CREDENTIAL_KEYS = [
   StorageKeys.accessToken,
   StorageKeys.refreshToken,
   StorageKeys.userSig,
   StorageKeys.imUserId,
   StorageKeys.userInfoCache,
   StorageKeys.lastGrantType,
+  StorageKeys.autoLoginEnabled,
+  StorageKeys.autoLoginUserId,
   StorageKeys.activeUserId,
 ] as const
+
+const AUTO_LOGIN_KEYS: readonly string[] = [StorageKeys.autoLoginEnabled, StorageKeys.autoLoginUserId]
+
+/** The session keys that make up the current sign-in (switching accounts keeps the auto-login choice). */
+export const SESSION_KEYS = CREDENTIAL_KEYS.filter((key) => !AUTO_LOGIN_KEYS.includes(key))
 
 export function clearSessionKeys(): void {
   for (const key of SESSION_KEYS) storage.remove(key)

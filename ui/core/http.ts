@@ -2,7 +2,7 @@
 // bearer token; bodies and answers are encrypted for the calls that ask for it; an expired session is
 // renewed once for all requests that find it expired; large integers in answers arrive as strings.
 import { apiCrypto } from './apiCrypto'
-import { discardActiveAccountRecord } from './accountDirectory'
+import { CREDENTIAL_KEYS, discardActiveAccountRecord } from './accountDirectory'
 import { ApiPath } from './apiPath'
 import { baseUrlManager } from './baseUrl'
 import { parseAnswerBody } from './jsonBig'
@@ -179,18 +179,6 @@ function notifyUnauthorized(): void {
     // The page's handler must not break the request that found the session gone.
   }
 }
-
-const CREDENTIAL_KEYS = [
-  StorageKeys.accessToken,
-  StorageKeys.refreshToken,
-  StorageKeys.userSig,
-  StorageKeys.imUserId,
-  StorageKeys.userInfoCache,
-  StorageKeys.lastGrantType,
-  StorageKeys.autoLoginEnabled,
-  StorageKeys.autoLoginUserId,
-  StorageKeys.activeUserId,
-]
 
 export function clearStoredCredentials(): void {
   discardActiveAccountRecord()
