@@ -1,50 +1,26 @@
 // @vitest-environment node
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
-import { startStandin, type Standin } from './app'
+import { beforeEach, describe, expect, it } from 'vitest'
 import { generateKeyPair } from './crypto'
+import { useStandinForTests } from './testing'
 import { baseUrlManager } from '../ui/core/baseUrl'
 import { decodeObject } from '../ui/core/envelope'
-import { http, resetHttpForTests } from '../ui/core/http'
+import { http } from '../ui/core/http'
 import { appSettingRepository } from '../ui/core/repositories/appSettingRepository'
 import { uploadRepository } from '../ui/core/repositories/uploadRepository'
 import { appBootstrapConfigService } from '../ui/core/services/appBootstrapConfigService'
 import { runtimeSecretConfig } from '../ui/core/runtimeConfig'
-import { resetStorageForTests, storage, StorageKeys } from '../ui/core/storage'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '../ui/core/shell/fake'
+import { storage, StorageKeys } from '../ui/core/storage'
 
-let standin: Standin
-
-async function control(name: string, body: Record<string, unknown> = {}): Promise<unknown> {
-  const response = await fetch(`${standin.url}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) })
-  const answer = (await response.json()) as { ok: boolean; value: unknown; error?: string }
-  if (!answer.ok) throw new Error(answer.error)
-  return answer.value
-}
+const lab = useStandinForTests({ baseUrlProbePath: '/app/probe', webClientId: 'web-test' })
+const control = lab.control
 
 async function signInAsDemo(index = 0): Promise<void> {
-  const tokens = (await control('issue-session', { userId: standin.state.users[index].id })) as Record<string, string>
-  storage.set(StorageKeys.accessToken, tokens.access_token)
-  storage.set(StorageKeys.refreshToken, tokens.refresh_token)
-  storage.set(StorageKeys.userSig, tokens.user_sig)
-  storage.set(StorageKeys.imUserId, tokens.im_user_id)
-  storage.set(StorageKeys.activeUserId, standin.state.users[index].id)
+  const user = lab.standin.state.users[index]
+  await lab.storeSession(user.id)
+  storage.set(StorageKeys.activeUserId, user.id)
 }
 
-beforeAll(async () => {
-  standin = await startStandin({ port: 0, quiet: true })
-})
-
-afterAll(async () => {
-  await standin.close()
-  uninstallFakeBridge()
-})
-
 beforeEach(async () => {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  resetHttpForTests()
-  baseUrlManager.resetForTests()
-  runtimeSecretConfig.useConfigForTests({ baseUrls: [standin.url], baseUrlProbePath: '/app/probe', webClientId: 'web-test', rsaPublicKeyBase64: standin.keys.publicKeyBase64 })
   await control('clear-requests')
   await control('response-encryption', { mode: 'normal' })
   await control('refuse-refresh', { refuse: false })
@@ -77,7 +53,7 @@ describe('encryption against the stand-in', () => {
 
   it('a body encrypted for another key is refused with a readable text', async () => {
     await signInAsDemo()
-    runtimeSecretConfig.useConfigForTests({ baseUrls: [standin.url], rsaPublicKeyBase64: generateKeyPair().publicKeyBase64 })
+    runtimeSecretConfig.useConfigForTests({ baseUrls: [lab.standin.url], rsaPublicKeyBase64: generateKeyPair().publicKeyBase64 })
     const response = await http.post('/app/setting/feedback', { content: 'x' }, { headers: { isEncrypt: 'true' } })
     expect(response.data).toEqual({ code: 500, msg: '请求数据解密失败' })
   })
@@ -138,8 +114,8 @@ describe('session and answers', () => {
 
 describe('line probe and CORS', () => {
   it('probes the line and stores it; a line that is down is not available', async () => {
-    expect(await baseUrlManager.initForStartup()).toMatchObject({ baseUrl: standin.url, available: true })
-    expect(storage.get(StorageKeys.bestBaseUrl)).toBe(standin.url)
+    expect(await baseUrlManager.initForStartup()).toMatchObject({ baseUrl: lab.standin.url, available: true })
+    expect(storage.get(StorageKeys.bestBaseUrl)).toBe(lab.standin.url)
     await control('probe-status', { status: 503 })
     baseUrlManager.resetForTests()
     expect(await baseUrlManager.initForStartup()).toBeNull()
@@ -150,7 +126,7 @@ describe('line probe and CORS', () => {
     ['http://127.0.0.1:5173', true],
     ['https://evil.example', false],
   ])('answers a preflight from %s: allowed %s', async (origin, allowed) => {
-    const response = await fetch(`${standin.url}/app/setting/features`, {
+    const response = await fetch(`${lab.standin.url}/app/setting/features`, {
       method: 'OPTIONS',
       headers: { Origin: origin, 'Access-Control-Request-Method': 'GET', 'Access-Control-Request-Headers': 'clientid, encrypt-key, response-encrypt' },
     })

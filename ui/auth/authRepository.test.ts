@@ -1,40 +1,18 @@
 // @vitest-environment node
 // The sign-in repository against the stand-in platform on loopback: encrypted grants, captcha, SMS codes,
 // scan sessions, the forgotten-password reset and logout.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
-import { startStandin, type Standin } from '../../standin/app'
-import { baseUrlManager } from '@/core/baseUrl'
-import { resetHttpForTests } from '@/core/http'
+import { beforeEach, describe, expect, it } from 'vitest'
+import { useStandinForTests } from '../../standin/testing'
 import { runtimeSecretConfig } from '@/core/runtimeConfig'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
+import { storage, StorageKeys } from '@/core/storage'
 import { authRepository, LOGOUT_KEYS, mapLoginResult, mustSuccess, resetRegisterConfigCacheForTests } from './authRepository'
 
-let standin: Standin
 const DEMO = { phone: '13800000001', password: 'orvane-demo' }
-
-async function control<T = unknown>(name: string, body: Record<string, unknown> = {}): Promise<T> {
-  const response = await fetch(`${standin.url}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) })
-  const answer = (await response.json()) as { ok: boolean; value: T; error?: string }
-  if (!answer.ok) throw new Error(answer.error)
-  return answer.value
-}
-
-beforeAll(async () => {
-  standin = await startStandin({ port: 0, quiet: true })
-})
-afterAll(async () => {
-  await standin.close()
-  uninstallFakeBridge()
-})
+const lab = useStandinForTests({ webClientId: 'web-client' })
+const control = lab.control
 
 beforeEach(async () => {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  resetHttpForTests()
   resetRegisterConfigCacheForTests()
-  runtimeSecretConfig.useConfigForTests({ baseUrls: [standin.url], webClientId: 'web-client', rsaPublicKeyBase64: standin.keys.publicKeyBase64 })
-  baseUrlManager.resetForTests()
   await control('captcha', { enabled: false })
   await control('clear-requests')
 })
@@ -83,7 +61,7 @@ describe('password sign-in', () => {
   it('answers the stored captcha when the server cannot be reached, else fails', async () => {
     await control('captcha', { enabled: true })
     const first = await authRepository.getCodeImg()
-    runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://127.0.0.1:9'], rsaPublicKeyBase64: standin.keys.publicKeyBase64 })
+    runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://127.0.0.1:9'], rsaPublicKeyBase64: lab.standin.keys.publicKeyBase64 })
     await expect(authRepository.getCodeImg()).resolves.toEqual(first)
     storage.remove(StorageKeys.registerPrefetchCaptcha)
     await expect(authRepository.getCodeImg()).rejects.toThrow('Network Error')

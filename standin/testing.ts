@@ -1,0 +1,70 @@
+// The stand-in for a test file: one server on a free loopback port for the whole file and, before each
+// test, a clean page runtime (browser storage, HTTP client, line choice) pointed at it. Call at the top
+// level of the file; the file's own hooks run after these.
+import { afterAll, beforeAll, beforeEach } from 'vitest'
+import { baseUrlManager } from '../ui/core/baseUrl'
+import { resetHttpForTests } from '../ui/core/http'
+import { runtimeSecretConfig, type RuntimeSecretConfig } from '../ui/core/runtimeConfig'
+import { uninstallFakeBridge, useBrowserRuntimeForTests } from '../ui/core/shell/fake'
+import { resetStorageForTests, storage, StorageKeys } from '../ui/core/storage'
+import { startStandin, type Standin } from './app'
+
+export interface StandinForTests {
+  /** The running server (set once the file's first hook ran). */
+  readonly standin: Standin
+  /** POST /__control/<name>; answers the action's value and throws the stand-in's error. */
+  control<T = unknown>(name: string, body?: Record<string, unknown>): Promise<T>
+  /** Issues a session for the user and stores its tokens where a sign-in puts them. */
+  storeSession(userId: string): Promise<Record<string, string>>
+}
+
+/** `config` is added to the stand-in's address and public key in the runtime configuration. */
+export function useStandinForTests(config: Partial<RuntimeSecretConfig> = {}): StandinForTests {
+  let standin: Standin | null = null
+  const running = (): Standin => {
+    if (!standin) throw new Error('the stand-in is not running yet')
+    return standin
+  }
+
+  async function control<T = unknown>(name: string, body: Record<string, unknown> = {}): Promise<T> {
+    const response = await fetch(`${running().url}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) })
+    const answer = (await response.json()) as { ok: boolean; value: T; error?: string }
+    if (!answer.ok) throw new Error(answer.error)
+    return answer.value
+  }
+
+  async function storeSession(userId: string): Promise<Record<string, string>> {
+    const tokens = await control<Record<string, string>>('issue-session', { userId })
+    storage.set(StorageKeys.accessToken, tokens.access_token)
+    storage.set(StorageKeys.refreshToken, tokens.refresh_token)
+    storage.set(StorageKeys.userSig, tokens.user_sig)
+    storage.set(StorageKeys.imUserId, tokens.im_user_id)
+    return tokens
+  }
+
+  beforeAll(async () => {
+    standin = await startStandin({ port: 0, quiet: true })
+  })
+
+  afterAll(async () => {
+    await standin?.close()
+    uninstallFakeBridge()
+  })
+
+  beforeEach(() => {
+    const server = running()
+    useBrowserRuntimeForTests()
+    resetStorageForTests()
+    resetHttpForTests()
+    baseUrlManager.resetForTests()
+    runtimeSecretConfig.useConfigForTests({ baseUrls: [server.url], rsaPublicKeyBase64: server.keys.publicKeyBase64, ...config })
+  })
+
+  return {
+    get standin() {
+      return running()
+    },
+    control,
+    storeSession,
+  }
+}
