@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "config/assets.hpp"
+#include "test_support.hpp"
 
 namespace orvane::config {
 namespace generated {
@@ -27,12 +28,7 @@ const AssetTable& fixture() {
   return table;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::read_file;
 
 // Collects the text of every log record.
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {

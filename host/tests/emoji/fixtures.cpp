@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -182,30 +181,6 @@ PngHeader png_header(const std::string& bytes) {
   h.bit_depth = static_cast<unsigned char>(bytes[24]);
   h.color_type = static_cast<unsigned char>(bytes[25]);
   return h;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-TempDir::TempDir() {
-  std::random_device rd;
-  m_path = fs::temp_directory_path() / ("orvane-emoji-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(m_path);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(m_path, ec);
 }
 
 }  // namespace orvane::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace orvane::test {
 
 // RGBA pixels, rows top to bottom.
@@ -37,20 +39,8 @@ struct PngHeader {
 };
 PngHeader png_header(const std::string& bytes);
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-
-// A fresh directory under the system's temporary directory, removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 }  // namespace orvane::test

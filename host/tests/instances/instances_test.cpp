@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "instances/instances.hpp"
+#include "test_support.hpp"
 
 extern char** environ;
 
@@ -22,27 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One temporary root per test run, removed when the program ends; each call gets a fresh folder.
-struct TempRoot {
-  fs::path path;
-  TempRoot() {
-    std::string templ = (fs::temp_directory_path() / "orvane-instances-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) std::abort();
-    path = templ;
-  }
-  ~TempRoot() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-fs::path make_temp_dir() {
-  static TempRoot root;
-  static int next = 0;
-  fs::path dir = root.path / std::to_string(next++);
-  fs::create_directories(dir);
-  return dir;
-}
+using test_support::make_temp_dir;
 
 std::string id_of(int slot) { return slot == 1 ? std::string("default") : "instance-" + std::to_string(slot); }
 

@@ -12,40 +12,15 @@
 #include <spdlog/spdlog.h>
 
 #include "logging/logging.hpp"
+#include "test_support.hpp"
 
 namespace orvane::logging {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One temporary root per test run, removed when the program ends; each call gets a fresh folder.
-struct TempRoot {
-  fs::path path;
-  TempRoot() {
-    std::string templ = (fs::temp_directory_path() / "orvane-logging-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) std::abort();
-    path = templ;
-  }
-  ~TempRoot() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-fs::path make_temp_dir() {
-  static TempRoot root;
-  static int next = 0;
-  fs::path dir = root.path / std::to_string(next++);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::make_temp_dir;
+using test_support::read_file;
 
 struct LineCase {
   spdlog::level::level_enum level;

@@ -3,7 +3,6 @@
 // file key (only the keychain test talks to a Secret Service).
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "core/command.hpp"
+#include "test_support.hpp"
 #include "store/store.hpp"
 
 namespace store_test {
@@ -21,24 +21,7 @@ using orvane::remembered_accounts::InstanceProfile;
 using orvane::remembered_accounts::Store;
 using orvane::remembered_accounts::StoreOptions;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "orvane-store-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
+using orvane::test_support::TempDir;
 
 inline InstanceProfile instance_profile(const fs::path& data_dir, int n) {
   const std::string id = "instance-" + std::to_string(n);

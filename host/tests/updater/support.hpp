@@ -5,24 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "test_support.hpp"
+
 namespace updater_test {
 
-// A fresh directory under the system temporary directory, removed when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
- private:
-  std::filesystem::path m_path;
-};
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& contents);
+using orvane::test_support::read_file;
+using orvane::test_support::TempDir;
+using orvane::test_support::write_file;
 
 // Runs a command line built only from fixed words and quoted test paths; fails the test on a
 // non-zero exit.
