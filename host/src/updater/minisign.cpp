@@ -7,20 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/base64.hpp"
+
 namespace orvane::updater {
 namespace {
 
 constexpr std::string_view kUntrusted = "untrusted comment:";
 constexpr std::string_view kTrusted = "trusted comment: ";
-
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -84,30 +77,9 @@ Result<std::string> blake2b512(std::string_view data) {
 }  // namespace
 
 Result<std::string> base64_decode(std::string_view text) {
-  if (text.empty() || text.size() % 4 != 0) return make_error("invalid Base64 length");
+  if (text.empty()) return make_error("invalid Base64 length");
   std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int j = 0; j < 4; ++j) {
-      char c = text[i + j];
-      if (c == '=' && last && j >= 2) {
-        v[j] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0) return make_error("invalid Base64 padding");
-      v[j] = base64_value(c);
-      if (v[j] < 0) return make_error("invalid Base64 character");
-    }
-    std::uint32_t n = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) | (std::uint32_t(v[2]) << 6) |
-                      std::uint32_t(v[3]);
-    out.push_back(char((n >> 16) & 0xff));
-    if (pad < 2) out.push_back(char((n >> 8) & 0xff));
-    if (pad < 1) out.push_back(char(n & 0xff));
-  }
+  if (auto decoded = base64::decode(text, out); !decoded) return make_error(decoded.error());
   return out;
 }
 

@@ -23,28 +23,6 @@ void run(const std::string& command_line) {
   ASSERT_EQ(rc, 0) << command_line;
 }
 
-std::string base64_encode(const std::string& bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned n = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
-    out += alphabet[n >> 18 & 63];
-    out += alphabet[n >> 12 & 63];
-    out += alphabet[n >> 6 & 63];
-    out += alphabet[n & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned n = (unsigned char)bytes[i] << 16;
-    if (i + 1 < bytes.size()) n |= (unsigned char)bytes[i + 1] << 8;
-    out += alphabet[n >> 18 & 63];
-    out += alphabet[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 KeyPair make_key_pair(const std::filesystem::path& dir, const std::string& name) {
   KeyPair key{dir / (name + ".pub"), dir / (name + ".key")};
   run("minisign -G -W -f -p " + quote(key.public_file) + " -s " + quote(key.secret_file) + " >/dev/null");

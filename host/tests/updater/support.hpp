@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/base64.hpp"
 #include "test_support.hpp"
 
 namespace updater_test {
@@ -18,7 +19,7 @@ using orvane::test_support::write_file;
 void run(const std::string& command_line);
 std::string quote(const std::filesystem::path& path);
 
-std::string base64_encode(const std::string& bytes);
+inline std::string base64_encode(std::string_view bytes) { return orvane::base64::encode(bytes); }
 
 // A minisign key pair made by the minisign tool, without a password.
 struct KeyPair {
