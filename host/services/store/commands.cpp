@@ -8,34 +8,11 @@ namespace remembered_accounts {
 
 namespace {
 
-// Names a JSON value in the reader's error texts, e.g. integer `42`, string "x", null.
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case Json::value_t::string:
-      return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
 constexpr std::array<const char*, 5> kFields = {"account", "password", "uid", "avatar", "name"};
 
 Result<std::string> read_required(const Json& value, const char* field) {
   if (!value.is_string()) {
-    return make_error("invalid type: " + describe(value) + ", expected a string for field `" + field + "`");
+    return make_error(invalid_type(value, std::string("a string for field `") + field + "`"));
   }
   return value.get<std::string>();
 }
@@ -43,7 +20,7 @@ Result<std::string> read_required(const Json& value, const char* field) {
 Result<std::optional<std::string>> read_optional(const Json* value, const char* field) {
   if (!value || value->is_null()) return std::optional<std::string>();
   if (!value->is_string()) {
-    return make_error("invalid type: " + describe(*value) + ", expected a string for field `" + field + "`");
+    return make_error(invalid_type(*value, std::string("a string for field `") + field + "`"));
   }
   return std::optional<std::string>(value->get<std::string>());
 }
@@ -68,7 +45,7 @@ Result<RememberedAccountInput> read_remembered_account_input(const Json& value) 
     }
     for (std::size_t i = 0; i < kFields.size(); ++i) members[i] = &value[i];
   } else {
-    return make_error("invalid type: " + describe(value) + ", expected struct RememberedAccountInput");
+    return make_error(invalid_type(value, "struct RememberedAccountInput"));
   }
 
   RememberedAccountInput record;

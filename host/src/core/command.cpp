@@ -36,11 +36,11 @@ std::string describe(const Json& value) {
   return "value";
 }
 
+}  // namespace
+
 std::string invalid_type(const Json& value, std::string_view expected) {
   return "invalid type: " + describe(value) + ", expected " + std::string(expected);
 }
-
-}  // namespace
 
 CommandArgs::CommandArgs(std::string_view command, const Json& args) : m_command(command), m_args(args) {}
 

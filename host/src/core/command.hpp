@@ -33,6 +33,10 @@ class ArgsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The JSON reader's description of a value of the wrong type, e.g.
+// "invalid type: floating point `3.5`, expected u32"; readers of records inside arguments use it too.
+std::string invalid_type(const Json& value, std::string_view expected);
+
 // A page-side channel (the updater streams its progress through one). Sending is thread-safe.
 class Channel {
  public:
