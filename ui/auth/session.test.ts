@@ -3,7 +3,7 @@ import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
 import { installFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { authRepository } from './authRepository'
-import { completeSignIn, IM_LOGIN_FAILED_ERROR, INCOMPLETE_LOGIN_ERROR, refreshUserInfoCacheAndBroadcast, USER_PROFILE_UPDATED_EVENT } from './session'
+import { completeSignIn, IM_LOGIN_FAILED_ERROR, INCOMPLETE_LOGIN_ERROR, readCachedUserInfo, refreshUserInfoCacheAndBroadcast, USER_PROFILE_UPDATED_EVENT } from './session'
 
 const USER = { id: 42, imUserId: 'im-42', nickname: '小明', avatar: 'https://a.test/1.png' }
 
@@ -82,5 +82,20 @@ describe('user record announcements', () => {
     expect(await refreshUserInfoCacheAndBroadcast()).toBeNull()
     expect(seen).toEqual([{}])
     expect(storage.get(StorageKeys.userInfoCache)).toBe('{"id":1}')
+  })
+})
+
+describe('the cached own record', () => {
+  it.each([
+    [null, null],
+    ['not json', null],
+    ['[1,2]', null],
+    ['"text"', null],
+    ['null', null],
+    ['{"id":42,"nickname":"小明"}', { id: 42, nickname: '小明' }],
+  ])('stored text %j reads as %j', (text, expected) => {
+    if (text === null) storage.remove(StorageKeys.userInfoCache)
+    else storage.set(StorageKeys.userInfoCache, text)
+    expect(readCachedUserInfo()).toEqual(expected)
   })
 })

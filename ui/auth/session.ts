@@ -22,6 +22,16 @@ export interface UserProfileUpdatedDetail {
   userInfo?: UserInfo
 }
 
+/** The stored own record; null when none is stored or the text is not a JSON object. */
+export function readCachedUserInfo(): UserInfo | null {
+  try {
+    const parsed: unknown = JSON.parse(storage.get(StorageKeys.userInfoCache) ?? '')
+    return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as UserInfo) : null
+  } catch {
+    return null
+  }
+}
+
 /** Reloads the own record and stores it; a failure leaves the cache as it was. */
 export async function refreshCachedUserInfo(): Promise<UserInfo> {
   const user = await authRepository.getUserInfoWithAutoRefresh()
