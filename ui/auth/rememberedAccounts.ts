@@ -1,7 +1,7 @@
 // The accounts the sign-in view remembers, newest first, at most 20. On the desktop the host keeps them
 // (passwords sealed at rest); in a browser they live under `remembered_accounts` without passwords.
 import { invoke, isShellRuntime } from '@/core/shell'
-import { storage, StorageKeys } from '@/core/storage'
+import { jsonListItems, storage, StorageKeys } from '@/core/storage'
 
 export const MAX_REMEMBERED = 20
 
@@ -44,16 +44,8 @@ export function fromHostRecord(record: HostRecord): RememberedEntry | null {
 
 /** The browser list: entries whose `u` is a non-blank text. */
 export function parseStoredList(raw: string | null): RememberedEntry[] {
-  if (!raw) return []
-  let parsed: unknown
-  try {
-    parsed = JSON.parse(raw)
-  } catch {
-    return []
-  }
-  if (!Array.isArray(parsed)) return []
   const out: RememberedEntry[] = []
-  for (const item of parsed) {
+  for (const item of jsonListItems(raw)) {
     if (!item || typeof item !== 'object') continue
     const source = item as Record<string, unknown>
     if (typeof source.u !== 'string' || !source.u.trim()) continue

@@ -1,6 +1,6 @@
 // The accounts signed in on this installation, newest first, with the credentials needed to switch back
 // to them without signing in again. Kept as JSON under `account_directory_v1`.
-import { storage, StorageKeys, storedText } from './storage'
+import { jsonListItems, storage, StorageKeys, storedText } from './storage'
 
 export const ACCOUNT_DIRECTORY_KEY = 'account_directory_v1'
 
@@ -53,18 +53,9 @@ function readEntry(raw: unknown): StoredAccount | null {
 }
 
 function readDirectory(): StoredAccount[] {
-  const raw = storage.get(ACCOUNT_DIRECTORY_KEY)
-  if (!raw) return []
-  let parsed: unknown
-  try {
-    parsed = JSON.parse(raw)
-  } catch {
-    return []
-  }
-  if (!Array.isArray(parsed)) return []
   const seen = new Set<string>()
   const out: StoredAccount[] = []
-  for (const item of parsed) {
+  for (const item of jsonListItems(storage.get(ACCOUNT_DIRECTORY_KEY))) {
     const entry = readEntry(item)
     if (!entry || seen.has(entry.id)) continue
     seen.add(entry.id)

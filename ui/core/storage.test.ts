@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { initStorage, resetStorageForTests, storage, StorageKeys, userScope } from './storage'
+import { initStorage, jsonListItems, resetStorageForTests, storage, StorageKeys, userScope } from './storage'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests, type FakeBridge } from './shell/fake'
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
@@ -109,5 +109,18 @@ describe('storage in the desktop shell', () => {
     storage.set('early', '1')
     expect(localStorage.getItem('early')).toBe('1')
     expect(fake.callsOf('set_auth_storage_value')).toHaveLength(0)
+  })
+})
+
+describe('stored JSON lists', () => {
+  it.each([
+    [null, []],
+    ['', []],
+    ['not json', []],
+    ['{"a":1}', []],
+    ['"[1]"', []],
+    ['[1,{"u":"a"},null]', [1, { u: 'a' }, null]],
+  ])('%j holds the items %j', (raw, expected) => {
+    expect(jsonListItems(raw)).toEqual(expected)
   })
 })

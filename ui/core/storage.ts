@@ -213,6 +213,17 @@ export function storedText(key: string): string {
   return (storage.get(key) ?? '').trim()
 }
 
+/** The items of a stored JSON list; none when the text is missing, not JSON or not a list. */
+export function jsonListItems(raw: string | null): unknown[] {
+  if (!raw) return []
+  try {
+    const parsed: unknown = JSON.parse(raw)
+    return Array.isArray(parsed) ? parsed : []
+  } catch {
+    return []
+  }
+}
+
 /** The scope of per-user keys: the active user, else the chat user, else "guest". */
 export function userScope(): string {
   return storedText(StorageKeys.activeUserId) || storedText(StorageKeys.imUserId) || 'guest'
