@@ -51,15 +51,24 @@ void install_store_hooks(app::AppHooks& hooks) {
 
   hooks.storage = [](app::AppEnv&) -> app::StorageLookup {
     if (!store) return {};
-    // The first keychain access happens here, during setup, and not inside the page's first
-    // in-place command. A failure is logged; sealing then fails (and retries) per write.
-    if (auto loaded = store->load_key(); !loaded) spdlog::warn("local store: {}", loaded.error());
+    // The first keychain access runs on a thread of its own, started as soon as the event loop runs
+    // (logging is set up by then): the Secret Service may take seconds to answer, or to fail a
+    // prompt, and the loop loads the page meanwhile. Whatever needs the key first (the page's first
+    // store command) waits for this one load instead of starting its own; only the lookup below,
+    // which runs during setup, loads the key itself when it finds a sealed value before then. A
+    // failure is logged; sealing then fails (and retries) per use.
+    shell::App::post([] { store->begin_key_load(); });
     return [](std::string_view key) -> std::optional<std::string> {
       auto value = store->get_storage_value(key);
       if (!value) return std::nullopt;  // a read error counts as an absent value
       return *value;
     };
   };
+
+  // The key load logs, so it ends before logging does.
+  hooks.at_exit.push_back([] {
+    if (store) store->finish_key_load();
+  });
 }
 
 }  // namespace orvane

@@ -1,5 +1,7 @@
 #include "store/store.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "store/sealing_key.hpp"
 #include "store/sql.hpp"
 
@@ -8,6 +10,8 @@ namespace orvane::remembered_accounts {
 namespace fs = std::filesystem;
 
 Store::Store(StoreOptions options) : m_options(std::move(options)) {}
+
+Store::~Store() { finish_key_load(); }
 
 std::int64_t Store::now_ms() const {
   if (m_options.now_ms) return m_options.now_ms();
@@ -25,15 +29,51 @@ Status Store::load_key() {
 }
 
 Result<sealing::Key> Store::sealing_key() {
-  // Held across the load, so concurrent first uses wait for the one load.
-  std::lock_guard lock(m_key_mutex);
+  std::unique_lock lock(m_key_mutex);
+  // Concurrent first uses (and uses during the background load) wait for the one load running.
+  m_key_loaded.wait(lock, [this] { return !m_key_loading; });
   if (m_key) return *m_key;
+  m_key_loading = true;
+  lock.unlock();
+  Result<sealing::Key> loaded = load_key_now();
+  lock.lock();
+  m_key_loading = false;
+  if (loaded) m_key = *loaded;  // a failure is not cached: the next use tries again
+  m_key_loaded.notify_all();
+  return loaded;
+}
+
+Result<sealing::Key> Store::load_key_now() {
   auto data_dir = resolve_data_dir();
   if (!data_dir) return make_error("load sealing key failed: " + data_dir.error());
-  auto loaded = sealing::load_key({*data_dir, m_options.use_keychain, m_options.keychain_timeout});
-  if (!loaded) return make_error(loaded.error());  // not cached: the next use tries again
-  m_key = loaded->key;
-  return *m_key;
+  const sealing::KeyOptions options{*data_dir, m_options.use_keychain, m_options.keychain_timeout};
+  auto loaded = m_options.key_loader ? m_options.key_loader(options) : sealing::load_key(options);
+  if (!loaded) return make_error(loaded.error());
+  return loaded->key;
+}
+
+void Store::begin_key_load() {
+  std::lock_guard loader(m_loader_mutex);
+  if (m_loader.joinable()) return;
+  {
+    // Marked before the thread starts, so that no use of the key can come first and load it itself.
+    std::lock_guard lock(m_key_mutex);
+    if (m_key || m_key_loading) return;
+    m_key_loading = true;
+  }
+  m_loader = std::thread([this] {
+    Result<sealing::Key> loaded = load_key_now();
+    if (!loaded) spdlog::warn("local store: {}", loaded.error());
+    std::lock_guard lock(m_key_mutex);
+    m_key_loading = false;
+    if (loaded) m_key = *loaded;
+    m_key_loaded.notify_all();
+  });
+}
+
+void Store::finish_key_load() {
+  std::lock_guard loader(m_loader_mutex);
+  if (m_loader.joinable()) m_loader.join();
 }
 
 Result<std::string> Store::seal_value(std::string_view plain) {

@@ -11,6 +11,7 @@
 // connection behind a mutex; each account operation opens, uses and closes its own connection.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,11 +19,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/result.hpp"
 #include "store/records.hpp"
 #include "store/sealing.hpp"
+#include "store/sealing_key.hpp"
 #include "store/sqlite.hpp"
 
 namespace orvane::remembered_accounts {
@@ -48,17 +51,27 @@ struct StoreOptions {
   std::chrono::milliseconds keychain_timeout{2000};
   // Wall clock in milliseconds since the epoch; the system clock when empty.
   std::function<std::int64_t()> now_ms;
+  // Reads or creates the key; `sealing::load_key` when empty (tests put a recorder in its place).
+  std::function<Result<sealing::LoadedKey>(const sealing::KeyOptions&)> key_loader;
 };
 
 class Store {
  public:
   explicit Store(StoreOptions options);
+  ~Store();  // waits for a key load started by `begin_key_load`
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Loads (or creates) the sealing key. The app calls this during setup, so that no in-place command
-  // waits for the keychain; a store whose key is not loaded yet loads it on first use.
+  // Loads (or creates) the sealing key. A store whose key is not loaded yet loads it on first use.
   Status load_key();
+  // Starts loading the key on a thread of its own and returns at once; the app calls this early in
+  // setup, so that the keychain (which may take seconds to answer) holds up neither the event loop
+  // nor any command. Every use of the key meanwhile waits for that one load instead of starting
+  // its own. A failed load is logged; the next use of the key tries again.
+  void begin_key_load();
+  // Waits until a load started by `begin_key_load` has ended (the app calls it before logging shuts
+  // down, since the load logs).
+  void finish_key_load();
 
   // Key-value store.
   Status set_auth_storage_value(std::string key, std::string value);
@@ -104,13 +117,18 @@ class Store {
 
  private:
   Result<sealing::Key> sealing_key();
+  Result<sealing::Key> load_key_now();  // one load, without the bookkeeping of `sealing_key`
   Result<std::filesystem::path> resolve_data_dir() const;
   std::int64_t now_ms() const;
 
   StoreOptions m_options;
 
   mutable std::mutex m_key_mutex;
+  std::condition_variable m_key_loaded;
+  bool m_key_loading = false;  // a load runs (on any thread); other uses wait for it
   std::optional<sealing::Key> m_key;
+  std::mutex m_loader_mutex;
+  std::thread m_loader;
 
   // The one cached key-value connection: replaced only by a successful open, never emptied.
   mutable std::mutex m_conn_mutex;

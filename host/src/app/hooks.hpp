@@ -48,6 +48,10 @@ struct AppHooks {
 
   // Reads the current profile's key-value store (used before the page loads).
   std::function<StorageLookup(AppEnv&)> storage;
+
+  // Run once the event loop has ended and the application is gone, before logging shuts down: an
+  // area waits here for background work of its own that may still log.
+  std::vector<std::function<void()>> at_exit;
 };
 
 // host/src/app/area_hooks.cpp: one line per area.

@@ -223,6 +223,7 @@ int run(int argc, char** argv) {
   *app_ref = nullptr;
   env->app = nullptr;
   app.reset();
+  for (const auto& finish : hooks->at_exit) finish();
   if (restart) {
     spdlog::info("restarting");
     spdlog::shutdown();

@@ -72,6 +72,13 @@ start_app() {
   app_pid=$!
 }
 
+# The store's first keychain access runs beside the page; on this display the keyring's system prompt
+# may show meanwhile and hold the pointer and keyboard until the access gives up. Input meant for the
+# app waits for that.
+wait_keychain() {  # wait_keychain <app name>
+  wait_for "$work/$1.out" "sealing key:" 15 || true
+}
+
 wait_for() {  # wait_for <file> <fixed text> <seconds>
   local file=$1 text=$2 limit=$3 i
   for i in $(seq 1 $((limit * 10))); do
@@ -334,6 +341,7 @@ const neighbour = await b.invoke("plugin:fs|read_file", { path: picked.replace(/
 const confirmed = await new Promise((resolve) => setTimeout(() => resolve(confirm("继续吗？")), 0));
 return [before, picked, String.fromCharCode(...bytes), neighbour, confirmed].join(" ");'
     start_app app "$body"
+    wait_keychain app
     chooser=""
     for _ in $(seq 1 200); do
       chooser=$(xdotool search --onlyvisible --name '^pick a file$' 2>/dev/null | head -n 1)
@@ -425,6 +433,7 @@ for (let i = 0; i < links.length; i++) {
 await new Promise((r) => setTimeout(r, 1000));
 return opened + " " + refused + " " + location.href;'
     start_app app "$body"
+    wait_keychain app
     win=""
     for _ in $(seq 1 100); do
       win=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1)
