@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "support.hpp"
+#include "core/base64.hpp"
 #include "updater/minisign.hpp"
 
 using namespace orvane::updater;
@@ -39,7 +40,11 @@ class UpdaterMinisign : public ::testing::Test {
 TEST_F(UpdaterMinisign, ReadsThePublicKeyInEveryForm) {
   std::string file = trusted.public_text();
   std::string b64 = trusted.public_base64();
-  EXPECT_EQ(b64.size(), 152u);  // the build configuration's form
+  // The build configuration's form is the whole key file in Base64. Its length varies by a few
+  // characters: the key id in the file's comment line is written without leading zeros.
+  std::string decoded;
+  ASSERT_TRUE(orvane::base64::decode(b64, decoded).ok());
+  EXPECT_EQ(decoded, file);
   std::string key_line = file.substr(file.find('\n') + 1);
   key_line = key_line.substr(0, key_line.find('\n'));
 
