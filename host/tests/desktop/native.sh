@@ -7,48 +7,8 @@ set -uo pipefail
 bin=$1
 case_name=$2
 work=$(mktemp -d /tmp/orvane-desktop.XXXXXX)
-pids=()
-
-kill_tree() {
-  local pid=$1 child
-  for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do kill_tree "$child"; done
-  kill -TERM "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill_tree "$pid"; done
-  sleep 0.3
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL [$case_name]: $*"
-  for f in "$work"/*.out; do
-    [[ -f "$f" ]] || continue
-    echo "---- $(basename "$f")"
-    tail -n 40 "$f"
-  done
-  exit 1
-}
-
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc 0-9 <"$work/display" 2>/dev/null)
-  [[ -n "$display" ]] && break
-  sleep 0.1
-done
-[[ -n "$display" ]] || fail "Xvfb did not start"
-export DISPLAY=:$display
+# shellcheck source=../support/native_harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/native_harness.sh"
 # Services the bus starts on demand (dunst) need the display too.
 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME >/dev/null 2>&1 ||
   fail "cannot pass the display to the bus"

@@ -9,52 +9,10 @@ case_name=$2
 payload_file=${3:-}
 repo=${4:-}
 work=$(mktemp -d /tmp/orvane-native.XXXXXX)
-pids=()
-
-# Ends a process and everything below it (the web view's helper processes included).
-kill_tree() {
-  local pid=$1 child
-  for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do kill_tree "$child"; done
-  kill -TERM "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill_tree "$pid"; done
-  sleep 0.3
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL [$case_name]: $*"
-  for f in "$work"/*.out; do
-    [[ -f "$f" ]] || continue
-    echo "---- $(basename "$f")"
-    tail -n 40 "$f"
-  done
-  exit 1
-}
-
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
+# shellcheck source=../support/native_harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/native_harness.sh"
 data_dir=$XDG_DATA_HOME/com.zarn.orvane.desktop
 log_file=$data_dir/logs/orvane.log
-
-# A display of our own.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc 0-9 <"$work/display" 2>/dev/null)
-  [[ -n "$display" ]] && break
-  sleep 0.1
-done
-[[ -n "$display" ]] || fail "Xvfb did not start"
-export DISPLAY=:$display
 
 # start_app <name> [VAR=value...]: runs the binary in the background; its output goes to <name>.out.
 start_app() {

@@ -1,0 +1,48 @@
+# Shared start of the native test scripts; sourced after they set `work` (a fresh temporary folder)
+# and `case_name`. Gives them `pids` (every process started is added there and ended on exit, also on
+# failure), `kill_tree`, `fail`, private XDG folders inside `work`, and a display of their own.
+
+pids=()
+
+# Ends a process and everything below it (the web view's helper processes included).
+kill_tree() {
+  local pid=$1 child
+  for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do kill_tree "$child"; done
+  kill -TERM "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill_tree "$pid"; done
+  sleep 0.3
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$case_name]: $*"
+  for f in "$work"/*.out; do
+    [[ -f "$f" ]] || continue
+    echo "---- $(basename "$f")"
+    tail -n 40 "$f"
+  done
+  exit 1
+}
+
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
+
+# A display of our own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 1 100); do
+  display=$(tr -dc 0-9 <"$work/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  sleep 0.1
+done
+[[ -n "$display" ]] || fail "Xvfb did not start"
+export DISPLAY=:$display
