@@ -7,9 +7,9 @@ packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libspdlog-dev libstb-dev
-  libwebp-dev libgif-dev libpng-dev libbrotli-dev libre2-dev libcpp-httplib-dev libidn2-dev zlib1g-dev
+  libwebp-dev libgif-dev libpng-dev libjpeg62-turbo-dev libbrotli-dev libre2-dev libcpp-httplib-dev libidn2-dev zlib1g-dev
   libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth dbus-daemon dbus-bin libglib2.0-bin gnome-keyring libsecret-tools dunst haskell-status-notifier-item-utils libnotify-bin
   xdotool imagemagick fonts-noto-cjk gstreamer1.0-libav gstreamer1.0-gl chromium minisign sqlite3
   nodejs npm
