@@ -10,14 +10,27 @@ CXX_FUZZ=${CXX_FUZZ:-clang++}
 command -v "$CXX_FUZZ" >/dev/null || { echo "fuzz: $CXX_FUZZ not found (apt-get install clang libclang-rt-14-dev)"; exit 1; }
 mkdir -p "$OUT"
 
-flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -Wall -Wextra -Werror -Ihost/src -Ihost)
+sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer "${sanitizers[@]}" -Wall -Wextra -Werror
+       -Ihost/core/include -Ihost/shell/include)
 
-# name | sources
+# name | sources; "cmake" builds the target of that name in a sanitized CMake build of the host,
+# for targets that drive whole libraries.
 targets=(
-  "command_fuzz|host/tests/fuzz/command_fuzz.cpp host/src/core/command.cpp host/src/commands/builtin.cpp"
-  "bridge_fuzz|host/tests/fuzz/bridge_fuzz.cpp host/shell/bridge_protocol.cpp host/shell/capabilities.cpp host/src/core/command.cpp"
+  "command_fuzz|cmake"
+  "bridge_fuzz|host/tests/fuzz/bridge_fuzz.cpp host/shell/bridge_protocol.cpp host/shell/capabilities.cpp host/core/src/command.cpp"
 )
+
+build_with_cmake() {
+  local name=$1
+  cmake -S host -B "$OUT/cmake" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="${CC_FUZZ:-clang}" \
+    -DCMAKE_CXX_COMPILER="$CXX_FUZZ" -DORVANE_FUZZ=ON -DORVANE_WERROR=OFF \
+    -DCMAKE_C_FLAGS="-g -O1 -fsanitize=fuzzer-no-link ${sanitizers[*]}" \
+    -DCMAKE_CXX_FLAGS="-g -O1 -fsanitize=fuzzer-no-link ${sanitizers[*]}" \
+    -DCMAKE_EXE_LINKER_FLAGS="${sanitizers[*]}" >"$OUT/cmake-configure.log"
+  cmake --build "$OUT/cmake" --target "$name" -j "${FUZZ_JOBS:-3}" >"$OUT/$name-build.log"
+  cp "$OUT/cmake/tests/fuzz/$name" "$OUT/$name"
+}
 
 passed=0
 failed=0
@@ -25,7 +38,11 @@ for entry in "${targets[@]}"; do
   name=${entry%%|*}
   read -r -a sources <<<"${entry#*|}"
   echo "fuzz: building $name"
-  "$CXX_FUZZ" "${flags[@]}" "${sources[@]}" -o "$OUT/$name"
+  if [[ ${sources[0]} == cmake ]]; then
+    build_with_cmake "$name"
+  else
+    "$CXX_FUZZ" "${flags[@]}" "${sources[@]}" -o "$OUT/$name"
+  fi
   corpus="$OUT/$name.corpus"
   mkdir -p "$corpus"
   seeds="host/tests/fuzz/seeds"

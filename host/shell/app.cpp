@@ -50,15 +50,6 @@ gboolean on_terminate_signal(gpointer data) {
 App::Impl* current_app() { return g_current; }
 void set_current_app(App::Impl* impl) { g_current = impl; }
 
-AppDirs resolve_app_dirs(const std::string& identifier) {
-  AppDirs dirs;
-  dirs.data = std::filesystem::path(g_get_user_data_dir()) / identifier;
-  dirs.cache = std::filesystem::path(g_get_user_cache_dir()) / identifier;
-  dirs.log = dirs.data / "logs";
-  dirs.config = std::filesystem::path(g_get_user_config_dir()) / identifier;
-  return dirs;
-}
-
 // ---- Builder ----
 
 Builder::Builder() : m_state(std::make_shared<StateRegistry>()) {}
@@ -95,7 +86,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   g_set_application_name(context.info.product_name.c_str());
 
   auto impl = std::make_unique<App::Impl>();
-  impl->dirs = context.dirs ? *context.dirs : resolve_app_dirs(context.info.identifier);
+  impl->dirs = context.dirs;
   impl->context = std::move(context);
   impl->state = m_state;
   impl->commands = m_commands ? m_commands : std::make_shared<CommandTable>();

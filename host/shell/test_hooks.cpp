@@ -46,18 +46,16 @@ struct HookCall {
 
 void on_hook_finished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<HookCall> call(static_cast<HookCall*>(data));
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
   std::string text;
   bool failed = value == nullptr;
   if (failed) {
     text = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
   } else {
-    char* s = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+    g_autofree char* s = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
     text = s ? s : "undefined";
-    g_free(s);
-    g_object_unref(value);
   }
   if (call->kind == "page") {
     spdlog::info("[test-hook] page {} {} {}", call->label, call->uri, text);

@@ -1,5 +1,8 @@
 #include "link_preview/commands.hpp"
 
+#include "core/command_list.hpp"
+#include "core/text.hpp"
+
 #include <string>
 
 namespace orvane::link_preview {
@@ -8,9 +11,9 @@ Json to_json(const UrlPreviewMeta& meta) {
   return Json{{"href", meta.href}, {"title", meta.title}, {"description", meta.description}, {"iconUrl", meta.icon_url}};
 }
 
-void register_link_preview_commands(CommandTable& table, LinkPreviewService& service) {
-  table.define("fetch_url_preview_meta", Runs::Task, [&service](Invocation& call) -> Answer {
-    const std::string url(trim_unicode_whitespace(call.args.string("url")));
+void register_link_preview(CommandTable& table, LinkPreviewService& service) {
+  define_command<"fetch_url_preview_meta">(table, [&service](const std::string& raw_url) -> Answer {
+    const std::string url(text::trim(raw_url));
     Result<UrlPreviewMeta> meta = service.fetch(url);
     if (!meta) return make_error(meta.error());
     return to_json(*meta);

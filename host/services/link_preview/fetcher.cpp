@@ -1,5 +1,7 @@
 #include "link_preview/fetcher.hpp"
 
+#include "core/text.hpp"
+
 #include <re2/re2.h>
 
 #include <optional>
@@ -71,11 +73,11 @@ UrlPreviewMeta card_from_page(std::string_view page, const Url& page_url) {
   std::string icon_url;
   const std::string icon = pick_first_capture(page, icon_pattern);
   if (!icon.empty()) {
-    if (const auto resolved = Url::parse(trim_unicode_whitespace(icon), page_url)) icon_url = resolved->href();
+    if (const auto resolved = Url::parse(text::trim(icon), page_url)) icon_url = resolved->href();
   }
   if (icon_url.empty()) icon_url = fallback_url_preview_meta(page_url).icon_url;
 
-  const std::string host(trim_unicode_whitespace(page_url.host()));
+  const std::string host(text::trim(page_url.host()));
   UrlPreviewMeta meta;
   meta.href = page_url.href();
   meta.title = meta_title;
@@ -87,7 +89,7 @@ UrlPreviewMeta card_from_page(std::string_view page, const Url& page_url) {
 }
 
 Result<UrlPreviewMeta> fetch_url_preview_meta_impl(std::string_view url, const FetchOptions& options) {
-  const std::string text(trim_unicode_whitespace(url));
+  const std::string text(text::trim(url));
   if (text.empty()) return make_error("invalid url");
   const std::vector<Url> tries = candidates(text);
   if (tries.empty()) return make_error("invalid url");
@@ -103,7 +105,7 @@ Result<UrlPreviewMeta> fetch_url_preview_meta_impl(std::string_view url, const F
     if (auto final_url = Url::parse(result->final_url)) page_url = std::move(*final_url);
     // The guard has already stopped the transfer at kPageBytes.
     std::string page = decode_utf8_lossy(result->body);
-    if (trim_unicode_whitespace(page).empty()) continue;
+    if (text::trim(page).empty()) continue;
     return card_from_page(page, page_url);
   }
   return fallback_url_preview_meta(page_url);

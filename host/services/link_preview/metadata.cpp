@@ -1,5 +1,7 @@
 #include "link_preview/metadata.hpp"
 
+#include "core/text.hpp"
+
 #include <re2/re2.h>
 
 #include <cstdint>
@@ -136,24 +138,6 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::string_view trim_unicode_whitespace(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t n = 0;
-    if (!is_white_space(next_code_point(text, begin, n))) break;
-    begin += n;
-  }
-  std::size_t end = begin;
-  std::size_t i = begin;
-  while (i < text.size()) {
-    std::size_t n = 0;
-    const bool white = is_white_space(next_code_point(text, i, n));
-    i += n;
-    if (!white) end = i;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::string clean_capture(std::string_view text) {
   std::string decoded(text);
   replace_all(decoded, "&amp;", "&");
@@ -206,8 +190,8 @@ std::string pick_meta_content(std::string_view page, std::string_view meta_name,
 }
 
 UrlPreviewMeta fallback_url_preview_meta(const Url& url) {
-  std::string host(trim_unicode_whitespace(url.host().empty() ? url.href() : url.host()));
-  std::string scheme(trim_unicode_whitespace(url.scheme()));
+  std::string host(text::trim(url.host().empty() ? url.href() : url.host()));
+  std::string scheme(text::trim(url.scheme()));
   if (scheme.empty()) scheme = "https";
 
   UrlPreviewMeta meta;

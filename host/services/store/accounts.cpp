@@ -4,12 +4,12 @@
 
 #include "store/sql.hpp"
 #include "store/store.hpp"
-#include "store/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::remembered_accounts {
 
 Status Store::upsert_remembered_account(RememberedAccountInput record) {
-  const std::string account(store_text::trim(record.account));
+  const std::string account(text::trim(record.account));
   if (account.empty()) return make_error("account is required");
   auto sealed = seal_value(record.password);
   if (!sealed) return make_error(sealed.error());
@@ -31,7 +31,7 @@ Status Store::upsert_remembered_account(RememberedAccountInput record) {
 }
 
 Status Store::delete_remembered_account(std::string account) {
-  const std::string_view trimmed = store_text::trim(account);
+  const std::string_view trimmed = text::trim(account);
   if (trimmed.empty()) return Status::success();
   auto db = open_global_conn();
   if (!db) return make_error(db.error());

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/command_list.hpp"
+
 namespace orvane {
 
 namespace remembered_accounts {
@@ -87,21 +89,18 @@ Answer null_or_error(const Status& status) {
 
 }  // namespace
 
-void register_store_commands(CommandTable& table, remembered_accounts::Store& store) {
+void register_store(CommandTable& table, remembered_accounts::Store& store) {
   using namespace remembered_accounts;
 
-  table.define("set_auth_storage_value", Runs::InPlace, [&store](Invocation& call) -> Answer {
-    std::string key = call.args.string("key");
-    std::string value = call.args.string("value");
+  define_command<"set_auth_storage_value">(table, [&store](std::string key, std::string value) -> Answer {
     return null_or_error(store.set_auth_storage_value(std::move(key), std::move(value)));
   });
 
-  table.define("remove_auth_storage_key", Runs::InPlace, [&store](Invocation& call) -> Answer {
-    std::string key = call.args.string("key");
+  define_command<"remove_auth_storage_key">(table, [&store](std::string key) -> Answer {
     return null_or_error(store.remove_auth_storage_key(std::move(key)));
   });
 
-  table.define("list_auth_storage_entries", Runs::Task, [&store](Invocation&) -> Answer {
+  define_command<"list_auth_storage_entries">(table, [&store]() -> Answer {
     auto entries = store.list_auth_storage_entries();
     if (!entries) return make_error(entries.error());
     Json list = Json::array();
@@ -109,7 +108,7 @@ void register_store_commands(CommandTable& table, remembered_accounts::Store& st
     return list;
   });
 
-  table.define("list_remembered_accounts", Runs::Task, [&store](Invocation&) -> Answer {
+  define_command<"list_remembered_accounts">(table, [&store]() -> Answer {
     auto accounts = store.list_remembered_accounts();
     if (!accounts) return make_error(accounts.error());
     Json list = Json::array();
@@ -117,18 +116,13 @@ void register_store_commands(CommandTable& table, remembered_accounts::Store& st
     return list;
   });
 
-  table.define("upsert_remembered_account", Runs::InPlace, [&store](Invocation& call) -> Answer {
-    const Json& raw = call.args.record("record");
+  define_command<"upsert_remembered_account">(table, [&store](const Json& raw) -> Answer {
     auto record = read_remembered_account_input(raw);
-    if (!record) {
-      throw ArgsError("invalid args `record` for command `" + std::string(call.args.command()) +
-                      "`: " + record.error());
-    }
+    if (!record) reject_argument("record", record.error());
     return null_or_error(store.upsert_remembered_account(std::move(*record)));
   });
 
-  table.define("delete_remembered_account", Runs::InPlace, [&store](Invocation& call) -> Answer {
-    std::string account = call.args.string("account");
+  define_command<"delete_remembered_account">(table, [&store](std::string account) -> Answer {
     return null_or_error(store.delete_remembered_account(std::move(account)));
   });
 }

@@ -3,12 +3,12 @@
 
 #include "store/sql.hpp"
 #include "store/store.hpp"
-#include "store/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::remembered_accounts {
 
 Status Store::set_auth_storage_value(std::string key, std::string value) {
-  const std::string_view trimmed = store_text::trim(key);
+  const std::string_view trimmed = text::trim(key);
   if (trimmed.empty()) return make_error("key is required");
   auto sealed = seal_value(value);  // before the lock: the key may still have to be loaded
   if (!sealed) return make_error(sealed.error());
@@ -25,7 +25,7 @@ Status Store::set_auth_storage_value(std::string key, std::string value) {
 }
 
 Status Store::remove_auth_storage_key(std::string key) {
-  const std::string_view trimmed = store_text::trim(key);
+  const std::string_view trimmed = text::trim(key);
   if (trimmed.empty()) return Status::success();
   auto conn = open_storage_conn();
   if (!conn) return make_error(conn.error());
@@ -72,7 +72,7 @@ Result<std::vector<StorageKvEntry>> Store::list_auth_storage_entries() {
 }
 
 Result<std::optional<std::string>> Store::get_storage_value(std::string_view key) {
-  const std::string_view trimmed = store_text::trim(key);
+  const std::string_view trimmed = text::trim(key);
   if (trimmed.empty()) return std::optional<std::string>();
   auto conn = open_storage_conn();
   if (!conn) return make_error(conn.error());

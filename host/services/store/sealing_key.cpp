@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -79,17 +80,15 @@ bool key_from_text(std::string_view text, Key& key) {
 
 Lookup keychain_lookup(std::chrono::milliseconds timeout) {
   BoundedCancellable cancellable(timeout);
-  GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(key_schema(), cancellable.get(), &error, "purpose", kPurpose, nullptr);
-  if (error) {
-    Unavailable out{error->message};
-    g_error_free(error);
-    return out;
-  }
+  g_autoptr(GError) error = nullptr;
+  // The secret's memory is wiped when it is freed.
+  std::unique_ptr<gchar, void (*)(gchar*)> secret(
+      secret_password_lookup_sync(key_schema(), cancellable.get(), &error, "purpose", kPurpose, nullptr),
+      secret_password_free);
+  if (error) return Unavailable{error->message};
   if (!secret) return NotFound{};
   Key key;
-  const bool ok = key_from_text(secret, key);
-  secret_password_free(secret);
+  const bool ok = key_from_text(secret.get(), key);
   if (!ok) return Unavailable{"the keychain item does not hold a key"};
   return key;
 }
@@ -97,14 +96,12 @@ Lookup keychain_lookup(std::chrono::milliseconds timeout) {
 Status keychain_store(const Key& key, std::chrono::milliseconds timeout) {
   BoundedCancellable cancellable(timeout);
   std::string text = base64_encode(std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size()));
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const gboolean ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Orvane local store key",
                                                  text.c_str(), cancellable.get(), &error, "purpose", kPurpose, nullptr);
   std::fill(text.begin(), text.end(), '\0');
   if (!ok || error) {
-    std::string reason = error ? error->message : "the keychain refused the item";
-    if (error) g_error_free(error);
-    return make_error(std::move(reason));
+    return make_error(error ? error->message : "the keychain refused the item");
   }
   return Status::success();
 }

@@ -1,6 +1,6 @@
 #include "store/sqlite.hpp"
 
-#include "store/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::sqlite {
 
@@ -115,7 +115,7 @@ Result<std::optional<std::string>> Statement::column_text(int column, bool allow
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
   const int size = sqlite3_column_bytes(m_stmt, column);
   std::string text(bytes ? bytes : "", static_cast<std::size_t>(size));
-  if (!store_text::is_valid_utf8(text)) {
+  if (!text::is_valid_utf8(text)) {
     return make_error("invalid UTF-8 text at index " + std::to_string(column));
   }
   return std::optional<std::string>(std::move(text));

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "shell/desktop/desktop.hpp"
+#include "shell/desktop/internal.hpp"
 
 namespace orvane::shell::desktop {
 
@@ -14,18 +15,14 @@ namespace {
 
 constexpr const char* kLauncherEntryPath = "/com/zarn/orvane/LauncherEntry";
 
-std::string take_error(GError* error, const char* fallback) {
-  std::string text = error ? error->message : fallback;
-  if (error) g_error_free(error);
-  return text;
-}
+std::string error_text(const GError* error, const char* fallback) { return error ? error->message : fallback; }
 
 }  // namespace
 
 Status send_launcher_entry_count(const std::string& app_uri, std::int64_t count) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) return make_error("session bus unavailable: " + take_error(error, "unknown error"));
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) return make_error("session bus unavailable: " + error_text(error, "unknown error"));
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count > 0 ? count : 0));
@@ -33,17 +30,16 @@ Status send_launcher_entry_count(const std::string& app_uri, std::int64_t count)
   gboolean sent = g_dbus_connection_emit_signal(bus, nullptr, kLauncherEntryPath, "com.canonical.Unity.LauncherEntry",
                                                 "Update", g_variant_new("(sa{sv})", app_uri.c_str(), &properties),
                                                 &error);
-  g_object_unref(bus);
-  if (!sent) return make_error("launcher badge not sent: " + take_error(error, "unknown error"));
+  if (!sent) return make_error("launcher badge not sent: " + error_text(error, "unknown error"));
   return Status::success();
 }
 
 NotificationServerInfo probe_notification_server(std::chrono::milliseconds timeout) {
   NotificationServerInfo info;
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus == nullptr) {
-    spdlog::info("notifications: no session bus ({})", take_error(error, "unknown error"));
+    spdlog::info("notifications: no session bus ({})", error_text(error, "unknown error"));
     return info;
   }
   auto call = [&](const char* method, const GVariantType* reply_type) {
@@ -51,28 +47,24 @@ NotificationServerInfo probe_notification_server(std::chrono::milliseconds timeo
                                        "org.freedesktop.Notifications", method, nullptr, reply_type,
                                        G_DBUS_CALL_FLAGS_NONE, static_cast<gint>(timeout.count()), nullptr, &error);
   };
-  if (GVariant* server = call("GetServerInformation", G_VARIANT_TYPE("(ssss)"))) {
-    const gchar* name = nullptr;
-    g_variant_get(server, "(&s&s&s&s)", &name, nullptr, nullptr, nullptr);
-    info.available = true;
-    info.name = name ? name : "";
-    g_variant_unref(server);
-    if (GVariant* caps = call("GetCapabilities", G_VARIANT_TYPE("(as)"))) {
-      GVariantIter* iter = nullptr;
-      const gchar* cap = nullptr;
-      g_variant_get(caps, "(as)", &iter);
-      while (g_variant_iter_loop(iter, "&s", &cap)) info.capabilities.emplace_back(cap);
-      g_variant_iter_free(iter);
-      g_variant_unref(caps);
-    } else {
-      g_clear_error(&error);
-    }
-    spdlog::info("notifications: server {} answers", info.name);
-  } else {
-    spdlog::info("notifications: no notification server answers ({})", take_error(error, "unknown error"));
-    error = nullptr;
+  g_autoptr(GVariant) server = call("GetServerInformation", G_VARIANT_TYPE("(ssss)"));
+  if (server == nullptr) {
+    spdlog::info("notifications: no notification server answers ({})", error_text(error, "unknown error"));
+    return info;
   }
-  g_object_unref(bus);
+  const gchar* name = nullptr;
+  g_variant_get(server, "(&s&s&s&s)", &name, nullptr, nullptr, nullptr);
+  info.available = true;
+  info.name = name ? name : "";
+  if (g_autoptr(GVariant) caps = call("GetCapabilities", G_VARIANT_TYPE("(as)"))) {
+    g_autoptr(GVariantIter) iter = nullptr;
+    const gchar* cap = nullptr;
+    g_variant_get(caps, "(as)", &iter);
+    while (g_variant_iter_loop(iter, "&s", &cap)) info.capabilities.emplace_back(cap);
+  } else {
+    g_clear_error(&error);
+  }
+  spdlog::info("notifications: server {} answers", info.name);
   return info;
 }
 
@@ -84,24 +76,24 @@ Status init_notifications(const std::string& app_name) {
 
 bool show_notification(const NotificationContent& content) {
   if (!notify_is_initted()) return false;
-  NotifyNotification* notification = notify_notification_new(content.title.c_str(), content.body.c_str(), nullptr);
+  GObjectPtr<NotifyNotification> owned(notify_notification_new(content.title.c_str(), content.body.c_str(), nullptr));
+  NotifyNotification* notification = owned.get();
   if (content.play_sound) {
     notify_notification_set_hint(notification, "sound-name", g_variant_new_string("message-new-instant"));
   } else {
     notify_notification_set_hint(notification, "suppress-sound", g_variant_new_boolean(TRUE));
   }
   notify_notification_set_hint(notification, "x-orvane-id", g_variant_new_string(content.id.c_str()));
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   bool shown = notify_notification_show(notification, &error);
-  if (!shown) spdlog::info("notifications: {} not shown: {}", content.id, take_error(error, "unknown error"));
-  g_object_unref(notification);
+  if (!shown) spdlog::info("notifications: {} not shown: {}", content.id, error_text(error, "unknown error"));
   return shown;
 }
 
 Status open_with_system_handler(const std::string& uri) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    return make_error("failed to open " + uri + ": " + take_error(error, "unknown error"));
+    return make_error("failed to open " + uri + ": " + error_text(error, "unknown error"));
   }
   return Status::success();
 }

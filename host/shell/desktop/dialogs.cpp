@@ -147,10 +147,8 @@ void add_filters(GtkFileChooser* chooser, const Json& options) {
 }
 
 std::string file_path(GFile* file) {
-  char* path = g_file_get_path(file);
-  std::string out = path ? path : "";
-  g_free(path);
-  return out;
+  g_autofree char* path = g_file_get_path(file);
+  return path ? path : "";
 }
 
 Answer file_dialog(const std::string& label, const Json& options, bool save, const PathChosen& on_chosen) {
@@ -172,20 +170,16 @@ Answer file_dialog(const std::string& label, const Json& options, bool save, con
     std::string default_path = optional_text(options, "defaultPath");
     if (!default_path.empty()) {
       if (g_path_is_absolute(default_path.c_str())) {
-        GFile* file = g_file_new_for_path(default_path.c_str());
+        g_autoptr(GFile) file = g_file_new_for_path(default_path.c_str());
         if (save) {
-          GFile* folder = g_file_get_parent(file);
-          if (folder) {
+          if (g_autoptr(GFile) folder = g_file_get_parent(file)) {
             gtk_file_chooser_set_current_folder_file(chooser, folder, nullptr);
-            g_object_unref(folder);
           }
-          char* name = g_file_get_basename(file);
+          g_autofree char* name = g_file_get_basename(file);
           gtk_file_chooser_set_current_name(chooser, name);
-          g_free(name);
         } else {
           gtk_file_chooser_set_current_folder_file(chooser, file, nullptr);
         }
-        g_object_unref(file);
       } else if (save) {
         gtk_file_chooser_set_current_name(chooser, default_path.c_str());
       }
@@ -197,12 +191,11 @@ Answer file_dialog(const std::string& label, const Json& options, bool save, con
         [chooser, label, multiple, on_chosen](int response) -> Answer {
           if (response != GTK_RESPONSE_ACCEPT) return Json(nullptr);
           std::vector<std::string> paths;
-          GSList* files = gtk_file_chooser_get_files(chooser);
+          g_autoslist(GFile) files = gtk_file_chooser_get_files(chooser);
           for (GSList* f = files; f; f = f->next) {
             std::string path = file_path(G_FILE(f->data));
             if (!path.empty()) paths.push_back(path);
           }
-          g_slist_free_full(files, g_object_unref);
           if (paths.empty()) return Json(nullptr);
           // The page may now read (and write) exactly these files.
           if (on_chosen) {

@@ -29,8 +29,8 @@ struct Decoded {
 Decoded& decoded() {
   static Decoded d;
   std::call_once(d.once, [] {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    GError* error = nullptr;
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    g_autoptr(GError) error = nullptr;
     bool ok = loader && gdk_pixbuf_loader_write(loader, kTrayIconPng, kTrayIconPngSize, &error) &&
               gdk_pixbuf_loader_close(loader, &error);
     if (!ok) {
@@ -42,8 +42,6 @@ Decoded& decoded() {
         d.error = "tray icon is not a 48 x 36 RGBA image";
       }
     }
-    if (error) g_error_free(error);
-    if (loader) g_object_unref(loader);
   });
   return d;
 }
@@ -58,21 +56,16 @@ Status write_icon_files(const std::filesystem::path& dir) {
     return make_error("cannot write the tray icon: " + written.error());
   }
   // The same size, fully transparent: what "no icon" shows while the item keeps its place and label.
-  GdkPixbuf* blank = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconWidth, kIconHeight);
+  g_autoptr(GdkPixbuf) blank = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconWidth, kIconHeight);
   if (!blank) return make_error("cannot make the blank tray icon");
   gdk_pixbuf_fill(blank, 0);
-  gchar* buffer = nullptr;
+  g_autofree gchar* buffer = nullptr;
   gsize size = 0;
-  GError* error = nullptr;
-  bool saved = gdk_pixbuf_save_to_buffer(blank, &buffer, &size, "png", &error, nullptr);
-  g_object_unref(blank);
-  if (!saved) {
-    std::string text = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    return make_error("cannot make the blank tray icon: " + text);
+  g_autoptr(GError) error = nullptr;
+  if (!gdk_pixbuf_save_to_buffer(blank, &buffer, &size, "png", &error, nullptr)) {
+    return make_error(std::string("cannot make the blank tray icon: ") + (error ? error->message : "unknown error"));
   }
   auto written = write_replacing(dir / (std::string(kBlankIconName) + ".png"), std::string_view(buffer, size));
-  g_free(buffer);
   if (!written) return make_error("cannot write the blank tray icon: " + written.error());
   return Status::success();
 }
@@ -81,20 +74,14 @@ class IndicatorIcon final : public StatusIcon {
  public:
   explicit IndicatorIcon(StatusIconOptions options) : m_options(std::move(options)) {}
 
-  ~IndicatorIcon() override {
-    if (m_indicator) g_object_unref(m_indicator);
-    if (m_menu) g_object_unref(m_menu);
-  }
-
   Status build() {
-    m_menu = GTK_MENU(gtk_menu_new());
-    g_object_ref_sink(m_menu);
+    m_menu.reset(GTK_MENU(g_object_ref_sink(gtk_menu_new())));
     GtkWidget* show = gtk_menu_item_new_with_label(m_options.show_label.c_str());
     GtkWidget* separator = gtk_separator_menu_item_new();
     GtkWidget* quit = gtk_menu_item_new_with_label(m_options.quit_label.c_str());
     gtk_widget_set_name(show, "show_main");
     gtk_widget_set_name(quit, "quit_app");
-    for (GtkWidget* item : {show, separator, quit}) gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), item);
+    for (GtkWidget* item : {show, separator, quit}) gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
     g_signal_connect(show, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer self) {
                        auto* icon = static_cast<IndicatorIcon*>(self);
                        if (icon->m_options.on_show) icon->m_options.on_show();
@@ -105,27 +92,27 @@ class IndicatorIcon final : public StatusIcon {
                        if (icon->m_options.on_quit) icon->m_options.on_quit();
                      }),
                      this);
-    gtk_widget_show_all(GTK_WIDGET(m_menu));
+    gtk_widget_show_all(GTK_WIDGET(m_menu.get()));
 
-    m_indicator = app_indicator_new_with_path(m_options.id.c_str(), kIconName,
+    m_indicator.reset(app_indicator_new_with_path(m_options.id.c_str(), kIconName,
                                               APP_INDICATOR_CATEGORY_COMMUNICATIONS,
-                                              m_options.icon_dir.c_str());
+                                              m_options.icon_dir.c_str()));
     if (m_indicator == nullptr) return make_error("the tray icon cannot be built");
-    app_indicator_set_title(m_indicator, m_options.tooltip.c_str());
-    app_indicator_set_menu(m_indicator, m_menu);
+    app_indicator_set_title(m_indicator.get(), m_options.tooltip.c_str());
+    app_indicator_set_menu(m_indicator.get(), m_menu.get());
     // A middle click (the one pointer action an indicator passes on) shows the window too.
-    app_indicator_set_secondary_activate_target(m_indicator, show);
-    app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_ACTIVE);
+    app_indicator_set_secondary_activate_target(m_indicator.get(), show);
+    app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
     return Status::success();
   }
 
   Status set_title(const std::string& title) override {
-    app_indicator_set_label(m_indicator, title.c_str(), "99+");
+    app_indicator_set_label(m_indicator.get(), title.c_str(), "99+");
     return Status::success();
   }
 
   Status set_tooltip(const std::string& tooltip) override {
-    app_indicator_set_title(m_indicator, tooltip.c_str());
+    app_indicator_set_title(m_indicator.get(), tooltip.c_str());
     return Status::success();
   }
 
@@ -134,14 +121,15 @@ class IndicatorIcon final : public StatusIcon {
       auto image = tray_icon_png();
       if (!image) return make_error(image.error());
     }
-    app_indicator_set_icon_full(m_indicator, visible ? kIconName : kBlankIconName, "");
+    app_indicator_set_icon_full(m_indicator.get(), visible ? kIconName : kBlankIconName, "");
     return Status::success();
   }
 
  private:
   StatusIconOptions m_options;
-  GtkMenu* m_menu = nullptr;
-  AppIndicator* m_indicator = nullptr;
+  // The indicator goes first (members are destroyed in reverse order): it holds the menu.
+  GObjectPtr<GtkMenu> m_menu;
+  GObjectPtr<AppIndicator> m_indicator;
 };
 
 }  // namespace

@@ -1,21 +1,27 @@
-// Every area that plugs into the app adds its line here (see hooks.hpp).
+// Every area of the program, wired into the app: one line per area (see hooks.hpp).
 
 #include "app/hooks.hpp"
-#include "desktop/app_hooks.hpp"
-#include "emoji_cache/app_hooks.hpp"
-#include "link_preview/app_hooks.hpp"
-#include "store/app_hooks.hpp"
-#include "updater/app_hooks.hpp"
+#include "app/main_window.hpp"
+#include "commands/builtin.hpp"
+#include "logging/logging.hpp"
 
 namespace orvane::app {
 
 void install_area_hooks(AppHooks& hooks) {
-  (void)hooks;
   install_updater_hooks(hooks);
   install_store_hooks(hooks);
   install_link_preview_hooks(hooks);
   install_emoji_cache_hooks(hooks);
   install_desktop_hooks(hooks);
+}
+
+void register_commands(CommandTable& table, AppEnv& env, const AppHooks& hooks, std::shared_ptr<shell::App*> app,
+                       std::shared_ptr<MainWindowCloseBehaviorState> close_behavior) {
+  commands::register_builtin(table);
+  register_instances(table, *env.instances);
+  register_main_window(table, std::move(app), std::move(close_behavior));
+  logging::register_logging(table, env.dirs.log);
+  for (const auto& registration : hooks.commands) registration(table, env);
 }
 
 }  // namespace orvane::app

@@ -2,7 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "commands/builtin.hpp"
+#include "core/command_list.hpp"
+#include "core/text.hpp"
 
 namespace orvane::app {
 
@@ -47,7 +48,7 @@ Result<bool> bring_window_to_front(shell::App& app, std::string_view label) {
 
 Status set_main_window_close_behavior(MainWindowCloseBehaviorState& state, std::string_view behavior) {
   std::lock_guard lock(state.mutex);
-  state.hide_on_close = trim(behavior) == "hide";
+  state.hide_on_close = text::trim(behavior) == "hide";
   return Status::success();
 }
 
@@ -57,7 +58,7 @@ bool hide_on_close(MainWindowCloseBehaviorState& state) {
 }
 
 Status apply_main_window_close_behavior(shell::App& app, std::string_view behavior) {
-  if (trim(behavior) == "hide") {
+  if (text::trim(behavior) == "hide") {
     if (!app.has_window(kMainWindowLabel)) return Status::success();
     return app.hide(kMainWindowLabel);
   }
@@ -76,23 +77,20 @@ void apply_early_main_window_size_restore(shell::App& app, const StorageLookup& 
   (void)app.center(kMainWindowLabel);
 }
 
-void register_main_window_commands(CommandTable& table, std::shared_ptr<shell::App*> app,
-                                   std::shared_ptr<MainWindowCloseBehaviorState> state) {
+void register_main_window(CommandTable& table, std::shared_ptr<shell::App*> app,
+                          std::shared_ptr<MainWindowCloseBehaviorState> state) {
   auto to_answer = [](const Status& status) -> Answer {
     if (!status) return make_error(status.error());
     return Json(nullptr);
   };
-  commands::define_listed(table, "set_main_window_close_behavior", [state, to_answer](Invocation& inv) {
-    std::string behavior = inv.args.string("behavior");
+  define_command<"set_main_window_close_behavior">(table, [state, to_answer](const std::string& behavior) -> Answer {
     return to_answer(set_main_window_close_behavior(*state, behavior));
   });
-  commands::define_listed(table, "apply_main_window_close_behavior", [app, to_answer](Invocation& inv) -> Answer {
-    std::string behavior = inv.args.string("behavior");
+  define_command<"apply_main_window_close_behavior">(table, [app, to_answer](const std::string& behavior) -> Answer {
     if (*app == nullptr) return make_error("the app is not running");
     return to_answer(apply_main_window_close_behavior(**app, behavior));
   });
-  commands::define_listed(table, "bring_window_to_front", [app](Invocation& inv) -> Answer {
-    std::string label = inv.args.string("label");
+  define_command<"bring_window_to_front">(table, [app](const std::string& label) -> Answer {
     if (*app == nullptr) return make_error("the app is not running");
     auto answer = bring_window_to_front(**app, label);
     if (!answer) return make_error(answer.error());

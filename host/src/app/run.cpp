@@ -15,7 +15,7 @@
 #include "app/context.hpp"
 #include "app/hooks.hpp"
 #include "app/main_window.hpp"
-#include "commands/builtin.hpp"
+#include "core/app_dirs.hpp"
 #include "config/app_config.hpp"
 #include "instances/instances.hpp"
 #include "logging/logging.hpp"
@@ -76,8 +76,6 @@ Status install_last_window_close_guard() {
   return Status::success();
 }
 
-void not_built(const char* step) { spdlog::info("{}: not built yet in this build; skipped", step); }
-
 }  // namespace
 
 AppInstanceProfile AppEnv::profile() const {
@@ -91,7 +89,14 @@ int run(int argc, char** argv) {
   // A harness that reads our output line by line must see each line as it is written.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+  // The application directories come first: the commands, the setup hook and the shell all use
+  // them. Without them the app still starts far enough to report why in the setup hook.
   auto env = std::make_shared<AppEnv>();
+  if (auto dirs = resolve_app_dirs(config::app_config().identifier)) {
+    env->dirs = *dirs;
+  } else {
+    env->dirs_error = dirs.error();
+  }
   auto hooks = std::make_shared<AppHooks>();
   install_area_hooks(*hooks);
   env->instances = std::make_shared<AppInstanceRegistry>();
@@ -123,22 +128,17 @@ int run(int argc, char** argv) {
     builder.plugin(std::move(plugin));
   }
   for (auto* plugin : {&hooks->dialog, &hooks->fs, &hooks->notification, &hooks->opener}) {
-    if (*plugin) builder.plugin(**plugin);
+    builder.plugin(*plugin);
   }
   builder.plugin(shell::process_plugin());
-  if (hooks->updater) builder.plugin(*hooks->updater);
-  for (const auto& plugin : hooks->plugins) builder.plugin(plugin);
 
-  // 6. The command table: all names with their stubs, then every area's bodies.
+  // 6. The command table: every command of the list, each registered once by the app or an area.
   auto table = std::make_shared<CommandTable>();
-  commands::register_builtin_commands(*table);
-  register_instance_commands(*table, *env->instances);
-  register_main_window_commands(*table, app_ref, close_behavior);
-  for (const auto& registration : hooks->commands) registration(*table, *env);
+  register_commands(*table, *env, *hooks, app_ref, close_behavior);
   builder.invoke_handler(table);
 
   // 7. The setup hook, registered last.
-  builder.setup([env, hooks, table](shell::App& app) -> Status {
+  builder.setup([env, hooks](shell::App& app) -> Status {
     // 1-2. The instance slot.
     Result<std::filesystem::path> data_dir = app.dirs().data;
     if (env->dirs_error) data_dir = make_error(*env->dirs_error);
@@ -148,33 +148,20 @@ int run(int argc, char** argv) {
     AppInstanceProfile profile = env->profile();
 
     // 3. Legacy cache clean-up; its outcome does not matter.
-    if (hooks->cleanup_legacy_conversation_cache) {
-      hooks->cleanup_legacy_conversation_cache(*env);
-    } else {
-      not_built("legacy conversation cache clean-up");
-    }
+    hooks->cleanup_legacy_conversation_cache(*env);
 
     // 4-5. The main window, then the saved home size for a session that signs in by itself.
     if (Status created = create_main_window(app, profile); !created) return created;
-    StorageLookup lookup = hooks->storage ? hooks->storage(*env) : StorageLookup{};
+    StorageLookup lookup = hooks->storage(*env);
     apply_early_main_window_size_restore(app, lookup, profile.is_default());
 
     // 6-8. Last-window guard, notification delegate, tray.
     if (Status guard = install_last_window_close_guard(); !guard) return guard;
-    if (hooks->install_notification_delegate) {
-      if (Status delegate = hooks->install_notification_delegate(app, *env); !delegate) return delegate;
-    } else {
-      not_built("notification delegate");
-    }
-    if (hooks->create_tray) {
-      if (Status tray = hooks->create_tray(app, *env); !tray) return tray;
-    } else {
-      not_built("tray icon");
-    }
+    if (Status delegate = hooks->install_notification_delegate(app, *env); !delegate) return delegate;
+    if (Status tray = hooks->create_tray(app, *env); !tray) return tray;
 
     // 9. The log outputs (standard output and orvane.log) and the page's log command.
     if (Status logs = logging::init_logging(app.dirs().log); !logs) return logs;
-    logging::register_logging_commands(*table, app.dirs().log);
     shell::log_plugin().install(app, app.plugins());
     spdlog::info("Orvane {} started as instance {}", app.context().info.version, profile.id);
     return Status::success();
@@ -182,12 +169,7 @@ int run(int argc, char** argv) {
 
   // 8. The context, on its own start-up thread.
   shell::Context context = build_context_on_startup_thread();
-  if (auto dirs = config::resolve_app_dirs()) {
-    context.dirs = shell::AppDirs{dirs->data, dirs->cache, dirs->logs,
-                                  shell::resolve_app_dirs(context.info.identifier).config};
-  } else {
-    env->dirs_error = dirs.error();
-  }
+  context.dirs = env->dirs;
 
   // 9. The application.
   auto built = builder.build(std::move(context));
@@ -197,7 +179,6 @@ int run(int argc, char** argv) {
   }
   std::unique_ptr<shell::App> app = std::move(built.value());
   *app_ref = app.get();
-  env->dirs = app->dirs();
   env->app = app.get();
 
   // 10. The event loop.

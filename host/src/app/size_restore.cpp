@@ -1,4 +1,5 @@
 #include "app/size_restore.hpp"
+#include "core/text.hpp"
 
 #include <cmath>
 #include <set>
@@ -17,7 +18,7 @@ std::string read(const StorageLookup& lookup, std::string_view key) {
   } catch (...) {
     value.reset();  // a failed read counts as an absent value
   }
-  return value ? trim(*value) : std::string();
+  return value ? std::string(text::trim(*value)) : std::string();
 }
 
 std::optional<int> dimension(const nlohmann::json& object, const char* key) {
@@ -29,14 +30,6 @@ std::optional<int> dimension(const nlohmann::json& object, const char* key) {
 }
 
 }  // namespace
-
-std::string trim(std::string_view text) {
-  constexpr std::string_view space = " \t\n\r\f\v";
-  auto begin = text.find_first_not_of(space);
-  if (begin == std::string_view::npos) return {};
-  auto end = text.find_last_not_of(space);
-  return std::string(text.substr(begin, end - begin + 1));
-}
 
 bool session_signs_in_by_itself(const StorageLookup& lookup, bool default_instance) {
   // Only the default instance signs in by itself; other instances always start on the sign-in view.

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "commands/builtin.hpp"
+#include "core/command_list.hpp"
 #include "desktop/media.hpp"
 #include "desktop/tray_text.hpp"
 
@@ -31,37 +31,31 @@ std::optional<SettingsPane> privacy_pane(std::string_view raw_kind) {
 
 }  // namespace
 
-void register_desktop_commands(CommandTable& table, DesktopServices& s) {
-  using commands::define_listed;
+void register_desktop(CommandTable& table, DesktopServices& s) {
 
   // ---- Tray and launcher badge ----
-  define_listed(table, "set_main_tray_icon_visible", [&s](Invocation& inv) -> Answer {
-    bool visible = inv.args.boolean("visible");
+  define_command<"set_main_tray_icon_visible">(table, [&s](bool visible) -> Answer {
     if (!s.port.has_tray()) return Json(nullptr);
     return null_or_error(s.port.set_tray_icon_visible(visible));
   });
-  define_listed(table, "set_main_tray_unread_count", [&s](Invocation& inv) -> Answer {
-    std::int64_t count = inv.args.integer("count");
+  define_command<"set_main_tray_unread_count">(table, [&s](std::int64_t count) -> Answer {
     if (!s.port.has_tray()) return Json(nullptr);
     // A failed title leaves the tooltip as it was.
     if (Status title = s.port.set_tray_title(tray_title(count)); !title) return make_error(title.error());
     return null_or_error(s.port.set_tray_tooltip(tray_tooltip(count)));
   });
-  define_listed(table, "set_macos_dock_badge", [&s](Invocation& inv) -> Answer {
-    std::int64_t count = inv.args.integer("count");
+  define_command<"set_macos_dock_badge">(table, [&s](std::int64_t count) -> Answer {
     if (Status handed = s.port.set_dock_badge(count); !handed) return make_error(handed.error());
     return Json(true);
   });
 
   // ---- Notifications ----
-  define_listed(table, "can_use_macos_user_notifications", [&s](Invocation&) -> Answer {
+  define_command<"can_use_macos_user_notifications">(table, [&s]() -> Answer {
     auto server = s.port.notification_server(kAvailabilityWait);
     return Json(server && server->available);
   });
-  define_listed(table, "show_macos_notification", [&s](Invocation& inv) -> Answer {
-    std::string title = inv.args.string("title");
-    std::string body = inv.args.string("body");
-    std::optional<bool> play_sound = inv.args.optional_boolean("playSound");
+  define_command<"show_macos_notification">(table, [&s](const std::string& title, const std::string& body,
+                                                       std::optional<bool> play_sound) -> Answer {
     auto server = s.port.notification_server(kShowWait);
     if (!server || !server->available) return Json(false);
     NotificationRequest request = make_notification(title, body, play_sound, s.ids);
@@ -70,23 +64,21 @@ void register_desktop_commands(CommandTable& table, DesktopServices& s) {
     if (!shown) return make_error(shown.error());
     return Json(shown->value_or(false));
   });
-  define_listed(table, "request_macos_notification_permission", [&s](Invocation&) -> Answer {
+  define_command<"request_macos_notification_permission">(table, [&s]() -> Answer {
     // A desktop notification server asks nobody: the permission is whether one answers.
     auto server = s.port.notification_server(kSettingsWait);
     return Json(server && server->available);
   });
-  define_listed(table, "get_macos_notification_settings_summary", [&s](Invocation&) -> Answer {
+  define_command<"get_macos_notification_settings_summary">(table, [&s]() -> Answer {
     auto server = s.port.notification_server(kSettingsWait);
     if (!server) return make_error("timed out while reading macOS notification settings");
     return settings_summary(*server);
   });
-  define_listed(table, "open_macos_notification_settings",
-                [&s](Invocation&) -> Answer { return open_settings(s.port, SettingsPane::Notifications); });
+  define_command<"open_macos_notification_settings">(
+      table, [&s]() -> Answer { return open_settings(s.port, SettingsPane::Notifications); });
   // The fallback waits for a program: it runs as a task so the event loop never waits with it.
-  table.define("show_macos_dev_notification", Runs::Task, [&s](Invocation& inv) -> Answer {
-    std::string title = inv.args.string("title");
-    std::string body = inv.args.string("body");
-    (void)inv.args.optional_boolean("playSound");
+  define_command<"show_macos_dev_notification">(table, [&s](const std::string& title, const std::string& body,
+                                                           std::optional<bool> /*play_sound*/) -> Answer {
     NotificationRequest request = make_notification(title, body, false, s.ids);
     auto status = s.port.run_program(notify_send_argv(s.app_name, request), kFallbackWait);
     if (!status) return make_error(status.error());
@@ -95,16 +87,13 @@ void register_desktop_commands(CommandTable& table, DesktopServices& s) {
 
   // ---- Media permissions ----
   auto present = [&s](MediaKind kind) { return s.port.media_device_present(kind); };
-  define_listed(table, "get_macos_media_permission_status", [present](Invocation& inv) -> Answer {
-    std::string kind = inv.args.string("kind");
+  define_command<"get_macos_media_permission_status">(table, [present](const std::string& kind) -> Answer {
     return Json(media_permission_status(kind, present));
   });
-  define_listed(table, "request_macos_media_permission", [present](Invocation& inv) -> Answer {
-    std::string kind = inv.args.string("kind");
+  define_command<"request_macos_media_permission">(table, [present](const std::string& kind) -> Answer {
     return Json(media_permission_request(kind, present));
   });
-  define_listed(table, "open_macos_privacy_settings", [&s](Invocation& inv) -> Answer {
-    std::string kind = inv.args.string("kind");
+  define_command<"open_macos_privacy_settings">(table, [&s](const std::string& kind) -> Answer {
     auto pane = privacy_pane(kind);
     if (!pane) return Json(false);
     return open_settings(s.port, *pane);

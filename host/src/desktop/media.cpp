@@ -2,14 +2,14 @@
 
 #include <system_error>
 
-#include "desktop/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::desktop {
 
 namespace fs = std::filesystem;
 
 std::optional<MediaKind> parse_media_kind(std::string_view raw) {
-  std::string_view kind = trim_white_space(raw);
+  std::string_view kind = text::trim(raw);
   if (kind == "camera") return MediaKind::Camera;
   if (kind == "microphone") return MediaKind::Microphone;
   return std::nullopt;

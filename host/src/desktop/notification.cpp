@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::desktop {
 
@@ -21,8 +21,22 @@ std::string NotificationIds::next() {
 
 namespace {
 
+// NUL cannot travel in a D-Bus string or a program argument: each becomes U+FFFD.
+std::string replace_nul(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\0') {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string clean(std::string_view text, std::size_t max_bytes) {
-  return truncate_utf8(trim_white_space(replace_nul(text)), max_bytes);
+  return text::truncate_utf8(text::trim(replace_nul(text)), max_bytes);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "commands/builtin.hpp"
+#include "core/command_list.hpp"
 
 namespace orvane {
 
@@ -96,8 +96,8 @@ Json app_instance_profile_json(const std::optional<AppInstanceProfile>& profile)
   return Json{{"id", profile->id}, {"isDefault", profile->is_default()}};
 }
 
-void register_instance_commands(CommandTable& table, const AppInstanceRegistry& registry) {
-  commands::define_listed(table, "get_app_instance_profile", [&registry](Invocation&) -> Answer {
+void register_instances(CommandTable& table, const AppInstanceRegistry& registry) {
+  define_command<"get_app_instance_profile">(table, [&registry]() -> Answer {
     return app_instance_profile_json(registry.current_profile());
   });
 }

@@ -17,7 +17,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include "commands/builtin.hpp"
+#include "core/command_list.hpp"
 
 namespace orvane::logging {
 
@@ -329,14 +329,12 @@ Status append_media_diagnostic(const fs::path& log_dir, std::string_view message
   return {};
 }
 
-void register_logging_commands(CommandTable& table, fs::path log_dir) {
-  commands::define_listed(table, "frontend_debug_log", [](Invocation& call) -> Answer {
-    const std::string message = call.args.string("message");
+void register_logging(CommandTable& table, fs::path log_dir) {
+  define_command<"frontend_debug_log">(table, [](const std::string& message) -> Answer {
     frontend_debug_log(message);
     return Json(nullptr);
   });
-  commands::define_listed(table, "media_diagnostic_log", [log_dir = std::move(log_dir)](Invocation& call) -> Answer {
-    const std::string message = call.args.string("message");
+  define_command<"media_diagnostic_log">(table, [log_dir = std::move(log_dir)](const std::string& message) -> Answer {
     auto status = append_media_diagnostic(log_dir, message);
     if (!status.ok()) return make_error(status.error());
     return Json(nullptr);

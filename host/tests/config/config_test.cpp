@@ -1,57 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "config/app_config.hpp"
+#include "updater/minisign.hpp"
+#include "updater/version.hpp"
 
 namespace orvane::config {
 namespace {
 
-TEST(AppConfig, NamesVersionIdentifierAndUpdaterSettings) {
+// The version the app reports is the one the build was made as, and the updater can order it
+// against a manifest's version: a version it cannot read would make every update look new.
+TEST(AppConfig, ReportsTheBuildsVersionInAFormTheUpdaterOrders) {
   const auto& c = app_config();
-  EXPECT_EQ(c.product_name, "Orvane");
-  EXPECT_EQ(c.version, "1.4.3");
+  EXPECT_EQ(c.version, ORVANE_PROJECT_VERSION);
   EXPECT_EQ(c.package.version, c.version);
-  EXPECT_EQ(c.package.version_major, 1);
-  EXPECT_EQ(c.package.version_minor, 4);
-  EXPECT_EQ(c.package.version_patch, 3);
-  EXPECT_EQ(c.identifier, "com.zarn.orvane.desktop");
-  EXPECT_EQ(c.package.description, "Orvane桌面端");
-  EXPECT_TRUE(c.updater.endpoints.empty());
-  EXPECT_EQ(c.updater.public_key.size(), 152U);
-  EXPECT_EQ(c.updater.windows_install_mode, "passive");
-  EXPECT_EQ(c.bundle_icons.size(), 5U);
+  const auto parsed = updater::Version::parse(c.version);
+  ASSERT_TRUE(parsed.has_value()) << c.version;
+  EXPECT_EQ(parsed->major, static_cast<std::uint64_t>(c.package.version_major));
+  EXPECT_EQ(parsed->minor, static_cast<std::uint64_t>(c.package.version_minor));
+  EXPECT_EQ(parsed->patch, static_cast<std::uint64_t>(c.package.version_patch));
+  EXPECT_TRUE(parsed->pre_release.empty());
 }
 
-struct DirCase {
-  const char* what;
-  const char* xdg_data;
-  const char* xdg_cache;
-  const char* home;
-  const char* data;   // nullptr: an error
-  const char* cache;
-};
-
-TEST(AppDirs, FollowTheXdgBaseDirectories) {
-  const DirCase cases[] = {
-      {"XDG values", "/x/data", "/x/cache", "/home/u", "/x/data/id", "/x/cache/id"},
-      {"home defaults", nullptr, nullptr, "/home/u", "/home/u/.local/share/id", "/home/u/.cache/id"},
-      {"empty XDG values", "", "", "/home/u", "/home/u/.local/share/id", "/home/u/.cache/id"},
-      {"relative XDG values are ignored", "rel/data", "rel/cache", "/home/u", "/home/u/.local/share/id",
-       "/home/u/.cache/id"},
-      {"no home", nullptr, nullptr, nullptr, nullptr, nullptr},
-      {"relative home", nullptr, "/x/cache", "home", nullptr, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto dirs = resolve_app_dirs(c.xdg_data, c.xdg_cache, c.home, "id");
-    if (c.data == nullptr) {
-      EXPECT_FALSE(dirs.ok());
-      continue;
-    }
-    ASSERT_TRUE(dirs.ok()) << dirs.error();
-    EXPECT_EQ(dirs->data, c.data);
-    EXPECT_EQ(dirs->cache, c.cache);
-    EXPECT_EQ(dirs->logs, std::filesystem::path(c.data) / "logs");
-  }
+// The configured key is one the updater accepts; a key it cannot read would refuse every update.
+TEST(AppConfig, UpdaterKeyIsAUsableMinisignPublicKey) {
+  const auto key = updater::MinisignPublicKey::parse(app_config().updater.public_key);
+  EXPECT_TRUE(key.ok()) << key.error();
 }
 
 }  // namespace

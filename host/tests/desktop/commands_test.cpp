@@ -67,8 +67,8 @@ class FakePort final : public DesktopPort {
 class DesktopCommands : public ::testing::Test {
  protected:
   DesktopCommands() : services(port) {
-    commands::register_builtin_commands(table);
-    register_desktop_commands(table, services);
+    commands::register_builtin(table);
+    register_desktop(table, services);
     root = std::filesystem::temp_directory_path() / ("orvane-cmd-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "cache");
     services.files = std::make_shared<FileScope>(root / "cache");

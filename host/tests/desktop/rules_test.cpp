@@ -9,7 +9,6 @@
 #include "desktop/media.hpp"
 #include "desktop/notification.hpp"
 #include "desktop/programs.hpp"
-#include "desktop/text.hpp"
 #include "desktop/tray_text.hpp"
 #include "shell/desktop/link_rules.hpp"
 
@@ -183,14 +182,6 @@ TEST(NotificationFallback, PassesTextsAsSeparateArgumentsAfterTheOptions) {
   EXPECT_EQ(argv[3], "--");
   EXPECT_EQ(argv[4], "--help");
   EXPECT_EQ(argv[5], "-u critical; `id`");
-}
-
-TEST(Text, TrimAndTruncate) {
-  EXPECT_EQ(trim_white_space(" \t\r\n"), "");
-  EXPECT_EQ(trim_white_space("\u2028a b\u205f"), "a b");
-  EXPECT_EQ(truncate_utf8("aé", 2), "a");
-  EXPECT_EQ(truncate_utf8("aé", 3), "aé");
-  EXPECT_EQ(truncate_utf8("", 0), "");
 }
 
 TEST(LinkRules, OnlyPrimaryClicksThatLeaveTheViewOpenExternally) {

@@ -117,7 +117,7 @@ orvane::Answer run(const orvane::CommandTable& table, const std::string& name, j
 
 TEST_F(EmojiCacheTest, CacheEmojiAssetDownloadsWritesAndAnswersBothPaths) {
   orvane::CommandTable table;
-  orvane::register_emoji_commands(table, *cache);
+  orvane::register_emoji_cache(table, *cache);
   const std::string url = "  " + server.url("/s/Smile.PNG?v=2") + "\n";
   auto answer = run(table, "cache_emoji_asset",
                     {{"userId", "u1"}, {"packId", " My Pack/1 "}, {"assetId", "42"}, {"remoteUrl", url}});
@@ -147,7 +147,7 @@ TEST_F(EmojiCacheTest, CacheEmojiAssetDownloadsWritesAndAnswersBothPaths) {
 
 TEST_F(EmojiCacheTest, ArgumentsAreReadInOrderBeforeAnythingHappens) {
   orvane::CommandTable table;
-  orvane::register_emoji_commands(table, *cache);
+  orvane::register_emoji_cache(table, *cache);
   auto missing = run(table, "cache_emoji_asset", {{"assetId", "1"}, {"remoteUrl", "http://x/"}});
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(),
@@ -278,7 +278,7 @@ TEST_F(EmojiCacheTest, ResolveFindsAssetsInOtherPacksAndCountsMisses) {
   fs::remove(root() / "p2" / "5.preview.png");  // a preview is made again on the next lookup
 
   orvane::CommandTable table;
-  orvane::register_emoji_commands(table, *cache);
+  orvane::register_emoji_cache(table, *cache);
   auto found = run(table, "resolve_cached_emoji_asset", {{"userId", "u"}, {"packId", "p1"}, {"assetId", "5"}});
   ASSERT_TRUE(found.ok()) << found.error();
   EXPECT_EQ((*found)["filePath"], (root() / "p2" / "5.gif").string());
@@ -303,7 +303,7 @@ TEST_F(EmojiCacheTest, ResolveFindsAssetsInOtherPacksAndCountsMisses) {
 
 TEST_F(EmojiCacheTest, StatsAndClearThroughTheCommands) {
   orvane::CommandTable table;
-  orvane::register_emoji_commands(table, *cache);
+  orvane::register_emoji_cache(table, *cache);
   auto empty = run(table, "get_emoji_cache_stats", json::object());
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(*empty, (json{{"rootDir", root().string()}, {"totalBytes", 0}, {"assetCount", 0}, {"packCount", 0}}));

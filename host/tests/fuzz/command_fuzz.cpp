@@ -1,33 +1,45 @@
-// libFuzzer target: JSON text from the page -> the command table. Every one of the 36 commands is
-// defined with a body that reads its arguments exactly as the real body does and records them, so
-// the fuzzer exercises name lookup and the conversion of every argument list without touching
-// windows, files or the network.
+// libFuzzer target: JSON text from the page -> the program's command table with the real bodies of
+// every area, working in temporary data, cache and log directories made for the run. Only the
+// platform stays out: the desktop port answers as a desktop without tray, notification server or
+// settings program would, so no program is started and no window is needed. Network bodies meet
+// no server (a name that does not resolve, or a refused connection) within short time-outs.
 //
-// Input: a first byte below 0xF0 picks a command by index and the rest is its JSON argument text;
-// otherwise the rest is a whole bridge message {"cmd": ..., "args": ...}.
+// Input: a first byte below 0xF0 picks a command of the list by index and the rest is its JSON
+// argument text; otherwise the rest is a whole bridge message {"cmd": ..., "args": ...}.
+
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <spdlog/spdlog.h>
+
 #include "commands/builtin.hpp"
 #include "core/command.hpp"
-
-namespace orvane::commands {
-std::string_view runtime_config_payload() { return "0123456789abcdef"; }
-}  // namespace orvane::commands
+#include "core/command_list.hpp"
+#include "desktop/commands.hpp"
+#include "emoji_cache/commands.hpp"
+#include "instances/instances.hpp"
+#include "link_preview/commands.hpp"
+#include "logging/logging.hpp"
+#include "store/commands.hpp"
+#include "updater/commands.hpp"
+#include "updater/desktop_updater.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using orvane::Answer;
 using orvane::CommandTable;
-using orvane::Invocation;
 using orvane::Json;
+using orvane::Status;
 
 class RecordingChannel final : public orvane::Channel {
  public:
@@ -37,29 +49,104 @@ class RecordingChannel final : public orvane::Channel {
   std::string m_last;
 };
 
-const CommandTable& table() {
-  static const CommandTable t = [] {
-    CommandTable built;
-    for (const auto& spec : orvane::commands::command_specs()) {
-      built.define(std::string(spec.name), spec.runs, [&spec](Invocation& call) -> Answer {
-        Json read = orvane::commands::read_listed_args(spec, call.args);
-        if (!read.is_object()) std::abort();
-        return read;
-      });
-    }
-    return built;
-  }();
-  return t;
+// A desktop with nothing on it: no tray, no notification server, no settings program, no devices.
+class BareDesktop final : public orvane::desktop::DesktopPort {
+ public:
+  bool has_tray() override { return false; }
+  Status set_tray_title(const std::string&) override { return Status::success(); }
+  Status set_tray_tooltip(const std::string&) override { return Status::success(); }
+  Status set_tray_icon_visible(bool) override { return Status::success(); }
+  Status set_dock_badge(std::int64_t) override { return Status::success(); }
+  std::optional<orvane::desktop::NotificationServer> notification_server(std::chrono::milliseconds) override {
+    return orvane::desktop::NotificationServer{};
+  }
+  orvane::Result<std::optional<bool>> show_notification(const orvane::desktop::NotificationRequest&,
+                                                        std::chrono::milliseconds) override {
+    return std::optional<bool>(false);
+  }
+  orvane::Result<std::optional<int>> run_program(const std::vector<std::string>&, std::chrono::milliseconds) override {
+    return orvane::make_error("no program runs while fuzzing");
+  }
+  Status launch_program(const std::vector<std::string>&) override { return Status::success(); }
+  std::optional<std::vector<std::string>> settings_program(orvane::desktop::SettingsPane) override {
+    return std::nullopt;
+  }
+  bool media_device_present(orvane::desktop::MediaKind) override { return false; }
+  Status open_uri(const std::string&) override { return Status::success(); }
+};
+
+class NoRestart final : public orvane::updater::Restarter {
+ public:
+  Status restart(const fs::path&) override { return orvane::make_error("no restart while fuzzing"); }
+};
+
+// Everything the bodies work on; lives for the whole run, its directories removed at exit.
+struct World {
+  fs::path root;
+  orvane::AppInstanceRegistry instances;
+  std::unique_ptr<orvane::remembered_accounts::Store> store;
+  orvane::link_preview::LinkPreviewService previews{orvane::link_preview::FetchOptions{
+      false, std::chrono::milliseconds(200), std::chrono::milliseconds(200)}};
+  std::unique_ptr<orvane::emoji_cache::EmojiCache> emoji;
+  BareDesktop port;
+  orvane::desktop::DesktopServices desktop{port};
+  orvane::updater::PendingDesktopUpdate pending;
+  NoRestart restarter;
+  std::unique_ptr<orvane::updater::DesktopUpdater> updater;
+  CommandTable table;
+
+  World() {
+    std::string pattern = (fs::temp_directory_path() / "orvane-command-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root = pattern;
+    spdlog::set_level(spdlog::level::off);
+
+    orvane::remembered_accounts::StoreOptions store_options;
+    store_options.data_dir = [dir = root / "data"]() -> orvane::Result<fs::path> { return dir; };
+    store_options.use_keychain = false;
+    store = std::make_unique<orvane::remembered_accounts::Store>(std::move(store_options));
+
+    orvane::emoji_cache::EmojiCacheOptions emoji_options;
+    emoji_options.download_timeout = std::chrono::milliseconds(200);
+    emoji_options.allow_loopback = false;
+    emoji = std::make_unique<orvane::emoji_cache::EmojiCache>(
+        orvane::emoji_cache::AppDirs{root / "cache", root / "data"}, emoji_options);
+
+    orvane::updater::UpdaterSettings settings;
+    settings.current_version = "1.4.3";
+    settings.installed_program = root / "program";
+    settings.https.timeout = std::chrono::seconds(1);
+    updater = std::make_unique<orvane::updater::DesktopUpdater>(settings, pending, restarter);
+
+    orvane::commands::register_builtin(table, "0123456789abcdef");
+    orvane::register_instances(table, instances);
+    orvane::logging::register_logging(table, root / "logs");
+    orvane::register_store(table, *store);
+    orvane::link_preview::register_link_preview(table, previews);
+    orvane::register_emoji_cache(table, *emoji);
+    orvane::desktop::register_desktop(table, desktop);
+    orvane::register_updater(table, *updater);
+  }
+  ~World() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
 }
 
 void check_answer(const std::string& name, const Answer& answer) {
   if (answer.ok()) return;
   const std::string& error = answer.error();
-  // Every refusal is one of the bridge's own texts.
+  // A refusal of the bridge names the command; a body's own error is any text, but never a
+  // crash, a hang or an escaped exception.
   const bool not_found = error == "Command " + name + " not found";
-  const bool invalid = error.rfind("invalid args `", 0) == 0 &&
-                       error.find("` for command `" + name + "`: ") != std::string::npos;
-  if (!not_found && !invalid) std::abort();
+  const bool invalid = error.rfind("invalid args `", 0) == 0;
+  if (invalid && error.find("` for command `" + name + "`: ") == std::string::npos) std::abort();
+  if (error.empty() && !not_found) std::abort();
 }
 
 void dispatch(const std::string& name, Json args) {
@@ -68,7 +155,7 @@ void dispatch(const std::string& name, Json args) {
     if (handle.at("__channel__").get<std::int64_t>() % 2 == 0) return std::make_shared<RecordingChannel>();
     return nullptr;
   };
-  table().dispatch(
+  world().table.dispatch(
       name, std::move(args), "main",
       [&](Answer answer) {
         ++answers;
@@ -82,7 +169,7 @@ void dispatch(const std::string& name, Json args) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const auto& specs = orvane::commands::command_specs();
+  const auto specs = orvane::command_specs();
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return 0;

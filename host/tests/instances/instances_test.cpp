@@ -195,7 +195,7 @@ TEST(AppInstances, ProfileCommandAnswersIdAndIsDefault) {
   const fs::path data = make_temp_dir();
   AppInstanceRegistry registry;
   CommandTable table;
-  register_instance_commands(table, registry);
+  register_instances(table, registry);
 
   auto ask = [&] {
     Json value;

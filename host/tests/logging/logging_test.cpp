@@ -144,9 +144,9 @@ TEST(MediaDiagnostics, CommandAnswersNullOrTheSystemError) {
   const fs::path root = make_temp_dir();
   std::ofstream(root / "file") << "x";
   CommandTable table;
-  register_logging_commands(table, root / "logs");
+  register_logging(table, root / "logs");
   CommandTable broken;
-  register_logging_commands(broken, root / "file" / "logs");
+  register_logging(broken, root / "file" / "logs");
 
   auto run = [](const CommandTable& t, const char* name, Json args) {
     std::optional<Answer> answer;

@@ -226,7 +226,7 @@ TEST_F(LinkPreview, LoopbackLinkInARefusingBuildGivesTheFallbackCard) {
 TEST_F(LinkPreview, CommandReadsTrimsAndAnswersTheCard) {
   orvane::CommandTable table;
   LinkPreviewService service;
-  register_link_preview_commands(table, service);
+  register_link_preview(table, service);
 
   const auto call = [&table](orvane::Json args) {
     std::optional<orvane::Answer> answer;

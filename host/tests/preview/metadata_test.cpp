@@ -135,10 +135,4 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalInvalidSequence) {
   }
 }
 
-TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {
-  EXPECT_EQ(trim_unicode_whitespace(" \t\xE3\x80\x80x y\xC2\xA0\n"), "x y");
-  EXPECT_EQ(trim_unicode_whitespace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");
-  EXPECT_EQ(trim_unicode_whitespace(" \xE2\x80\xA8 "), "");
-}
-
 }  // namespace

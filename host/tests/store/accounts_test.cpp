@@ -24,7 +24,7 @@ class Accounts : public ::testing::Test {
     return options;
   }()};
   orvane::CommandTable table;
-  void SetUp() override { orvane::register_store_commands(table, store); }
+  void SetUp() override { orvane::register_store(table, store); }
   fs::path db_file() const { return dir.path() / "remembered_accounts.sqlite3"; }
 };
 
@@ -111,7 +111,7 @@ TEST(AccountsBlank, AnswerWithoutOpeningTheDatabase) {
   std::ofstream(dir.path() / "file") << "x";
   Store store(file_key_options(dir.path() / "file"));
   orvane::CommandTable table;
-  orvane::register_store_commands(table, store);
+  orvane::register_store(table, store);
   for (const char* account : {"", "  ", "\n\t", "\u3000"}) {
     SCOPED_TRACE(testing::PrintToString(account));
     auto saved = call(table, "upsert_remembered_account", {{"record", {{"account", account}, {"password", "p"}}}});
@@ -246,7 +246,7 @@ TEST(StoreCommands, RunWhereTheCommandTableSays) {
   TempDir dir;
   Store store(file_key_options(dir.path()));
   orvane::CommandTable table;
-  orvane::register_store_commands(table, store);
+  orvane::register_store(table, store);
   const std::pair<const char*, orvane::Runs> expected[] = {
       {"set_auth_storage_value", orvane::Runs::InPlace},   {"remove_auth_storage_key", orvane::Runs::InPlace},
       {"list_auth_storage_entries", orvane::Runs::Task},   {"list_remembered_accounts", orvane::Runs::Task},

@@ -17,7 +17,7 @@ class KvStore : public ::testing::Test {
   Store store{file_key_options(dir.path())};
   orvane::CommandTable table;
   void SetUp() override {
-    orvane::register_store_commands(table, store);
+    orvane::register_store(table, store);
     ASSERT_TRUE(store.load_key());
   }
   fs::path db_file() const { return dir.path() / "remembered_accounts.sqlite3"; }
@@ -50,7 +50,7 @@ TEST(KvStoreBlankKeys, AnswerWithoutOpeningTheDatabase) {
   std::ofstream(dir.path() / "file") << "x";
   Store store(file_key_options(dir.path() / "file" / "data"));
   orvane::CommandTable table;
-  orvane::register_store_commands(table, store);
+  orvane::register_store(table, store);
   for (const char* key : {"", " ", "\t\n\r", "\u3000\u2028\u00a0", "\u0085"}) {
     SCOPED_TRACE(testing::PrintToString(key));
     auto set = call(table, "set_auth_storage_value", {{"key", key}, {"value", "v"}});

@@ -34,7 +34,7 @@ int main() {
     Store store(file_key_options(dir.path()));
     if (!store.load_key()) return 1;
     orvane::CommandTable table;
-    orvane::register_store_commands(table, store);
+    orvane::register_store(table, store);
     std::vector<double> samples;
     samples.reserve(10000);
     for (int i = 0; i < 10000; ++i) {
@@ -60,7 +60,7 @@ int main() {
       if (!store.set_auth_storage_value("entry_" + std::to_string(i), value)) return 1;
     }
     orvane::CommandTable table;
-    orvane::register_store_commands(table, store);
+    orvane::register_store(table, store);
     std::vector<double> samples;
     for (int run = 0; run < 21; ++run) {
       const auto start = Clock::now();

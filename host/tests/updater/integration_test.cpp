@@ -171,7 +171,7 @@ class UpdaterIntegration : public ::testing::Test {
     write_file(installed, old_program);
     ::chmod(installed.c_str(), 0750);
     updater = std::make_unique<DesktopUpdater>(settings(world->ca_file()), pending, restarter);
-    orvane::register_updater_commands(table, *updater);
+    orvane::register_updater(table, *updater);
   }
 
   UpdaterSettings settings(const std::filesystem::path& extra_ca) const {
@@ -409,7 +409,7 @@ TEST_F(UpdaterIntegration, GoneChannelDoesNotStopTheInstall) {
   };
   channel.reset();
   table = orvane::CommandTable();
-  orvane::register_updater_commands(table, *updater);
+  orvane::register_updater(table, *updater);
   find_update();
   std::optional<orvane::Answer> answer;
   table.dispatch(

@@ -2,47 +2,46 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_list.hpp"
 #include "emoji_cache/fs_scope.hpp"
 
 namespace orvane {
 
-void register_emoji_commands(CommandTable& table, emoji_cache::EmojiCache& cache) {
+void register_emoji_cache(CommandTable& table, emoji_cache::EmojiCache& cache) {
   using emoji_cache::to_json;
 
-  table.define("cache_emoji_asset", Runs::Task, [&cache](Invocation& call) -> Answer {
-    auto& args = call.args;
-    (void)args.string("userId");  // one cache for every user
-    emoji_cache::CacheAssetRequest request;
-    request.pack_id = args.optional_string("packId");
-    request.asset_id = args.string("assetId");
-    request.remote_url = args.string("remoteUrl");
-    request.hash = args.optional_string("hash");
-    request.asset_type = args.optional_string("assetType");
-    auto asset = cache.cache_asset(request);
-    if (!asset) return make_error(asset.error());
-    return to_json(*asset);
-  });
+  // One cache serves every user: `userId` is read (a call without it fails) and not used.
+  define_command<"cache_emoji_asset">(
+      table, [&cache](const std::string& /*user_id*/, std::optional<std::string> pack_id, std::string asset_id,
+                      std::string remote_url, std::optional<std::string> hash,
+                      std::optional<std::string> asset_type) -> Answer {
+        emoji_cache::CacheAssetRequest request;
+        request.pack_id = std::move(pack_id);
+        request.asset_id = std::move(asset_id);
+        request.remote_url = std::move(remote_url);
+        request.hash = std::move(hash);
+        request.asset_type = std::move(asset_type);
+        auto asset = cache.cache_asset(request);
+        if (!asset) return make_error(asset.error());
+        return to_json(*asset);
+      });
 
-  table.define("resolve_cached_emoji_asset", Runs::Task, [&cache](Invocation& call) -> Answer {
-    auto& args = call.args;
-    (void)args.string("userId");
-    const auto pack_id = args.optional_string("packId");
-    const std::string asset_id = args.string("assetId");
-    auto found = cache.resolve_cached(pack_id, asset_id);
-    if (!found) return make_error(found.error());
-    if (!*found) return Json(nullptr);
-    return to_json(**found);
-  });
+  define_command<"resolve_cached_emoji_asset">(
+      table, [&cache](const std::string& /*user_id*/, const std::optional<std::string>& pack_id,
+                      const std::string& asset_id) -> Answer {
+        auto found = cache.resolve_cached(pack_id, asset_id);
+        if (!found) return make_error(found.error());
+        if (!*found) return Json(nullptr);
+        return to_json(**found);
+      });
 
-  table.define("get_emoji_cache_stats", Runs::Task, [&cache](Invocation& call) -> Answer {
-    (void)call.args.optional_string("userId");
+  define_command<"get_emoji_cache_stats">(table, [&cache](const std::optional<std::string>& /*user_id*/) -> Answer {
     auto stats = cache.stats();
     if (!stats) return make_error(stats.error());
     return to_json(*stats);
   });
 
-  table.define("clear_emoji_cache", Runs::Task, [&cache](Invocation& call) -> Answer {
-    (void)call.args.optional_string("userId");
+  define_command<"clear_emoji_cache">(table, [&cache](const std::optional<std::string>& /*user_id*/) -> Answer {
     auto stats = cache.clear();
     if (!stats) return make_error(stats.error());
     return to_json(*stats);

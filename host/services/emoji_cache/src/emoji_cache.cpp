@@ -10,7 +10,7 @@
 
 #include "emoji_cache/naming.hpp"
 #include "emoji_cache/preview.hpp"
-#include "emoji_cache/text.hpp"
+#include "core/text.hpp"
 #include "net/fetch.hpp"
 
 namespace orvane::emoji_cache {
@@ -115,7 +115,7 @@ struct EmojiCache::Locks {
 
 bool is_cache_hit(const EmojiAssetMeta& meta, std::string_view hash, std::string_view trimmed_url) {
   if (!hash.empty()) return meta.hash.empty() || meta.hash == hash;
-  return trim(meta.source_url).empty() || meta.source_url == trimmed_url;
+  return text::trim(meta.source_url).empty() || meta.source_url == trimmed_url;
 }
 
 void log_cache_event(std::string_view event, std::string_view details) {
@@ -134,14 +134,14 @@ EmojiCache::~EmojiCache() = default;
 
 Result<EmojiCacheResolvedAsset> EmojiCache::cache_asset(const CacheAssetRequest& request) {
   const auto started = Clock::now();
-  const std::string url(trim(request.remote_url));
+  const std::string url(text::trim(request.remote_url));
   if (url.empty()) return make_error("remote_url is required");
   const std::string asset = asset_name(request.asset_id);
   auto dir_result = pack_dir(m_dirs, request.pack_id);
   if (!dir_result) return make_error(dir_result.error());
   const fs::path dir = *dir_result;
-  const std::string hash(trim(request.hash.value_or("")));
-  const std::string log_asset_id(trim(request.asset_id));
+  const std::string hash(text::trim(request.hash.value_or("")));
+  const std::string log_asset_id(text::trim(request.asset_id));
   const std::string log_pack_id = request.pack_id.value_or("");
 
   Locks::Held held(*m_locks, dir.native() + '\n' + asset);
@@ -155,7 +155,7 @@ Result<EmojiCacheResolvedAsset> EmojiCache::cache_asset(const CacheAssetRequest&
       if (!preview) return make_error(preview.error());
       const auto hits = bump(EMOJI_CACHE_HIT_COUNT);
       log_cache_event("cache-hit", fmt::format("assetId={} packId={} elapsed={}ms totalHits={} path={}", log_asset_id,
-                                               log_pack_id, elapsed_ms(started), hits, path_text(*found)));
+                                               log_pack_id, elapsed_ms(started), hits, text::path_text(*found)));
       return EmojiCacheResolvedAsset{*found, *preview};
     }
     auto removed = run_blocking<void>(m_blocking, "spawn emoji cache cleanup failed",
@@ -211,7 +211,7 @@ Result<EmojiCacheResolvedAsset> EmojiCache::cache_asset(const CacheAssetRequest&
   const auto writes = bump(EMOJI_CACHE_WRITE_COUNT);
   log_cache_event("write", fmt::format("assetId={} packId={} writeElapsed={}ms totalWrites={} totalElapsed={}ms path={}",
                                        log_asset_id, log_pack_id, elapsed_ms(write_started), writes,
-                                       elapsed_ms(started), path_text(asset_path)));
+                                       elapsed_ms(started), text::path_text(asset_path)));
   return EmojiCacheResolvedAsset{asset_path, *preview};
 }
 
@@ -219,7 +219,7 @@ Result<std::optional<EmojiCacheResolvedAsset>> EmojiCache::resolve_cached(const 
                                                                           std::string_view asset_id) {
   using Answer = std::optional<EmojiCacheResolvedAsset>;
   const auto started = Clock::now();
-  const std::string log_asset_id(trim(asset_id));
+  const std::string log_asset_id(text::trim(asset_id));
   const std::string log_pack_id = pack_id.value_or("");
   std::optional<std::string_view> pack;
   if (pack_id) pack = *pack_id;
@@ -241,7 +241,7 @@ Result<std::optional<EmojiCacheResolvedAsset>> EmojiCache::resolve_cached(const 
   if (!preview) return make_error(preview.error());
   const auto hits = bump(EMOJI_CACHE_HIT_COUNT);
   log_cache_event("resolve-hit", fmt::format("assetId={} packId={} elapsed={}ms totalHits={} path={}", log_asset_id,
-                                             log_pack_id, elapsed_ms(started), hits, path_text(file)));
+                                             log_pack_id, elapsed_ms(started), hits, text::path_text(file)));
   return Answer{EmojiCacheResolvedAsset{file, *preview}};
 }
 
@@ -264,14 +264,14 @@ Result<EmojiCacheStats> EmojiCache::clear() {
 
 nlohmann::json to_json(const EmojiCacheResolvedAsset& asset) {
   nlohmann::json out = nlohmann::json::object();
-  out["filePath"] = path_text(asset.file_path);
-  out["previewFilePath"] = asset.preview_file_path ? nlohmann::json(path_text(*asset.preview_file_path)) : nullptr;
+  out["filePath"] = text::path_text(asset.file_path);
+  out["previewFilePath"] = asset.preview_file_path ? nlohmann::json(text::path_text(*asset.preview_file_path)) : nullptr;
   return out;
 }
 
 nlohmann::json to_json(const EmojiCacheStats& stats) {
   nlohmann::json out = nlohmann::json::object();
-  out["rootDir"] = path_text(stats.root_dir);
+  out["rootDir"] = text::path_text(stats.root_dir);
   out["totalBytes"] = stats.total_bytes;
   out["assetCount"] = stats.asset_count;
   out["packCount"] = stats.pack_count;

@@ -6,7 +6,7 @@
 
 #include "emoji_cache/files.hpp"
 #include "emoji_cache/naming.hpp"
-#include "emoji_cache/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::emoji_cache {
 namespace {
@@ -138,7 +138,7 @@ Result<std::string> serialize_meta(const EmojiAssetMeta& meta) {
 }
 
 std::optional<EmojiAssetMeta> parse_meta(std::string_view text) {
-  if (!is_valid_utf8(text)) return std::nullopt;
+  if (!text::is_valid_utf8(text)) return std::nullopt;
   MetaReader reader;
   bool ok = false;
   try {

@@ -5,7 +5,7 @@
 #include <array>
 #include <system_error>
 
-#include "emoji_cache/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::emoji_cache {
 namespace fs = std::filesystem;
@@ -52,19 +52,19 @@ std::string fit(std::string name, std::size_t limit) {
 std::optional<std::string> last_name_utf8(const fs::path& path) {
   if (!path.has_filename()) return std::nullopt;
   std::string name = path.filename().native();
-  if (!is_valid_utf8(name)) return std::nullopt;
+  if (!text::is_valid_utf8(name)) return std::nullopt;
   return name;
 }
 
 }  // namespace
 
 std::string sanitize_segment(std::string_view value, std::string_view fallback) {
-  const std::string_view text = trim(value);
+  const std::string_view text = text::trim(value);
   if (text.empty()) return std::string(fallback);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = utf8_char_length(text, i);
+    const std::size_t len = text::utf8_char_length(text, i);
     if (len == 1 && is_kept(text[i])) {
       out += text[i];
     } else {
@@ -93,16 +93,16 @@ std::optional<std::string> extension_from_url(std::string_view url) {
   std::string_view before_query = url.substr(0, url.find('?'));
   const auto dot = before_query.rfind('.');
   std::string_view candidate = dot == std::string_view::npos ? before_query : before_query.substr(dot + 1);
-  candidate = trim(candidate);
+  candidate = text::trim(candidate);
   if (candidate.empty() || candidate.size() < 2 || candidate.size() > 8) return std::nullopt;
   for (char c : candidate) {
     if (!is_alnum(c)) return std::nullopt;
   }
-  return ascii_lower(candidate);
+  return text::ascii_lower(candidate);
 }
 
 std::optional<std::string> extension_from_content_type(std::string_view content_type) {
-  const std::string value = ascii_lower(trim(content_type));
+  const std::string value = text::ascii_lower(text::trim(content_type));
   if (value == "image/webp") return "webp";
   if (value == "image/png" || value == "image/apng") return "png";
   if (value == "image/jpeg" || value == "image/jpg") return "jpg";
@@ -112,7 +112,7 @@ std::optional<std::string> extension_from_content_type(std::string_view content_
 }
 
 std::optional<std::string> extension_from_asset_type(std::string_view asset_type) {
-  const std::string value = ascii_lower(trim(asset_type));
+  const std::string value = text::ascii_lower(text::trim(asset_type));
   if (value.find("webp") != std::string::npos) return "webp";
   if (value.find("png") != std::string::npos) return "png";
   if (value.find("jpeg") != std::string::npos || value.find("jpg") != std::string::npos) return "jpg";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "emoji_cache/naming.hpp"
-#include "emoji_cache/text.hpp"
+#include "core/text.hpp"
 
 namespace orvane::emoji_cache {
 namespace fs = std::filesystem;
@@ -110,7 +110,7 @@ struct DirId {
 };
 
 bool counted_file_name(const std::string& name) {
-  if (!is_valid_utf8(name)) return false;
+  if (!text::is_valid_utf8(name)) return false;
   if (is_meta_file_name(name)) return false;
   return name.find(".preview.") == std::string::npos;
 }
@@ -145,7 +145,7 @@ Status walk(const fs::path& dir, EmojiDirStats& stats, std::vector<DirId>& open_
       }
       stats.total_bytes += nested.total_bytes;
       stats.asset_count += nested.asset_count;
-      if (nested.asset_count > 0) stats.pack_names.insert(path_text(entry.path().filename()));
+      if (nested.asset_count > 0) stats.pack_names.insert(text::path_text(entry.path().filename()));
       stats.pack_names.merge(nested.pack_names);
       continue;
     }

@@ -11,7 +11,7 @@ namespace orvane {
 
 // cache_emoji_asset, resolve_cached_emoji_asset, get_emoji_cache_stats, clear_emoji_cache: tasks
 // (they block on disk and network). `cache` must outlive the table.
-void register_emoji_commands(CommandTable& table, emoji_cache::EmojiCache& cache);
+void register_emoji_cache(CommandTable& table, emoji_cache::EmojiCache& cache);
 
 // The body of "plugin:fs|read_file" ({path}): the file's bytes as a JSON array of numbers, for
 // paths inside `app_cache_dir` only. Define it as a task on the plug-in table:
