@@ -41,11 +41,15 @@ async function stop(child) {
   if (child.exitCode !== null || child.signalCode !== null) return
   try {
     process.kill(-child.pid, 'SIGTERM')
-  } catch {}
+  } catch {
+    // Already gone.
+  }
   for (let i = 0; i < 50 && children.has(child); i++) await sleep(20)
   try {
     process.kill(-child.pid, 'SIGKILL')
-  } catch {}
+  } catch {
+    // Already gone.
+  }
 }
 
 async function waitForText(child, text, timeoutMs) {
@@ -68,7 +72,9 @@ function treeTicks(rootPid) {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ')
       procs.set(Number(entry), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) })
-    } catch {}
+    } catch {
+      // The process ended while the list was read.
+    }
   }
   const pids = [rootPid]
   for (let i = 0; i < pids.length; i++) for (const [pid, p] of procs) if (p.ppid === pids[i]) pids.push(pid)
