@@ -132,8 +132,20 @@ await until("the signed-in view", () => el("[data-testid=\\"home-user-name\\"]")
 return "view-ready landing";`,
 }
 
+/** The port and key pair the build names; the port may be held for a while by another run on this machine. */
+async function standinInfo() {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return execFileSync('npx', ['tsx', 'host/tests/native/standin_for_build.ts', payload], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim()
+    } catch (error) {
+      if (attempt >= 60 || !String(error.stderr).includes('is in use')) throw error
+      await sleep(2000)
+    }
+  }
+}
+
 async function startStandin() {
-  const info = execFileSync('npx', ['tsx', 'host/tests/native/standin_for_build.ts', payload], { encoding: 'utf8' }).trim()
+  const info = await standinInfo()
   const port = /port=(\d+)/.exec(info)?.[1]
   const keys = info.slice(info.indexOf(' keys=') + 6)
   const standin = start('npx', ['tsx', 'standin/server.ts'], { STANDIN_PORT: port, STANDIN_KEY_DIR: keys })
