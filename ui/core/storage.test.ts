@@ -87,11 +87,13 @@ describe('storage in the desktop shell', () => {
   })
 
   it('keeps the new value when the write-through fails', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
     fake.handle('list_auth_storage_entries', () => [])
     fake.fail('set_auth_storage_value', 'set kv failed: disk full')
     await initStorage()
     storage.set('k', 'v')
     await flush()
+    warn.mockRestore()
     expect(storage.get('k')).toBe('v')
   })
 
