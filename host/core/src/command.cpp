@@ -121,8 +121,7 @@ const Json& CommandArgs::record(std::string_view key) const {
 
 std::shared_ptr<Channel> CommandArgs::channel(std::string_view key) const {
   const Json& value = require(key);
-  const bool is_handle = value.is_object() && value.contains("__channel__") &&
-                         value["__channel__"].is_number_integer();
+  const bool is_handle = value.is_object() && value.contains("__channel__") && value["__channel__"].is_number_integer();
   if (!is_handle) fail(key, invalid_type(value, "a channel handle"));
   std::shared_ptr<Channel> channel = m_channel_factory ? m_channel_factory(value) : nullptr;
   if (!channel) fail(key, "unknown channel handle");

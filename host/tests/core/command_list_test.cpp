@@ -91,9 +91,9 @@ struct RecordingTable {
 struct DispatchCase {
   const char* what;
   const char* name;
-  const char* args;  // JSON text
+  const char* args;            // JSON text
   const char* expected_error;  // nullptr: the body runs
-  const char* expected_read;  // the arguments the body read, when it runs
+  const char* expected_read;   // the arguments the body read, when it runs
 };
 
 TEST(CommandList, NamesAndArgumentsAreReadAsTheListSays) {
@@ -152,8 +152,7 @@ TEST(CommandList, NamesAndArgumentsAreReadAsTheListSays) {
        nullptr},
       {"channel without a shell channel", "desktop_update_install", R"({"onEvent":{"__channel__":3}})",
        "invalid args `onEvent` for command `desktop_update_install`: unknown channel handle", nullptr},
-      {"extra keys are ignored", "remove_auth_storage_key", R"({"key":"a","other":[1,2]})", nullptr,
-       R"({"key":"a"})"},
+      {"extra keys are ignored", "remove_auth_storage_key", R"({"key":"a","other":[1,2]})", nullptr, R"({"key":"a"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,11 +210,13 @@ TEST(Dispatch, TaskBodiesRunThroughTheRunnerAndInPlaceBodiesDoNot) {
   std::vector<std::function<void()>> queued;
   std::vector<Answer> answers;
   auto runner = [&](std::function<void()> t) { queued.push_back(std::move(t)); };
-  table.dispatch("quick", Json::object(), "main", [&](Answer a) { answers.push_back(std::move(a)); }, runner);
+  table.dispatch(
+      "quick", Json::object(), "main", [&](Answer a) { answers.push_back(std::move(a)); }, runner);
   ASSERT_EQ(answers.size(), 1U);
   EXPECT_TRUE(queued.empty());
   // A task with bad arguments still answers only from the task.
-  table.dispatch("slow", Json::object(), "main", [&](Answer a) { answers.push_back(std::move(a)); }, runner);
+  table.dispatch(
+      "slow", Json::object(), "main", [&](Answer a) { answers.push_back(std::move(a)); }, runner);
   EXPECT_EQ(answers.size(), 1U);
   ASSERT_EQ(queued.size(), 1U);
   queued[0]();

@@ -18,7 +18,11 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
       {"ASCII blanks and controls 9-13", " \t\r\n\v\f", ""},
       {"inner space stays", "  a b  ", "a b"},
       {"ideographic space and no-break space", " \t\xE3\x80\x80x y\xC2\xA0\n", "x y"},
-      {"line separator and medium mathematical space", "\xE2\x80\xA8" "a b" "\xE2\x81\x9F", "a b"},
+      {"line separator and medium mathematical space",
+       "\xE2\x80\xA8"
+       "a b"
+       "\xE2\x81\x9F",
+       "a b"},
       {"next line U+0085 and ogham space U+1680", "\xC2\x85\xE1\x9A\x80z", "z"},
       {"zero-width space is not white space", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
       {"only white space", " \xE2\x80\xA8 ", ""},
@@ -42,7 +46,8 @@ struct Utf8Case {
 TEST(Text, Utf8ChecksRefuseWhatIsNotUtf8AndLossyReplacesEachBadByte) {
   const Utf8Case cases[] = {
       {"ASCII", "abc", true, "abc"},
-      {"two, three and four byte forms", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true, "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+      {"two, three and four byte forms", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true,
+       "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
       {"embedded NUL is valid", std::string("a\0b", 3), true, nullptr},
       {"overlong slash", "\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"overlong three-byte form", "\xE0\x80\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},

@@ -85,8 +85,8 @@ struct World {
   fs::path root;
   orvane::AppInstanceRegistry instances;
   std::unique_ptr<orvane::remembered_accounts::Store> store;
-  orvane::link_preview::LinkPreviewService previews{orvane::link_preview::FetchOptions{
-      false, std::chrono::milliseconds(200), std::chrono::milliseconds(200)}};
+  orvane::link_preview::LinkPreviewService previews{
+      orvane::link_preview::FetchOptions{false, std::chrono::milliseconds(200), std::chrono::milliseconds(200)}};
   std::unique_ptr<orvane::emoji_cache::EmojiCache> emoji;
   BareDesktop port;
   orvane::desktop::DesktopServices desktop{port};

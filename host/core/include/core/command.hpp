@@ -70,7 +70,7 @@ class CommandArgs {
 
   std::string string(std::string_view key) const;
   bool boolean(std::string_view key) const;
-  std::int64_t integer(std::string_view key) const;  // refuses fractions and values outside int64
+  std::int64_t integer(std::string_view key) const;                        // refuses fractions and values outside int64
   std::optional<std::string> optional_string(std::string_view key) const;  // absent or null -> nullopt
   std::optional<bool> optional_boolean(std::string_view key) const;
   const Json& record(std::string_view key) const;  // an object, or an array of the fields in order; the body reads it
@@ -116,8 +116,8 @@ class CommandTable {
   // Every exception of a body becomes an error answer; nothing escapes. Without a `run_task`, task
   // bodies run at once on the calling thread (tests, fuzzing).
   using TaskRunner = std::function<void(std::function<void()>)>;
-  void dispatch(const std::string& name, Json args, std::string window_label, Reply reply,
-                const TaskRunner& run_task, CommandArgs::ChannelFactory channels = {}) const;
+  void dispatch(const std::string& name, Json args, std::string window_label, Reply reply, const TaskRunner& run_task,
+                CommandArgs::ChannelFactory channels = {}) const;
 
   bool contains(std::string_view name) const;
   std::size_t size() const;

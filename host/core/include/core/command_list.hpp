@@ -79,7 +79,8 @@ inline constexpr std::array kCommands = {
     CommandSpec{"open_macos_notification_settings", InPlace, {}},
     // The fallback waits for a notification program, so it runs as a task: the event loop never
     // waits with it.
-    CommandSpec{"show_macos_dev_notification", Task, {{"title", String}, {"body", String}, {"playSound", OptionalBoolean}}},
+    CommandSpec{
+        "show_macos_dev_notification", Task, {{"title", String}, {"body", String}, {"playSound", OptionalBoolean}}},
     CommandSpec{"show_macos_notification", Task, {{"title", String}, {"body", String}, {"playSound", OptionalBoolean}}},
     CommandSpec{"get_macos_notification_settings_summary", Task, {}},
     CommandSpec{"request_macos_notification_permission", Task, {}},
@@ -110,7 +111,8 @@ inline constexpr std::array kCommands = {
                  {"remoteUrl", String},
                  {"hash", OptionalString},
                  {"assetType", OptionalString}}},
-    CommandSpec{"resolve_cached_emoji_asset", Task, {{"userId", String}, {"packId", OptionalString}, {"assetId", String}}},
+    CommandSpec{
+        "resolve_cached_emoji_asset", Task, {{"userId", String}, {"packId", OptionalString}, {"assetId", String}}},
 };
 
 }  // namespace command_list_detail
@@ -129,14 +131,36 @@ constexpr const CommandSpec* find_command(std::string_view name) {
 // The C++ type a body receives for each kind of parameter. A record arrives as the JSON the page
 // sent (an object keyed by field, or an array of the fields in order); the body reads its fields and
 // refuses a bad one with `reject_argument`.
-template <ArgType T> struct ArgValue;
-template <> struct ArgValue<ArgType::String> { using type = std::string; };
-template <> struct ArgValue<ArgType::Boolean> { using type = bool; };
-template <> struct ArgValue<ArgType::Integer> { using type = std::int64_t; };
-template <> struct ArgValue<ArgType::OptionalString> { using type = std::optional<std::string>; };
-template <> struct ArgValue<ArgType::OptionalBoolean> { using type = std::optional<bool>; };
-template <> struct ArgValue<ArgType::Record> { using type = Json; };
-template <> struct ArgValue<ArgType::Channel> { using type = std::shared_ptr<Channel>; };
+template <ArgType T>
+struct ArgValue;
+template <>
+struct ArgValue<ArgType::String> {
+  using type = std::string;
+};
+template <>
+struct ArgValue<ArgType::Boolean> {
+  using type = bool;
+};
+template <>
+struct ArgValue<ArgType::Integer> {
+  using type = std::int64_t;
+};
+template <>
+struct ArgValue<ArgType::OptionalString> {
+  using type = std::optional<std::string>;
+};
+template <>
+struct ArgValue<ArgType::OptionalBoolean> {
+  using type = std::optional<bool>;
+};
+template <>
+struct ArgValue<ArgType::Record> {
+  using type = Json;
+};
+template <>
+struct ArgValue<ArgType::Channel> {
+  using type = std::shared_ptr<Channel>;
+};
 
 // A command name as a template argument: define_command<"name">.
 template <std::size_t N>
@@ -169,18 +193,22 @@ typename ArgValue<T>::type read_arg(const CommandArgs& args, std::string_view ke
 }
 
 template <std::size_t Index, std::size_t... I>
-auto declared_values(std::index_sequence<I...>) -> std::tuple<typename ArgValue<kCommands[Index].param(I).type>::type...>;
+auto declared_values(std::index_sequence<I...>)
+    -> std::tuple<typename ArgValue<kCommands[Index].param(I).type>::type...>;
 
 template <std::size_t Index>
 using DeclaredValues = decltype(declared_values<Index>(std::make_index_sequence<kCommands[Index].param_count()>()));
 
 // The parameter types a body's call operator takes, without references and const.
-template <class F> struct BodyParams : BodyParams<decltype(&F::operator())> {};
-template <class C, class R, class... A> struct BodyParams<R (C::*)(A...) const> {
+template <class F>
+struct BodyParams : BodyParams<decltype(&F::operator())> {};
+template <class C, class R, class... A>
+struct BodyParams<R (C::*)(A...) const> {
   using type = std::tuple<std::remove_cvref_t<A>...>;
   using result = R;
 };
-template <class C, class R, class... A> struct BodyParams<R (C::*)(A...)> : BodyParams<R (C::*)(A...) const> {};
+template <class C, class R, class... A>
+struct BodyParams<R (C::*)(A...)> : BodyParams<R (C::*)(A...) const> {};
 
 // Reads the declared parameters in their declared order (a braced list is evaluated from left to
 // right), so the first bad argument is the one the page is told about.
