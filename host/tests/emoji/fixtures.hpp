@@ -29,8 +29,8 @@ std::string gif_two_frames(int width, int height);
 // Two frames: red, then green; lossless.
 std::string webp_animated(int width, int height);
 std::string webp_still(int width, int height);
-// A baseline JPEG (libjpeg, quality 90) of a colour gradient.
-std::string jpeg_rgb(int width, int height);
+// A JPEG (libjpeg, quality 90, 4:2:0) of a colour gradient; progressive ones in 4:4:4.
+std::string jpeg_rgb(int width, int height, bool progressive = false);
 
 // Hostile images as other chat users could send them.
 // A 160-byte baseline JPEG whose Huffman table counts 2,040 codes (a table holds at most 256).

@@ -44,9 +44,23 @@ TEST(HostileImages, ThePixelBudgetIsReadFromEachHeader) {
   EXPECT_FALSE(ec::decode_image(t::png_expanding(ec::kDecodeMaxSide + 1, 8)).has_value());
 }
 
+TEST(HostileImages, AProgressiveJpegIsHeldToTheMemoryBudget) {
+  // A progressive file keeps every coefficient of the image while its scans arrive: 256 x 256 x 3
+  // components x 2 bytes = 384 KiB here, twice the decoded pixels.
+  const std::string jpeg = t::jpeg_rgb(256, 256, true);
+  ec::DecodeLimits tight;
+  tight.max_bytes = 256 * 1024;  // the pixels (192 KiB) fit, the coefficients do not
+  EXPECT_FALSE(ec::decode_image(jpeg, tight).has_value());
+  tight.max_bytes = 1024 * 1024;
+  const auto decoded = ec::decode_image(jpeg, tight);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->width, 256u);
+  EXPECT_EQ(decoded->channels, 3);
+}
+
 TEST(HostileImages, ADecodeStopsWhenItsTimeRunsOut) {
   const std::string formats[] = {
-      t::png_rgba(t::gradient(64, 64, true)), t::jpeg_rgb(64, 64), t::gif_two_frames(64, 64), t::webp_still(64, 64)};
+      t::png_rgba(t::gradient(64, 64, true)), t::jpeg_rgb(64, 64), t::jpeg_rgb(64, 64, true), t::gif_two_frames(64, 64), t::webp_still(64, 64)};
   for (const std::string& bytes : formats) {
     EXPECT_TRUE(ec::decode_image(bytes).has_value());
     ec::DecodeLimits spent;
