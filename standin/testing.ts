@@ -43,7 +43,9 @@ export function useStandinForTests(config: Partial<RuntimeSecretConfig> = {}): S
   }
 
   beforeAll(async () => {
-    standin = await startStandin({ port: 0, quiet: true })
+    // A test environment with a page origin (happy-dom) sends it with every request it makes.
+    const pageOrigin = typeof location !== 'undefined' && location.origin !== 'null' ? [location.origin] : []
+    standin = await startStandin({ port: 0, quiet: true, browserOrigins: pageOrigin })
   })
 
   afterAll(async () => {
