@@ -390,13 +390,21 @@ const first = await until("the consent dialog or the sign-in view", () => el(".p
 if (first.matches(".privacy-consent__agree")) first.click();
 await until("the sign-in view", () => el(".login-view") && !el(".privacy-consent__agree"));
 const login = await mainSize();
-(await until("the password tab", () => el(".login-tabs [data-mode=\"password\"]"))).click();
-await until("the password form", () => el("input[name=\"password\"]"));
-fill("input[name=\"account\"]", "13800000001");
-fill("input[name=\"password\"]", "orvane-demo");
-const agreed = tick("input[name=\"agreement\"]");
-const auto = tick("input[name=\"autoLogin\"]");
-(await until("the login button", () => { const button = el(".login-submit"); return button && !button.disabled && button; })).click();
+// The view picks its first tab once the remembered accounts have arrived, which may be after the
+// password tab was chosen here: keep to the password form until the button can be pressed.
+let agreed = false, auto = false;
+(await until("the login button", () => {
+  if (!el("input[name=\"password\"]")) {
+    el(".login-tabs [data-mode=\"password\"]")?.click();
+    return false;
+  }
+  if (el("input[name=\"account\"]").value !== "13800000001") fill("input[name=\"account\"]", "13800000001");
+  if (el("input[name=\"password\"]").value !== "orvane-demo") fill("input[name=\"password\"]", "orvane-demo");
+  agreed = tick("input[name=\"agreement\"]");
+  auto = tick("input[name=\"autoLogin\"]");
+  const button = el(".login-submit");
+  return button && !button.disabled && button;
+})).click();
 const name = await until("the signed-in view", homeName, 30000);
 const home = await homeSize();
 const resizable = await b.invoke("plugin:window|is_resizable", { label: "main" });
