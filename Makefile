@@ -18,7 +18,7 @@ STANDIN_BUILD_ENV := $(if $(RUNTIME_CONFIG),,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(
 DEV_SWITCHES := $(if $(RUNTIME_CONFIG),OFF,ON)
 BUILD_SWITCHES := -DORVANE_ALLOW_LOOPBACK_FETCH=$(DEV_SWITCHES) -DORVANE_TEST_HOOKS=$(DEV_SWITCHES)
 
-.PHONY: all deps runtime-config build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean
+.PHONY: all deps runtime-config build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint
 
 all: build
 
@@ -62,8 +62,13 @@ test-host:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE native --timeout 300
 
 test-ui:
+	npx eslint ui standin tools e2e
+	npx tsx tools/layering/checkImports.ts ui
 	npx vue-tsc --noEmit -p tsconfig.json
 	node tools/vitest-summary.mjs
+
+lint:
+	npx eslint ui standin tools e2e
 
 test-e2e:
 	node tools/run-e2e.mjs
