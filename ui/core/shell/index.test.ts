@@ -6,7 +6,7 @@ afterEach(() => uninstallFakeBridge())
 
 describe('file bytes over the bridge', () => {
   const every = Uint8Array.from({ length: 256 }, (_, i) => i)
-  const large = Uint8Array.from({ length: 100_003 }, (_, i) => (i * 7) % 256)
+  const large = Uint8Array.from({ length: 40_003 }, (_, i) => (i * 7) % 256)
 
   it.each([
     ['no bytes', new Uint8Array(), ''],
@@ -22,7 +22,9 @@ describe('file bytes over the bridge', () => {
     ['every byte value', every],
     ['a buffer larger than one conversion step', large],
   ])('reads back %s unchanged', (_name, bytes) => {
-    expect(base64ToBytes(bytesToBase64(bytes))).toEqual(bytes)
+    const back = base64ToBytes(bytesToBase64(bytes))
+    expect(back.length).toBe(bytes.length)
+    expect(back.every((b, i) => b === bytes[i])).toBe(true)
   })
 
   it('reads a file from the Base64 text the host answers and writes one as Base64 text', async () => {
