@@ -4,13 +4,19 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 STANDIN_PORT ?= 18080
 WEB_PORT ?= 5173
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_ALLOW_LOOPBACK_FETCH=ON
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Runtime configuration: empty RUNTIME_CONFIG builds for the local stand-in (loopback, its key pair in
 # STANDIN_KEY_DIR, the chat world in place of the chat SDK); a production build passes its JSON file.
 RUNTIME_CONFIG ?=
 STANDIN_KEY_DIR ?= $(BUILD)/standin
 RUNTIME_PAYLOAD := $(BUILD)/runtime-config.payload
+PAGE_ORIGINS := $(BUILD)/page-origins.txt
 STANDIN_BUILD_ENV := $(if $(RUNTIME_CONFIG),,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(STANDIN_PORT))
+# A build for the stand-in is a development build: the host may fetch from loopback (the stand-in
+# serves the stickers there) and carries the hooks the native tests drive pages with. A build for a
+# real platform (RUNTIME_CONFIG) has neither; that is the program users get.
+DEV_SWITCHES := $(if $(RUNTIME_CONFIG),OFF,ON)
+BUILD_SWITCHES := -DORVANE_ALLOW_LOOPBACK_FETCH=$(DEV_SWITCHES) -DORVANE_TEST_HOOKS=$(DEV_SWITCHES)
 
 .PHONY: all deps runtime-config build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint
 
@@ -21,21 +27,21 @@ deps:
 
 # One payload text for both the browser build and the host (load_runtime_secret_payload).
 runtime-config: deps
-	npx tsx tools/runtime-config/encode.ts $(if $(RUNTIME_CONFIG),--config $(RUNTIME_CONFIG),--base-url http://127.0.0.1:$(STANDIN_PORT)) --standin-keys $(STANDIN_KEY_DIR) --out $(RUNTIME_PAYLOAD)
+	npx tsx tools/runtime-config/encode.ts $(if $(RUNTIME_CONFIG),--config $(RUNTIME_CONFIG),--base-url http://127.0.0.1:$(STANDIN_PORT) --chat-origin ws://127.0.0.1:$(STANDIN_PORT)) --standin-keys $(STANDIN_KEY_DIR) --out $(RUNTIME_PAYLOAD) --origins-out $(PAGE_ORIGINS)
 
 # The web interface first: the host embeds its production build.
 web: runtime-config
 	ORVANE_RUNTIME_PAYLOAD_FILE=$(abspath $(RUNTIME_PAYLOAD)) $(STANDIN_BUILD_ENV) npx vite build --logLevel warn
 
 host: runtime-config
-	cmake -S host -B $(BUILD) $(CMAKE_FLAGS) -DORVANE_RUNTIME_CONFIG_PAYLOAD_FILE=$(abspath $(RUNTIME_PAYLOAD)) >/dev/null
+	cmake -S host -B $(BUILD) $(CMAKE_FLAGS) $(BUILD_SWITCHES) -DORVANE_RUNTIME_CONFIG_PAYLOAD_FILE=$(abspath $(RUNTIME_PAYLOAD)) -DORVANE_PAGE_ORIGINS_FILE=$(abspath $(PAGE_ORIGINS)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build: web
 	@$(MAKE) --no-print-directory host
 
 run: build
-	tools/run.sh
+	DEVELOPMENT_BUILD=$(DEV_SWITCHES) tools/run.sh
 
 standin: deps
 	STANDIN_PORT=$(STANDIN_PORT) STANDIN_KEY_DIR=$(STANDIN_KEY_DIR) npx tsx standin/server.ts

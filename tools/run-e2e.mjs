@@ -134,7 +134,11 @@ async function main() {
 
   // The stand-in, in this process, on a free port with a key pair of its own for this run.
   const { startStandin } = await import(pathToFileURL(join(root, 'standin/app.ts')).href)
-  const standin = await startStandin({ port: 0, keyDir: join(work, 'standin-keys'), quiet: true })
+  // The browser build's port is chosen first: its origin is the one browser origin the stand-in's test
+  // controls and chat world answer.
+  const webPort = await freePort()
+  const webUrl = `http://127.0.0.1:${webPort}`
+  const standin = await startStandin({ port: 0, keyDir: join(work, 'standin-keys'), quiet: true, browserOrigins: [webUrl] })
   cleanups.push(() => standin.close())
   log(`e2e: stand-in on ${standin.url}`)
 
@@ -152,7 +156,6 @@ async function main() {
   }
   await run(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], buildEnv)
 
-  const webPort = await freePort()
   const preview = startChild(process.execPath, [
     'node_modules/vite/bin/vite.js',
     'preview',
@@ -164,7 +167,6 @@ async function main() {
     '--outDir',
     outDir,
   ], buildEnv)
-  const webUrl = `http://127.0.0.1:${webPort}`
   await waitForHttp(webUrl, preview)
   log(`e2e: web build on ${webUrl}`)
 

@@ -51,6 +51,8 @@ struct Context {
   std::optional<AppDirs> dirs;  // none: resolved from the identifier and the XDG variables
   CapabilitySet capabilities = CapabilitySet::standard();
   AssetResolver assets;
+  // Sent as Content-Security-Policy with every answer of the app scheme (content_policy.hpp).
+  std::string content_policy;
 };
 
 struct LogicalSize {

@@ -97,6 +97,18 @@ find_item() {
   fail "no item registered with the watcher: $items"
 }
 
+# A recording stand-in for the system handler of web and mail links: each address it is handed goes
+# to opened.out.
+install_recorder() {
+    mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened.out" >"$work/record.sh"
+    chmod +x "$work/record.sh"
+    printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n' \
+      "$work/record.sh" >"$XDG_DATA_HOME/applications/orvane-test-recorder.desktop"
+    printf '[Default Applications]\nx-scheme-handler/https=orvane-test-recorder.desktop\nx-scheme-handler/http=orvane-test-recorder.desktop\nx-scheme-handler/mailto=orvane-test-recorder.desktop\n' \
+      >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
 item_property() {
   bus_call --dest "$item_service" --object-path "$item_path" --method org.freedesktop.DBus.Properties.Get \
     org.kde.StatusNotifierItem "$1"
@@ -299,7 +311,7 @@ const bytes = await b.invoke("plugin:fs|read_file", { path: picked });
 const neighbour = await b.invoke("plugin:fs|read_file", { path: picked.replace(/doc[.]txt$/, "other.txt") })
   .then(() => "read", () => "refused");
 const confirmed = await new Promise((resolve) => setTimeout(() => resolve(confirm("继续吗？")), 0));
-return [before, picked, String.fromCharCode(...bytes), neighbour, confirmed].join(" ");'
+return [before, picked, atob(bytes), neighbour, confirmed].join(" ");'
     start_app app "$body"
     wait_keychain app
     chooser=""
@@ -364,13 +376,7 @@ return \"app page granted\";"
   opener)
     # The system handler for web and mail links is a recording stand-in; open_url and the link
     # clicks that leave the web view reach it, nothing else does.
-    mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
-    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened.out" >"$work/record.sh"
-    chmod +x "$work/record.sh"
-    printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n' \
-      "$work/record.sh" >"$XDG_DATA_HOME/applications/orvane-test-recorder.desktop"
-    printf '[Default Applications]\nx-scheme-handler/https=orvane-test-recorder.desktop\nx-scheme-handler/http=orvane-test-recorder.desktop\nx-scheme-handler/mailto=orvane-test-recorder.desktop\n' \
-      >"$XDG_CONFIG_HOME/mimeapps.list"
+    install_recorder
     body='const b = window.__ORVANE__;
 const opened = await b.invoke("plugin:opener|open_url", { url: "https://a.example/p?q=1" }).then(() => "opened", (e) => e);
 const refused = await b.invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }).then(() => "opened", () => "refused");
@@ -417,6 +423,39 @@ return opened + " " + refused + " " + location.href;'
       wait_for "$work/opened.out" "$url" 5 || fail "not opened: $url"
     done
     [[ $(wc -l <"$work/opened.out") -eq 4 ]] || fail "opened: $(cat "$work/opened.out")"
+    ;;
+
+  plain_link)
+    # A plain click on a web link in the main window (no target, no key held) leaves the app page in
+    # place and hands the address to the system handler; so does a script sending the page away.
+    install_recorder
+    body='const b = window.__ORVANE__;
+const a = document.createElement("a");
+a.href = "https://e.example/plain";
+a.textContent = "link";
+a.style.cssText = "position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647;background:#fff;display:block";
+document.body.appendChild(a);
+const clicked = new Promise((r) => a.addEventListener("click", r, { once: true }));
+await b.invoke("plugin:log|log", { level: "info", message: "link-ready" });
+await clicked;
+await new Promise((r) => setTimeout(r, 1000));
+a.remove();
+return "after click " + location.href + " bridge=" + typeof window.__ORVANE__;'
+    start_app app "$body"
+    wait_keychain app
+    win=""
+    for _ in $(seq 1 100); do
+      win=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1)
+      [[ -n "$win" ]] && break
+      sleep 0.1
+    done
+    [[ -n "$win" ]] || fail "no main window"
+    wait_for "$work/app.out" "[webview] link-ready" 30 || fail "the link is not ready"
+    sleep 0.2
+    xdotool mousemove --window "$win" 150 200 click 1
+    wait_for "$work/app.out" "[test-hook] result" 30 || fail "the page did not stay to answer"
+    [[ "$(result_of app)" == "after click app://localhost/"*" bridge=object" ]] || fail "answer: $(result_of app)"
+    wait_for "$work/opened.out" "https://e.example/plain" 5 || fail "the system handler did not get the address"
     ;;
 
   *)
