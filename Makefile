@@ -59,8 +59,9 @@ test-ui:
 	npx vue-tsc --noEmit -p tsconfig.json
 	node tools/vitest-summary.mjs
 
+# Browser journeys in parallel workers (playwright.config.ts); closes with "e2e: N passed, N failed".
 test-e2e:
-	node tools/run-e2e.mjs
+	npx playwright test
 
 test-native:
 	cd $(BUILD) && ctest --output-on-failure -L native --timeout 300
