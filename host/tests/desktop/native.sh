@@ -394,7 +394,8 @@ return \"app page granted\";"
     body='const b = window.__ORVANE__;
 const opened = await b.invoke("plugin:opener|open_url", { url: "https://a.example/p?q=1" }).then(() => "opened", (e) => e);
 const refused = await b.invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }).then(() => "opened", () => "refused");
-// One link at a time covers the page; the harness clicks it as a user would.
+// One link at a time covers the page; the harness clicks it as a user would, once it is on the screen.
+const drawn = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 const links = [["https://b.example/blank", "_blank"], ["https://d.example/ctrl", ""], ["file:///etc/hostname", "_blank"],
                ["mailto:c@example.com?subject=x", "_blank"]];
 for (let i = 0; i < links.length; i++) {
@@ -405,9 +406,10 @@ for (let i = 0; i < links.length; i++) {
   a.style.cssText = "position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647;background:#fff;display:block";
   document.body.appendChild(a);
   const clicked = new Promise((r) => a.addEventListener("click", r, { once: true }));
+  await drawn();
   await b.invoke("plugin:log|log", { level: "info", message: "link-ready " + i });
   await clicked;
-  // The click's own handling (following the link) ends before the next task, so the link may go then.
+  // Following the link is part of the click and ends before the next task, so the link may go then.
   await new Promise((r) => setTimeout(r, 0));
   a.remove();
 }
@@ -418,6 +420,7 @@ done.textContent = "done";
 done.style.cssText = "position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647;display:block";
 document.body.appendChild(done);
 const finished = new Promise((r) => done.addEventListener("click", r, { once: true }));
+await drawn();
 await b.invoke("plugin:log|log", { level: "info", message: "links-done" });
 await finished;
 return opened + " " + refused + " " + location.href;'
@@ -432,7 +435,6 @@ return opened + " " + refused + " " + location.href;'
     [[ -n "$win" ]] || fail "no main window"
     for i in 0 1 2 3; do
       wait_for "$work/app.out" "[webview] link-ready $i" 30 || fail "link $i not ready"
-      sleep 0.2
       xdotool mousemove --window "$win" 150 200
       if [[ $i -eq 1 ]]; then
         xdotool keydown ctrl click 1 keyup ctrl
