@@ -68,8 +68,9 @@ test-ui:
 test-e2e:
 	npx playwright test
 
+# Each native test has its own display, bus and folders, so they run side by side.
 test-native:
-	cd $(BUILD) && ctest --output-on-failure -L native --timeout 300
+	cd $(BUILD) && ctest --output-on-failure -L native -j $(JOBS) --timeout 300
 
 bench: build
 	tools/bench.sh

@@ -37,6 +37,10 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['ui/**/*.test.ts', 'standin/**/*.test.ts', 'tools/**/*.test.ts'],
     restoreMocks: true,
+    // The machine that runs the suites also builds; a passing test never waits these out. The stand-in
+    // that some files start makes its RSA key pair first, which a loaded machine takes seconds over.
+    testTimeout: 15_000,
+    hookTimeout: 30_000,
     alias: { '@tencentcloud/chat': standin('memoryDefault.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') },
   },
 })
