@@ -10,6 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url'
 import { aesDecrypt, aesEncrypt, generateKeyPair, loadOrCreateKeyPair, readEncryptKeyHeader, type StandinKeyPair } from './crypto'
 import { RawInteger, Reply, type ControlHandler, type HttpVerb, type RouteContext, type RouteHandler, type RouteOptions, type StandinApi } from './api'
 import { StandinState } from './state'
+import { defaultBrowserOrigins, refuseUntrustedRequest } from './guard'
 
 const here = dirname(fileURLToPath(import.meta.url))
 const MAX_BODY_BYTES = 32 * 1024 * 1024
@@ -23,6 +24,11 @@ export interface StandinOptions {
   /** Extra route modules (tests); the files under standin/routes/ are always loaded. */
   modules?: { register(api: StandinApi): void | Promise<void> }[]
   quiet?: boolean
+  /**
+   * Origins of browser builds on loopback that may use the test controls and the chat world, besides the
+   * desktop app and requests that carry no Origin (default: defaultBrowserOrigins()).
+   */
+  browserOrigins?: string[]
 }
 
 export interface Standin {
@@ -135,7 +141,9 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
   const rawHandlers: ((request: IncomingMessage, response: ServerResponse) => boolean)[] = []
   const upgradeHandlers: ((request: IncomingMessage, socket: Duplex, head: Buffer) => boolean)[] = []
   const closeHandlers: (() => void)[] = []
+  const browserOrigins = options.browserOrigins ?? defaultBrowserOrigins()
   let origin = ''
+  let port = 0
 
   const api: StandinApi = {
     state,
@@ -194,9 +202,17 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
       response.end()
       return
     }
+    const url = new URL(request.url ?? '/', origin)
+    if (url.pathname.startsWith('/__control/')) {
+      const refused = refuseUntrustedRequest(request, port, browserOrigins)
+      if (refused) {
+        response.writeHead(403, { 'Content-Type': 'application/json;charset=utf-8' })
+        response.end(JSON.stringify({ ok: false, error: refused }))
+        return
+      }
+    }
     for (const handler of rawHandlers) if (handler(request, response)) return
 
-    const url = new URL(request.url ?? '/', origin)
     const send = (status: number, body: unknown, headers: Record<string, string> = {}) => {
       // Text and bytes go out as they are (with the handler's content type); anything else as JSON.
       const verbatim = typeof body === 'string' || Buffer.isBuffer(body)
@@ -329,6 +345,12 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     })
   })
   server.on('upgrade', (request: IncomingMessage, socket: Duplex, head: Buffer) => {
+    const refused = refuseUntrustedRequest(request, port, browserOrigins)
+    if (refused) {
+      if (!options.quiet) console.error(`standin: WebSocket refused: ${refused}`)
+      socket.end('HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n')
+      return
+    }
     for (const handler of upgradeHandlers) if (handler(request, socket, head)) return
     socket.destroy()
   })
@@ -337,7 +359,7 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     server.once('error', reject)
     server.listen(options.port ?? 18080, '127.0.0.1', () => resolve())
   })
-  const port = (server.address() as AddressInfo).port
+  port = (server.address() as AddressInfo).port
   origin = `http://127.0.0.1:${port}`
 
   return {

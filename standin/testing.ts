@@ -42,9 +42,12 @@ export function useStandinForTests(config: Partial<RuntimeSecretConfig> = {}): S
     return tokens
   }
 
+  // Making the stand-in's key pair is slow on a busy machine; the hook gets a minute for it.
   beforeAll(async () => {
-    standin = await startStandin({ port: 0, quiet: true })
-  })
+    // A test environment with a page origin (happy-dom) sends it with every request it makes.
+    const pageOrigin = typeof location !== 'undefined' && location.origin !== 'null' ? [location.origin] : []
+    standin = await startStandin({ port: 0, quiet: true, browserOrigins: pageOrigin })
+  }, 60_000)
 
   afterAll(async () => {
     await standin?.close()

@@ -9,6 +9,11 @@ STANDIN_PORT=${STANDIN_PORT:-18080}
 app="$BUILD/orvane"
 [[ -x "$app" ]] || { echo "run: $app is missing; run make build first" >&2; exit 1; }
 
+if [[ "${DEVELOPMENT_BUILD:-ON}" == "ON" ]]; then
+  echo "run: this is a development build for the local stand-in: it may fetch from loopback addresses and"
+  echo "run: carries test hooks. Do not hand it to users; build for a real platform with RUNTIME_CONFIG=<file>."
+fi
+
 standin_pid=""
 stop_standin() {
   [[ -n "$standin_pid" ]] || return 0

@@ -123,6 +123,12 @@ std::vector<std::string_view> AssetTable::script_hashes() const {
   return out;
 }
 
+std::vector<std::string_view> AssetTable::inline_script_hashes() const {
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < m_data.inline_script_hash_count; ++i) out.emplace_back(m_data.inline_script_hashes[i]);
+  return out;
+}
+
 std::optional<std::string> brotli_decompress(std::string_view compressed, std::size_t size_hint) {
   BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   if (state == nullptr) return std::nullopt;

@@ -111,8 +111,8 @@ App::~App() {
   for (const auto& label : window_labels()) {
     if (auto* entry = m_impl->find(label)) gtk_widget_destroy(GTK_WIDGET(entry->window));
   }
-  if (m_impl->web_context) g_object_unref(m_impl->web_context);
-  if (m_impl->loop) g_main_loop_unref(m_impl->loop);
+  m_impl->web_context.reset();
+  m_impl->loop.reset();
   if (current_app() == m_impl.get()) set_current_app(nullptr);
 }
 
@@ -135,11 +135,11 @@ int App::run(RunEventHandler on_run_event) {
     }
   }
   if (m_impl->exiting) return m_impl->exit_code;
-  m_impl->loop = g_main_loop_new(nullptr, FALSE);
+  m_impl->loop = MainLoopPtr::adopt(g_main_loop_new(nullptr, FALSE));
   guint signals[] = {g_unix_signal_add(SIGTERM, on_terminate_signal, m_impl.get()),
                      g_unix_signal_add(SIGINT, on_terminate_signal, m_impl.get()),
                      g_unix_signal_add(SIGHUP, on_terminate_signal, m_impl.get())};
-  g_main_loop_run(m_impl->loop);
+  g_main_loop_run(m_impl->loop.get());
   for (guint id : signals) g_source_remove(id);
   return m_impl->exit_code;
 }
@@ -158,7 +158,7 @@ void App::Impl::finish_exit(int code) {
   if (exiting) return;
   exiting = true;
   exit_code = code;
-  if (loop) g_main_loop_quit(loop);
+  if (loop) g_main_loop_quit(loop.get());
 }
 
 void App::exit(int code) {
@@ -201,9 +201,8 @@ void App::emit_to(std::string_view target, std::string_view event, const Json& p
 void App::Impl::evaluate(WindowEntry& entry, const std::string& script) {
   // Only pages of the app carry the bridge; a remote page could define the same global name and
   // would then read every event, so it gets none.
-  const char* uri = webkit_web_view_get_uri(entry.view);
-  if (uri == nullptr || !is_app_url(uri)) return;
-  webkit_web_view_evaluate_javascript(entry.view, script.data(), static_cast<gssize>(script.size()), nullptr,
+  if (!shows_app_page(entry)) return;
+  webkit_web_view_evaluate_javascript(entry.view.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -79,20 +79,41 @@ std::string channel_message_script(std::int64_t channel_id, const Json& message)
          script_json(message) + ");";
 }
 
-std::string bridge_script(std::string_view window_label, std::string_view token) {
-  // The object is defined only on pages of the app scheme (the user script is also limited to them
-  // by its allow list). The token never leaves this closure, so a frame of another origin cannot
-  // forge calls through the message handler.
+std::string bridge_script(std::string_view window_label) {
+  // The page's side of the bridge, in the page's own script world. It holds no means to reach the
+  // host itself: it hands a message port to the relay (bridge_relay_script) and talks through it. The
+  // port never leaves this closure, so no other script and no frame can use it.
   std::string script = R"JS((() => {
   if (location.protocol !== 'app:' || window.__ORVANE__) return;
   const label = )JS";
   script += script_json(Json(std::string(window_label)));
-  script += ";\n  const token = ";
-  script += script_json(Json(std::string(token)));
   script += R"JS(;
-  const handler = window.webkit.messageHandlers.orvane;
-  const post = handler.postMessage.bind(handler);
   const stringify = JSON.stringify, parse = JSON.parse;
+  const { port1: port, port2: relayPort } = new MessageChannel();
+  const pending = new Map();
+  let nextCall = 1;
+  port.onmessage = (event) => {
+    const reply = event.data;
+    const call = reply && pending.get(reply.id);
+    if (!call) return;
+    pending.delete(reply.id);
+    if (!reply.delivered) {
+      call.reject(String(reply.error));
+      return;
+    }
+    let answer;
+    try {
+      answer = parse(reply.text);
+    } catch (e) {
+      call.reject(String(e));
+      return;
+    }
+    if (answer.ok) call.resolve(answer.value);
+    else call.reject(answer.error);
+  };
+  window.postMessage()JS";
+  script += script_json(Json(std::string(kBridgePortMessage)));
+  script += R"JS(, '*', [relayPort]);
   const listeners = new Map();
   const channels = new Map();
   let nextChannel = 1;
@@ -101,14 +122,14 @@ std::string bridge_script(std::string_view window_label, std::string_view token)
     invoke(cmd, args) {
       let text;
       try {
-        text = stringify({ cmd: String(cmd), args: args === undefined ? null : args, token });
+        text = stringify({ cmd: String(cmd), args: args === undefined ? null : args });
       } catch (e) {
         return Promise.reject(String(e));
       }
-      return post(text).then((reply) => {
-        const answer = parse(reply);
-        if (answer.ok) return answer.value;
-        throw answer.error;
+      return new Promise((resolve, reject) => {
+        const id = nextCall++;
+        pending.set(id, { resolve, reject });
+        port.postMessage({ id, text });
       });
     },
     listen(event, handler) {
@@ -137,6 +158,50 @@ std::string bridge_script(std::string_view window_label, std::string_view token)
     },
   };
   Object.defineProperty(window, '__ORVANE__', { value: Object.freeze(bridge), writable: false, configurable: false });
+})();
+)JS";
+  return script;
+}
+
+std::string bridge_relay_script(std::string_view token) {
+  // Runs in the host's own script world of the top frame only: the message handler exists in that
+  // world alone, so page script (of the app or of any frame inside it) can never post to it. The
+  // relay takes exactly one message port, the one the page's bridge posts to its own window at
+  // document start, and forwards what arrives on it with the window's token.
+  std::string script = R"JS((() => {
+  if (location.protocol !== 'app:') return;
+  const handler = window.webkit.messageHandlers.)JS";
+  script += kMessageHandlerName;
+  script += R"JS(;
+  const token = )JS";
+  script += script_json(Json(std::string(token)));
+  script += R"JS(;
+  const stringify = JSON.stringify, parse = JSON.parse;
+  let port = null;
+  const take = (event) => {
+    if (port || event.source !== window || event.data !== )JS";
+  script += script_json(Json(std::string(kBridgePortMessage)));
+  script += R"JS( || event.ports.length !== 1) return;
+    event.stopImmediatePropagation();
+    window.removeEventListener('message', take, true);
+    port = event.ports[0];
+    port.onmessage = (message) => {
+      const call = message.data;
+      if (!call || typeof call.id !== 'number' || typeof call.text !== 'string') return;
+      let text;
+      try {
+        const body = parse(call.text);
+        text = stringify({ cmd: body.cmd, args: body.args, token });
+      } catch (e) {
+        port.postMessage({ id: call.id, delivered: false, error: String(e) });
+        return;
+      }
+      handler.postMessage(text).then(
+        (reply) => port.postMessage({ id: call.id, delivered: true, text: String(reply) }),
+        (error) => port.postMessage({ id: call.id, delivered: false, error: String(error) }));
+    };
+  };
+  window.addEventListener('message', take, true);
 })();
 )JS";
   return script;

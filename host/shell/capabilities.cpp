@@ -135,7 +135,6 @@ CapabilitySet::CapabilitySet(std::vector<std::string> windows, std::vector<std::
       m_opener_scope(std::move(opener_scope)) {}
 
 Status CapabilitySet::check(std::string_view window_label, PageOrigin origin, std::string_view key) const {
-  if (!key.starts_with("plugin:")) return Status::success();
   auto denied = [&] {
     return make_error(std::string(key) + " not allowed on window \"" + std::string(window_label) +
                       "\": the command is not granted by the window's capabilities");
@@ -143,7 +142,10 @@ Status CapabilitySet::check(std::string_view window_label, PageOrigin origin, st
   if (origin != PageOrigin::Local) return denied();
   bool listed = false;
   for (const auto& w : m_windows) listed = listed || w == window_label;
-  if (!listed || !m_grants.contains(std::string(key))) return denied();
+  if (!listed) return denied();
+  // The program's own commands go to every window the capability names; plug-in commands need a
+  // grant of their own.
+  if (key.starts_with("plugin:") && !m_grants.contains(std::string(key))) return denied();
   return Status::success();
 }
 

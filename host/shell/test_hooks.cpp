@@ -7,6 +7,9 @@
 //   ORVANE_TEST_PROBE=1        after every page load in every window, logs
 //                              "[test-hook] page <label> <url> bridge=<typeof __ORVANE__> direct=<...>",
 //                              where direct is what a raw post to the message handler got back.
+//   ORVANE_TEST_SHOW_TOKEN=1   logs "[test-hook] token <label> <token>" when an app page loads, so
+//                              a check can hand the window's token to a page that must not get in
+//                              even with it.
 
 #include "shell/internal.hpp"
 
@@ -65,17 +68,20 @@ void on_hook_finished(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void run_hook(WindowEntry& entry, const std::string& body, HookCall* call) {
-  webkit_web_view_call_async_javascript_function(entry.view, body.c_str(), static_cast<gssize>(body.size()),
+  webkit_web_view_call_async_javascript_function(entry.view.get(), body.c_str(), static_cast<gssize>(body.size()),
                                                  nullptr, nullptr, nullptr, nullptr, on_hook_finished, call);
 }
 
 }  // namespace
 
 void on_page_loaded(WindowEntry& entry) {
-  const char* uri_c = webkit_web_view_get_uri(entry.view);
+  const char* uri_c = webkit_web_view_get_uri(entry.view.get());
   std::string uri = uri_c ? uri_c : "";
   if (const char* probe = std::getenv("ORVANE_TEST_PROBE"); probe && std::string(probe) == "1") {
     run_hook(entry, kProbe, new HookCall{entry.label, "page", uri});
+  }
+  if (const char* show = std::getenv("ORVANE_TEST_SHOW_TOKEN"); show && std::string(show) == "1" && is_app_url(uri)) {
+    spdlog::info("[test-hook] token {} {}", entry.label, entry.token);
   }
   const char* script_path = std::getenv("ORVANE_TEST_SCRIPT");
   if (script_path == nullptr || entry.label != "main" || entry.test_script_started || !is_app_url(uri)) return;

@@ -29,13 +29,13 @@ std::string random_token() {
 void apply_geometry(WindowEntry& entry) {
   GdkGeometry hints{};
   if (!entry.resizable) {
-    gtk_widget_set_size_request(GTK_WIDGET(entry.view), px(entry.size.width), px(entry.size.height));
+    gtk_widget_set_size_request(GTK_WIDGET(entry.view.get()), px(entry.size.width), px(entry.size.height));
     hints.min_width = hints.max_width = px(entry.size.width);
     hints.min_height = hints.max_height = px(entry.size.height);
     gtk_window_set_geometry_hints(entry.window, nullptr, &hints,
                                   static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   } else {
-    gtk_widget_set_size_request(GTK_WIDGET(entry.view), -1, -1);
+    gtk_widget_set_size_request(GTK_WIDGET(entry.view.get()), -1, -1);
     hints.min_width = entry.min_size ? px(entry.min_size->width) : 1;
     hints.min_height = entry.min_size ? px(entry.min_size->height) : 1;
     gtk_window_set_geometry_hints(entry.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
@@ -72,10 +72,10 @@ void on_destroy(GtkWidget*, gpointer data) {
   auto* entry = static_cast<WindowEntry*>(data);
   App::Impl* impl = entry->impl;
   std::string label = entry->label;
-  g_signal_handlers_disconnect_by_data(entry->view, entry);
-  g_signal_handlers_disconnect_by_data(entry->content, entry);
+  g_signal_handlers_disconnect_by_data(entry->view.get(), entry);
+  g_signal_handlers_disconnect_by_data(entry->content.get(), entry);
   g_signal_handlers_disconnect_by_data(entry->window, entry);
-  impl->windows.erase(label);  // frees entry
+  impl->windows.erase(label);  // frees entry and its references to the view and its content manager
   if (impl->tearing_down) return;
   WindowEvent event{WindowEvent::Kind::Destroyed};
   impl->dispatch_window_event(label, event);
@@ -119,19 +119,18 @@ Status App::configure_web_data(WebDataConfig config) {
 }
 
 WebKitWebContext* App::Impl::ensure_web_context() {
-  if (web_context) return web_context;
+  if (web_context) return web_context.get();
   std::filesystem::path data_dir = web_data.directory ? *web_data.directory : dirs.data / "webview";
   std::filesystem::path cache_dir = web_data.directory ? *web_data.directory / "cache" : dirs.cache / "webview";
   // An ephemeral manager keeps cookies and web storage in memory only; the directory is still
   // named so that nothing of this profile lands in another one's place.
-  WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(
+  g_autoptr(WebKitWebsiteDataManager) manager = WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "is-ephemeral", web_data.ephemeral ? TRUE : FALSE,
                    "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-  web_context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(*this, web_context);
-  return web_context;
+  web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
+  webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_app_scheme(*this, web_context.get());
+  return web_context.get();
 }
 
 Status App::create_window(const WindowConfig& config) {
@@ -143,6 +142,8 @@ Status App::create_window(const WindowConfig& config) {
   auto entry = std::make_unique<WindowEntry>();
   entry->impl = m_impl.get();
   entry->label = config.label;
+  // What the window is for is fixed here, by the address it is made with; it never changes.
+  entry->kind = is_app_url(*url) ? PageKind::App : PageKind::Remote;
   entry->token = random_token();
   entry->resizable = config.resizable;
   entry->size = config.size;
@@ -151,11 +152,12 @@ Status App::create_window(const WindowConfig& config) {
   WebKitWebContext* context = m_impl->ensure_web_context();
   // One content manager per window: the message handler it carries tells the bridge which window
   // called.
-  entry->content = webkit_user_content_manager_new();
-  entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                             entry->content, nullptr));
-  g_object_unref(entry->content);  // the view holds it
-  WebKitSettings* settings = webkit_web_view_get_settings(entry->view);
+  entry->content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  // The view starts with a floating reference; the entry takes it, and the window's container adds
+  // its own.
+  entry->view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", entry->content.get(), nullptr))));
+  WebKitSettings* settings = webkit_web_view_get_settings(entry->view.get());
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   attach_bridge(*entry);
@@ -165,8 +167,8 @@ Status App::create_window(const WindowConfig& config) {
   gtk_window_set_title(entry->window, config.title.c_str());
   gtk_window_set_decorated(entry->window, config.decorations ? TRUE : FALSE);
   gtk_window_set_default_size(entry->window, px(config.size.width), px(config.size.height));
-  gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
-  gtk_widget_show(GTK_WIDGET(entry->view));
+  gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view.get()));
+  gtk_widget_show(GTK_WIDGET(entry->view.get()));
   apply_geometry(*entry);
   if (config.always_on_top) gtk_window_set_keep_above(entry->window, TRUE);
   gtk_window_set_focus_on_map(entry->window, config.focus ? TRUE : FALSE);
@@ -179,12 +181,12 @@ Status App::create_window(const WindowConfig& config) {
   WindowEntry* raw = entry.get();
   g_signal_connect(raw->window, "delete-event", G_CALLBACK(on_delete), raw);
   g_signal_connect(raw->window, "destroy", G_CALLBACK(on_destroy), raw);
-  g_signal_connect(raw->view, "button-press-event", G_CALLBACK(on_button_press), raw);
-  g_signal_connect(raw->view, "load-changed", G_CALLBACK(on_load_changed), raw);
-  g_signal_connect(raw->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
+  g_signal_connect(raw->view.get(), "button-press-event", G_CALLBACK(on_button_press), raw);
+  g_signal_connect(raw->view.get(), "load-changed", G_CALLBACK(on_load_changed), raw);
+  g_signal_connect(raw->view.get(), "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
   m_impl->windows.emplace(config.label, std::move(entry));
 
-  webkit_web_view_load_uri(raw->view, url->c_str());
+  webkit_web_view_load_uri(raw->view.get(), url->c_str());
   if (config.visible) {
     if (config.focus) {
       gtk_window_present(raw->window);
@@ -206,7 +208,7 @@ std::vector<std::string> App::window_labels() const {
 std::optional<std::string> App::page_url(std::string_view label) const {
   auto* entry = m_impl->find(label);
   if (!entry) return std::nullopt;
-  const char* uri = webkit_web_view_get_uri(entry->view);
+  const char* uri = webkit_web_view_get_uri(entry->view.get());
   return uri ? std::string(uri) : std::string();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Turns the web interface's production build into a C++ source file: every file Brotli-compressed
 // (quality 9) as an octal-escaped string literal, a perfect-hash index over the paths, and the
-// SHA-256 hashes of the script files in content-security-policy source form.
+// SHA-256 hashes of the script files and of the pages' inline scripts in content-security-policy
+// source form.
 //
 //   node tools/asset-table/generate.mjs --dist <dir> --out <file.cpp> --symbol <name>
 //
@@ -138,6 +139,22 @@ function isScript(key) {
   return /\.(m?js)$/i.test(key);
 }
 
+function sha256Source(bytes) {
+  return `'sha256-${createHash('sha256').update(bytes).digest('base64')}'`;
+}
+
+// The inline scripts of a page (script elements without a src), each as the policy's hash source of
+// its exact text: a page's content security policy lets these run and no other inline script.
+export function inlineScriptHashes(html) {
+  const hashes = [];
+  for (const match of html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script\s*>/gi)) {
+    if (/\bsrc\s*=/i.test(match[1])) continue;
+    // The parser hands the script its text with line breaks normalised to LF; that text is hashed.
+    hashes.push(sha256Source(Buffer.from(match[2].replace(/\r\n?/g, '\n'), 'utf8')));
+  }
+  return hashes;
+}
+
 // The window is sized to the file: at quality 9 a window above 64 KiB switches the encoder to a
 // hasher whose set-up alone costs ~0.3 s, which small files would pay for nothing.
 function brotliOptions(size) {
@@ -161,8 +178,9 @@ export async function generate({ dist, symbol }) {
       const key = '/' + path.relative(dist, file).split(path.sep).join('/');
       const raw = readFileSync(file);
       const compressed = await brotliCompress(raw, brotliOptions(raw.length));
-      const hash = isScript(key) ? `'sha256-${createHash('sha256').update(raw).digest('base64')}'` : null;
-      return { key, raw, compressed, hash };
+      const hash = isScript(key) ? sha256Source(raw) : null;
+      const inline = /\.html?$/i.test(key) ? inlineScriptHashes(raw.toString('utf8')) : [];
+      return { key, raw, compressed, hash, inline };
     }),
   );
   entries.sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
@@ -183,11 +201,14 @@ export async function generate({ dist, symbol }) {
   parts.push(`const AssetIndexPair k_pairs[] = {\n${index.pairs.map(([a, b]) => `    {${a}U, ${b}U},`).join('\n')}\n};\n`);
   const hashes = entries.filter((e) => e.hash).map((e) => e.hash);
   parts.push(`const char* const k_script_hashes[] = {\n${hashes.map((h) => `    "${h}",`).join('\n') || '    nullptr,'}\n};\n`);
+  const inline = [...new Set(entries.flatMap((e) => e.inline))];
+  parts.push(`const char* const k_inline_script_hashes[] = {\n${inline.map((h) => `    "${h}",`).join('\n') || '    nullptr,'}\n};\n`);
   parts.push('}  // namespace\n');
   parts.push(`extern const AssetTableData ${symbol};
 const AssetTableData ${symbol} = {
     k_entries, ${ordered.length}U, k_pairs, ${index.pairs.length}U, 0x${index.seed.toString(16)}ULL,
     k_script_hashes, ${hashes.length}U,
+    k_inline_script_hashes, ${inline.length}U,
 };
 `);
   parts.push('}  // namespace orvane::config::generated\n');
@@ -198,6 +219,7 @@ const AssetTableData ${symbol} = {
       stored: entries.reduce((s, e) => s + e.compressed.length, 0),
       raw: entries.reduce((s, e) => s + e.raw.length, 0),
       scripts: hashes.length,
+      inlineScripts: inline.length,
     },
   };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { buildIndex, hashKey, slotOf } from './generate.mjs';
+import { createHash } from 'node:crypto';
+import { buildIndex, hashKey, inlineScriptHashes, slotOf } from './generate.mjs';
 
 function lookup(index: ReturnType<typeof buildIndex>, keys: string[], key: string): string | undefined {
   const h = hashKey(Buffer.from(key, 'utf8'), index.seed);
@@ -23,5 +24,26 @@ describe('asset table index', () => {
     for (const absent of ['/Index.html', '/index.htm', '', '/', '/assets/app-mpz8vrtj.js']) {
       expect(lookup(index, keys, absent)).toBeUndefined();
     }
+  });
+});
+
+describe('inline script hashes', () => {
+  const hash = (text: string) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+  it('hashes the text of each inline script and skips scripts loaded from a file', () => {
+    const html = `<!doctype html><head>
+<script type="module" crossorigin src="/assets/app.js"></script>
+<script>window.a = 1</script><SCRIPT type="text/javascript">
+  window.b = "二"
+</SCRIPT></head>`;
+    expect(inlineScriptHashes(html)).toEqual([hash('window.a = 1'), hash('\n  window.b = "二"\n')]);
+  });
+
+  it('hashes the text as the page parser sees it: CR LF and CR read as LF', () => {
+    expect(inlineScriptHashes('<script>a()\r\nb()\rc()</script>')).toEqual([hash('a()\nb()\nc()')]);
+  });
+
+  it('finds none in a page without inline scripts', () => {
+    expect(inlineScriptHashes('<html><body><div id="app"></div></body></html>')).toEqual([]);
   });
 });

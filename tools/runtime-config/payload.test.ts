@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
 import { parseRuntimeSecretPayload } from '../../ui/core/runtimeConfig'
-import { buildRuntimePayload } from './payload'
+import { buildPageOrigins, buildRuntimePayload } from './payload'
 
 const dir = mkdtempSync(join(tmpdir(), 'orvane-runtime-config-'))
 afterAll(() => rmSync(dir, { recursive: true, force: true }))
@@ -36,5 +36,25 @@ describe('runtime configuration payload', () => {
     const file = join(dir, 'bad.json')
     writeFileSync(file, JSON.stringify(content))
     expect(() => buildRuntimePayload({ configFile: file })).toThrow(message)
+  })
+})
+
+describe('origins for the content security policy', () => {
+  it('names every API line as an origin and the chat service', () => {
+    const file = join(dir, 'origins.json')
+    writeFileSync(file, JSON.stringify({ baseUrl: 'https://a.example/api/', ipBaseUrls: ['https://1.2.3.4:8443/x'], chatOrigins: ['wss://chat.example'], rsaPublicKeyBase64: 'KEY' }))
+    expect(buildPageOrigins({ configFile: file })).toBe('platform https://a.example\nplatform https://1.2.3.4:8443\nchat wss://chat.example\n')
+  })
+
+  it('names the stand-in and its chat world for a loopback build', () => {
+    const text = buildPageOrigins({ baseUrl: 'http://127.0.0.1:18080', standinKeyDir: join(dir, 'keys'), chatOrigin: 'ws://127.0.0.1:18080' })
+    expect(text).toBe('platform http://127.0.0.1:18080\nchat ws://127.0.0.1:18080\n')
+  })
+
+  it.each([
+    ['javascript:alert(1)', 'must be'],
+    ['not a url', 'is not a URL'],
+  ])('refuses the chat origin %s', (origin, message) => {
+    expect(() => buildPageOrigins({ baseUrl: 'http://127.0.0.1:1', standinKeyDir: join(dir, 'keys'), chatOrigin: origin })).toThrow(message)
   })
 })

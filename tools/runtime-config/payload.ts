@@ -14,6 +14,8 @@ export interface PayloadOptions {
   baseUrl?: string
   /** Fills a blank `rsaPublicKeyBase64` with the public key of the stand-in kept in this directory. */
   standinKeyDir?: string
+  /** Where the chat service connects, besides the configuration's own `chatOrigins` (the stand-in's chat world). */
+  chatOrigin?: string
 }
 
 export function buildRuntimeConfig(options: PayloadOptions = {}): Record<string, unknown> {
@@ -38,4 +40,31 @@ export function buildRuntimePayload(options: PayloadOptions = {}): string {
   const payload = encodeRuntimeSecret(JSON.stringify(buildRuntimeConfig(options)))
   parseRuntimeSecretPayload(payload)
   return payload
+}
+
+/**
+ * The origins the app's pages may reach, for the host's content security policy: one line per origin,
+ * "platform <origin>" for each API line and "chat <origin>" for the chat service (the configuration's
+ * optional `chatOrigins` plus `chatOrigin`). A value that is not an http(s) or ws(s) origin is refused.
+ */
+export function buildPageOrigins(options: PayloadOptions = {}): string {
+  const config = buildRuntimeConfig(options)
+  const normalized = normalizeRuntimeSecretConfig(config)
+  const lines: string[] = []
+  const add = (kind: 'platform' | 'chat', value: unknown, schemes: string[]) => {
+    let url: URL
+    try {
+      url = new URL(String(value))
+    } catch {
+      throw new Error(`${kind} origin ${String(value)} is not a URL`)
+    }
+    if (!schemes.includes(url.protocol)) throw new Error(`${kind} origin ${String(value)} must be ${schemes.join(' or ')}`)
+    const line = `${kind} ${url.origin}`
+    if (!lines.includes(line)) lines.push(line)
+  }
+  for (const baseUrl of normalized.baseUrls) add('platform', baseUrl, ['http:', 'https:'])
+  const chat = Array.isArray(config.chatOrigins) ? [...config.chatOrigins] : []
+  if (options.chatOrigin) chat.push(options.chatOrigin)
+  for (const origin of chat) add('chat', origin, ['ws:', 'wss:', 'https:'])
+  return lines.map((line) => `${line}\n`).join('')
 }

@@ -55,7 +55,8 @@ describe('baseUrlManager', () => {
 
   it('lets the second line win when it answers first, aborts the other and stores the winner', async () => {
     storage.set(StorageKeys.bestBaseUrl, A)
-    const net = plannedFetch({ [A]: { status: 200, delayMs: 30 }, [B]: { status: 200, delayMs: 5 } })
+    // The first line would answer only long after the second, so the order does not hang on a loaded machine.
+    const net = plannedFetch({ [A]: { status: 200, delayMs: 60_000 }, [B]: { status: 200, delayMs: 5 } })
     baseUrlManager.resetForTests(net.fetcher)
     const result = await baseUrlManager.initForStartup()
     expect(result).toMatchObject({ baseUrl: B, available: true })

@@ -1,5 +1,6 @@
-// What every web view gets from the desktop: media capture for the app's own pages only, link
-// clicks that leave for the system's handler, and the page's alert and confirm as native dialogs.
+// What every web view gets from the desktop: media capture for the app's own pages only, navigation
+// that keeps app windows on the app (links and pages outside it leave for the system's handler) and
+// remote windows off it, and the page's alert and confirm as native dialogs.
 
 #include <spdlog/spdlog.h>
 
@@ -16,9 +17,30 @@ struct Policies {
   PagePolicies options;
 };
 
+// The window a web view belongs to; none once the window is gone.
+const WindowEntry* entry_of(WebKitWebView* view) {
+  App::Impl* impl = current_app();
+  if (impl == nullptr) return nullptr;
+  for (const auto& [label, entry] : impl->windows) {
+    if (entry->view.get() == view) return entry.get();
+  }
+  return nullptr;
+}
+
 bool shows_app_page(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri != nullptr && is_app_url(uri);
+  const WindowEntry* entry = entry_of(view);
+  return entry != nullptr && shell::shows_app_page(*entry);
+}
+
+// Unknown views are treated as remote: they never reach the app.
+WindowPages pages_of(WebKitWebView* view) {
+  const WindowEntry* entry = entry_of(view);
+  return entry != nullptr && entry->kind == PageKind::App ? WindowPages::App : WindowPages::Remote;
+}
+
+void open_externally(const Policies& policies, const std::string& url) {
+  spdlog::info("an address outside the app goes to the system handler");
+  if (policies.options.open_external) policies.options.open_external(url);
 }
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
@@ -38,13 +60,27 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
+  auto* policies = static_cast<Policies*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Only here does WebKit say which frame loads: the main frame of an app window never shows a
+    // document from outside the app, whatever started the navigation.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* url = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    std::string target = url ? url : "";
+    NavigationVerdict verdict = decide_main_frame_document(pages_of(view), target);
+    if (verdict == NavigationVerdict::Allow) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    if (verdict == NavigationVerdict::OpenExternally) open_externally(*policies, target);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  auto* policies = static_cast<Policies*>(data);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string target = url ? url : "";
   guint modifiers = webkit_navigation_action_get_modifiers(action);
   LinkClick click;
   click.link_clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
@@ -54,18 +90,12 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   click.shift = (modifiers & GDK_SHIFT_MASK) != 0;
   click.alt = (modifiers & GDK_MOD1_MASK) != 0;
   click.meta = (modifiers & (GDK_SUPER_MASK | GDK_META_MASK)) != 0;
-  click.url = url ? url : "";
-  if (shows_app_page(view) && opens_with_system_handler(click)) {
-    webkit_policy_decision_ignore(decision);
-    if (policies->options.open_external) policies->options.open_external(std::string(click.url));
-    return TRUE;
-  }
-  // Pages never open windows of their own; the app makes its windows through the window plug-in.
-  if (click.new_window) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;
+  click.url = target;
+  NavigationVerdict verdict = decide_navigation(pages_of(view), click);
+  if (verdict == NavigationVerdict::Allow) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (verdict == NavigationVerdict::OpenExternally) open_externally(*policies, target);
+  return TRUE;
 }
 
 struct ScriptDialogHook {
@@ -120,12 +150,12 @@ void install_page_policies(App& app, PagePolicies options) {
   // Lives as long as the process: the web views that use it may outlive any one owner.
   auto* policies = new Policies{std::move(options)};
   impl->view_hooks.push_back([policies](WindowEntry& entry) {
-    WebKitSettings* settings = webkit_web_view_get_settings(entry.view);
+    WebKitSettings* settings = webkit_web_view_get_settings(entry.view.get());
     webkit_settings_set_enable_media_stream(settings, TRUE);
     if (policies->options.mock_capture_devices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
-    g_signal_connect(entry.view, "permission-request", G_CALLBACK(on_permission_request), policies);
-    g_signal_connect(entry.view, "decide-policy", G_CALLBACK(on_decide_policy), policies);
-    g_signal_connect(entry.view, "script-dialog", G_CALLBACK(on_script_dialog), policies);
+    g_signal_connect(entry.view.get(), "permission-request", G_CALLBACK(on_permission_request), policies);
+    g_signal_connect(entry.view.get(), "decide-policy", G_CALLBACK(on_decide_policy), policies);
+    g_signal_connect(entry.view.get(), "script-dialog", G_CALLBACK(on_script_dialog), policies);
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include "config/app_config.hpp"
 #include "config/assets.hpp"
+#include "config/page_origins.hpp"
+#include "shell/content_policy.hpp"
 
 namespace orvane::app {
 
@@ -15,6 +17,12 @@ shell::Context build_context() {
     if (!asset) return std::nullopt;
     return shell::ServedAsset{std::move(asset->bytes), std::move(asset->mime_type)};
   };
+  shell::PagePolicySources sources;
+  for (auto hash : config::embedded_assets().inline_script_hashes()) sources.inline_script_hashes.emplace_back(hash);
+  config::PageOrigins origins = config::page_origins();
+  sources.platform_origins = std::move(origins.platform);
+  sources.chat_origins = std::move(origins.chat);
+  context.content_policy = shell::content_security_policy(sources);
   return context;
 }
 

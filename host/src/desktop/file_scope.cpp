@@ -21,6 +21,10 @@ namespace {
 
 std::string forbidden(std::string_view path) { return "forbidden path: " + std::string(path); }
 
+std::string too_large() {
+  return "failed to read file: file too large (more than " + std::to_string(kMaxPageFileBytes) + " bytes)";
+}
+
 // The stores keep passwords and the session; they are never the page's to read or replace.
 bool is_store_file(std::string_view name) {
   for (std::string_view store : {"remembered_accounts.sqlite3", "app_storage.sqlite3"}) {
@@ -34,11 +38,6 @@ std::string real_path(const fs::path& path) {
   return resolved ? std::string(resolved.get()) : std::string();
 }
 
-bool under(std::string_view base, std::string_view path) {
-  if (path == base) return true;
-  return path.size() > base.size() && path.starts_with(base) && path[base.size()] == '/';
-}
-
 Result<std::string> read_regular_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return make_error("failed to read file: " + std::string(std::strerror(errno)));
@@ -49,7 +48,7 @@ Result<std::string> read_regular_file(const fs::path& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return make_error("failed to read file: " + std::string(std::strerror(errno)));
   if (!S_ISREG(st.st_mode)) return make_error("failed to read file: not a regular file");
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxPageFileBytes) return make_error("failed to read file: file too large");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxPageFileBytes) return make_error(too_large());
   std::string out;
   char buf[65536];
   for (;;) {
@@ -60,7 +59,7 @@ Result<std::string> read_regular_file(const fs::path& path) {
     }
     if (got == 0) break;
     out.append(buf, static_cast<std::size_t>(got));
-    if (out.size() > kMaxPageFileBytes) return make_error("failed to read file: file too large");
+    if (out.size() > kMaxPageFileBytes) return make_error(too_large());
   }
   return out;
 }
@@ -115,7 +114,7 @@ bool FileScope::allows(std::string_view window, std::string_view path) const {
 Result<std::string> FileScope::read(std::string_view window, std::string_view path) const {
   if (granted(window, path)) return read_regular_file(fs::path(path));
   // The cache read checks the scope again once links are resolved.
-  return emoji_cache::read_app_cache_file(m_cache, path);
+  return emoji_cache::read_app_cache_file(m_cache, path, kMaxPageFileBytes);
 }
 
 Status FileScope::write(std::string_view window, std::string_view path, std::string_view bytes) const {
@@ -127,7 +126,8 @@ Status FileScope::write(std::string_view window, std::string_view path, std::str
     // The directory the file lands in must still be inside the cache once its links are resolved.
     std::string base = real_path(m_cache);
     std::string parent = real_path(target.parent_path());
-    if (base.empty() || parent.empty() || !under(base, parent) || target.native() == m_cache.native()) {
+    if (base.empty() || parent.empty() || !emoji_cache::in_app_cache_scope(base, parent) ||
+        target.native() == m_cache.native()) {
       return make_error(forbidden(path));
     }
     target = fs::path(parent) / target.filename();
@@ -146,7 +146,7 @@ Result<bool> FileScope::exists(std::string_view window, std::string_view path) c
   std::string resolved = real_path(fs::path(path));
   if (resolved.empty()) return false;
   std::string base = real_path(m_cache);
-  if (base.empty() || !under(base, resolved)) return make_error(forbidden(path));
+  if (base.empty() || !emoji_cache::in_app_cache_scope(base, resolved)) return make_error(forbidden(path));
   return true;
 }
 

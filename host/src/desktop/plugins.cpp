@@ -3,7 +3,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/base64.hpp"
 #include "desktop/commands.hpp"
+#include "desktop/file_scope.hpp"
 #include "shell/bridge_protocol.hpp"
 
 namespace orvane::desktop {
@@ -15,31 +17,14 @@ namespace {
                   "`: " + std::string(reason));
 }
 
-const Json& raw_args(Invocation& inv) { return inv.args.record(shell::kPluginRawArgsKey); }
-
-// `data`: an array of byte values 0-255 (how ui/core/shell sends a Uint8Array).
+// `data`: the bytes as Base64 text (how ui/core/shell sends a Uint8Array); a JSON array of numbers
+// would cost some 40 bytes of memory per byte on the way.
 std::string read_bytes(Invocation& inv, std::string_view key) {
-  const Json& raw = raw_args(inv);
-  auto it = raw.find(key);
-  if (it == raw.end() || it->is_null()) {
-    bad_arg(inv, key, "command " + std::string(inv.args.command()) + " missing required key " + std::string(key));
-  }
-  if (!it->is_array()) bad_arg(inv, key, "expected an array of bytes");
+  std::string text = inv.args.string(key);
+  if (text.size() > (kMaxPageFileBytes + 2) / 3 * 4) bad_arg(inv, key, "more bytes than a page may write at once");
   std::string bytes;
-  bytes.reserve(it->size());
-  for (const auto& b : *it) {
-    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255) {
-      bad_arg(inv, key, "expected an array of bytes");
-    }
-    bytes.push_back(static_cast<char>(b.get<std::int64_t>()));
-  }
+  if (Status decoded = base64::decode(text, bytes); !decoded) bad_arg(inv, key, "expected Base64 text");
   return bytes;
-}
-
-Json byte_array(const std::string& bytes) {
-  Json out = Json::array();
-  for (unsigned char c : bytes) out.push_back(c);
-  return out;
 }
 
 }  // namespace
@@ -73,7 +58,7 @@ void install_fs_plugin(CommandTable& plugins, DesktopServices& s) {
     std::string path = inv.args.string("path");
     auto bytes = s.files->read(inv.window_label, path);
     if (!bytes) return make_error(bytes.error());
-    return byte_array(*bytes);
+    return Json(base64::encode(*bytes));
   });
   plugins.define("plugin:fs|write_file", Runs::Task, [&s](Invocation& inv) -> Answer {
     std::string path = inv.args.string("path");

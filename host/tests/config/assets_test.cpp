@@ -173,3 +173,16 @@ TEST(EmbeddedInterface, ServesTheWebBuildsPage) {
 
 }  // namespace
 }  // namespace orvane::config
+
+namespace orvane::config {
+namespace {
+
+TEST(AssetTable, InlineScriptHashesCoverThePagesInlineScriptsOnly) {
+  // about.html holds one inline script beside one loaded from a file.
+  std::vector<std::string> hashes;
+  for (auto h : fixture().inline_script_hashes()) hashes.emplace_back(h);
+  EXPECT_EQ(hashes, std::vector<std::string>{"'sha256-" + sha256_base64("document.title = \"about\"") + "'"});
+}
+
+}  // namespace
+}  // namespace orvane::config

@@ -1,10 +1,13 @@
 // The desktop commands' answers over a fake platform: shapes, texts and what reaches the platform.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <unistd.h>
 
 #include "commands/builtin.hpp"
 #include "desktop/commands.hpp"
+#include "desktop/file_scope.hpp"
 #include "shell/bridge_protocol.hpp"
 
 namespace orvane::desktop {
@@ -227,25 +230,56 @@ TEST_F(DesktopCommands, MediaAndWindowsCommands) {
 
 TEST_F(DesktopCommands, FsPluginReadsAndWritesInsideTheScope) {
   std::string inside = (root / "cache" / "f.bin").string();
-  auto written = plug("plugin:fs|write_file", {{"path", inside}, {"data", {0, 255, 65}}});
+  // Bytes travel as Base64 text both ways ("AP9B" is 0x00 0xFF 'A').
+  auto written = plug("plugin:fs|write_file", {{"path", inside}, {"data", "AP9B"}});
   ASSERT_TRUE(written.ok()) << written.error();
-  EXPECT_EQ(plug("plugin:fs|read_file", {{"path", inside}}).value(), Json({0, 255, 65}));
+  EXPECT_EQ(plug("plugin:fs|read_file", {{"path", inside}}).value(), Json("AP9B"));
   EXPECT_EQ(plug("plugin:fs|exists", {{"path", inside}}).value(), Json(true));
-  for (const Json& data : {Json{256}, Json{-1}, Json{1.5}, Json("abc"), Json(nullptr)}) {
+  for (const Json& data : {Json{0, 255, 65}, Json{256}, Json("abc"), Json("A*=="), Json(nullptr)}) {
     SCOPED_TRACE(data.dump());
     auto bad = plug("plugin:fs|write_file", {{"path", inside}, {"data", data}});
     ASSERT_FALSE(bad.ok());
     EXPECT_NE(bad.error().find("invalid args `data`"), std::string::npos);
   }
   std::string outside = (root / "elsewhere.txt").string();
-  auto refused = plug("plugin:fs|write_file", {{"path", outside}, {"data", {1}}});
+  auto refused = plug("plugin:fs|write_file", {{"path", outside}, {"data", "AQ=="}});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "forbidden path: " + outside);
   EXPECT_FALSE(std::filesystem::exists(outside));
   // What a save dialog returned to this window may be written.
   services.files->grant("modal-settings", outside);
-  EXPECT_TRUE(plug("plugin:fs|write_file", {{"path", outside}, {"data", {1}}}, "modal-settings").ok());
+  EXPECT_TRUE(plug("plugin:fs|write_file", {{"path", outside}, {"data", "AQ=="}}, "modal-settings").ok());
   EXPECT_FALSE(plug("plugin:fs|read_file", {{"path", outside}}, "main").ok());
+}
+
+TEST_F(DesktopCommands, FsPluginCapsEveryReadAndKeepsOutOfTheWebViewsCache) {
+  // A cache file one byte over the cap, read through the cache scope and as a dialog-granted file.
+  std::string big = (root / "cache" / "big.bin").string();
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(kMaxPageFileBytes));
+    out.put('x');
+  }
+  auto refused = plug("plugin:fs|read_file", {{"path", big}});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("file too large"), std::string::npos) << refused.error();
+  services.files->grant("main", big);
+  EXPECT_FALSE(plug("plugin:fs|read_file", {{"path", big}}).ok());
+
+  // The web view keeps its disk cache below the cache directory; page script never reaches it.
+  std::filesystem::create_directories(root / "cache" / "webview" / "WebKitCache");
+  std::string cached = (root / "cache" / "webview" / "WebKitCache" / "record").string();
+  std::ofstream(cached) << "someone else's response";
+  for (const char* cmd : {"plugin:fs|read_file", "plugin:fs|exists"}) {
+    SCOPED_TRACE(cmd);
+    auto answer = plug(cmd, {{"path", cached}});
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "forbidden path: " + cached);
+  }
+  EXPECT_FALSE(plug("plugin:fs|write_file", {{"path", cached}, {"data", "AQ=="}}).ok());
+  // Not even through a link that sits in the open part of the cache.
+  std::filesystem::create_directory_symlink(root / "cache" / "webview", root / "cache" / "innocent");
+  EXPECT_FALSE(plug("plugin:fs|read_file", {{"path", (root / "cache" / "innocent" / "WebKitCache" / "record").string()}}).ok());
 }
 
 TEST_F(DesktopCommands, OpenerOpensWebMailAndTelephoneOnly) {

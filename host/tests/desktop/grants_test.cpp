@@ -42,7 +42,9 @@ TEST(Grants, LabelOriginAndCommand) {
       {"main", PageOrigin::Local, "plugin:nonexistent|anything", false},
       {"modal-privacyAgreement", PageOrigin::Local, "plugin:window|close", false},
       {"modal-serviceAgreement", PageOrigin::Remote, "plugin:window|close", false},
-      {"modal-privacyAgreement", PageOrigin::Local, "set_main_tray_unread_count", true},
+      // The agreement windows show remote pages: not even the program's own commands.
+      {"modal-privacyAgreement", PageOrigin::Local, "set_main_tray_unread_count", false},
+      {"main", PageOrigin::Local, "set_main_tray_unread_count", true},
   };
   CapabilitySet set = CapabilitySet::standard();
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "desktop/media.hpp"
 #include "desktop/notification.hpp"
@@ -184,7 +185,7 @@ TEST(NotificationFallback, PassesTextsAsSeparateArgumentsAfterTheOptions) {
   EXPECT_EQ(argv[5], "-u critical; `id`");
 }
 
-TEST(LinkRules, OnlyPrimaryClicksThatLeaveTheViewOpenExternally) {
+TEST(LinkRules, PrimaryClicksOnWebMailAndPhoneLinksOpenExternally) {
   using shell::desktop::LinkClick;
   using shell::desktop::opens_with_system_handler;
   auto click = [](bool blank, unsigned button, bool ctrl, bool shift, bool alt, bool meta, const char* url) {
@@ -211,7 +212,7 @@ TEST(LinkRules, OnlyPrimaryClicksThatLeaveTheViewOpenExternally) {
       {click(false, 1, false, true, false, false, "mailto:x@a.example"), true},
       {click(true, 1, false, false, false, false, "tel:+8610000"), true},
       {click(true, 1, false, false, false, false, "HTTPS://a.example/"), true},
-      {click(false, 1, false, false, false, false, "https://a.example/"), false},  // plain click stays
+      {click(false, 1, false, false, false, false, "https://a.example/"), true},   // a plain click too
       {click(true, 2, false, false, false, false, "https://a.example/"), false},   // middle button
       {click(true, 1, false, false, true, false, "https://a.example/"), false},    // Alt
       {click(false, 1, true, false, false, true, "https://a.example/"), false},    // Super
@@ -224,6 +225,74 @@ TEST(LinkRules, OnlyPrimaryClicksThatLeaveTheViewOpenExternally) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.click.url));
     EXPECT_EQ(opens_with_system_handler(c.click), c.external);
+  }
+}
+
+TEST(LinkRules, AnAppWindowNeverLeavesTheAppAndARemoteWindowNeverReachesIt) {
+  using shell::desktop::decide_navigation;
+  using shell::desktop::LinkClick;
+  using shell::desktop::NavigationVerdict;
+  using shell::desktop::WindowPages;
+  constexpr auto Allow = NavigationVerdict::Allow;
+  constexpr auto Refuse = NavigationVerdict::Refuse;
+  constexpr auto External = NavigationVerdict::OpenExternally;
+  auto nav = [](bool link, bool blank, const char* url) {
+    LinkClick c;
+    c.link_clicked = link;
+    c.new_window = blank;
+    c.button = link ? 1 : 0;
+    c.url = url;
+    return c;
+  };
+  struct Case {
+    const char* name;
+    WindowPages window;
+    LinkClick navigation;
+    NavigationVerdict verdict;
+  };
+  const Case cases[] = {
+      // An app window: its own pages load; a plain click on a web link leaves for the system handler
+      // instead of replacing the page.
+      {"app page", WindowPages::App, nav(false, false, "app://localhost/index.html?settingsPopup=1"), Allow},
+      {"plain click", WindowPages::App, nav(true, false, "https://a.example/"), External},
+      {"plain click on mail", WindowPages::App, nav(true, false, "mailto:x@a.example"), External},
+      {"click on a file", WindowPages::App, nav(true, false, "file:///etc/passwd"), Refuse},
+      {"window.open", WindowPages::App, nav(false, true, "https://a.example/"), External},
+      {"window.open of mail", WindowPages::App, nav(false, true, "mailto:x@a.example"), Refuse},
+      {"new app window", WindowPages::App, nav(false, true, "app://localhost/index.html"), Refuse},
+      // Frames (or a script's change of address, which the document check stops in the main frame).
+      {"srcdoc frame", WindowPages::App, nav(false, false, "about:srcdoc"), Allow},
+      {"platform frame", WindowPages::App, nav(false, false, "https://api.example/agreement"), Allow},
+      {"file frame", WindowPages::App, nav(false, false, "file:///etc/passwd"), Refuse},
+      {"javascript", WindowPages::App, nav(false, false, "javascript:alert(1)"), Refuse},
+      {"data", WindowPages::App, nav(false, false, "data:text/html,x"), Refuse},
+      // A remote window: its own web pages, never the app, never a new window.
+      {"remote link", WindowPages::Remote, nav(true, false, "https://a.example/other"), Allow},
+      {"remote to app", WindowPages::Remote, nav(false, false, "app://localhost/index.html"), Refuse},
+      {"remote click to app", WindowPages::Remote, nav(true, false, "app://localhost/"), Refuse},
+      {"remote new window", WindowPages::Remote, nav(true, true, "https://a.example/"), Refuse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decide_navigation(c.window, c.navigation), c.verdict);
+  }
+}
+
+TEST(LinkRules, TheMainFrameOfAnAppWindowShowsAppPagesOnly) {
+  using shell::desktop::decide_main_frame_document;
+  using shell::desktop::NavigationVerdict;
+  using shell::desktop::WindowPages;
+  const std::tuple<WindowPages, const char*, NavigationVerdict> cases[] = {
+      {WindowPages::App, "app://localhost/index.html", NavigationVerdict::Allow},
+      {WindowPages::App, "https://evil.example/", NavigationVerdict::OpenExternally},
+      {WindowPages::App, "http://127.0.0.1:8080/", NavigationVerdict::OpenExternally},
+      {WindowPages::App, "ftp://a.example/", NavigationVerdict::Refuse},
+      {WindowPages::Remote, "https://api.example/agreement", NavigationVerdict::Allow},
+      {WindowPages::Remote, "app://localhost/index.html", NavigationVerdict::Refuse},
+  };
+  for (const auto& [window, url, verdict] : cases) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(decide_main_frame_document(window, url), verdict);
   }
 }
 

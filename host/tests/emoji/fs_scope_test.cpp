@@ -55,7 +55,7 @@ TEST_F(EmojiFsRead, ReturnsTheBytesOfAFileInTheCache) {
   ASSERT_TRUE(bytes.ok()) << bytes.error();
   EXPECT_EQ(*bytes, std::string("\x89PNG\0\x01\xff", 7));
 
-  // Through the plug-in body: a JSON array of numbers, as the page's readFile expects.
+  // Through the plug-in body: Base64 text, as the page's readFile expects.
   orvane::CommandTable plugins;
   plugins.define("plugin:fs|read_file", orvane::Runs::Task, ec::fs_read_file_body(cache));
   std::optional<orvane::Answer> answer;
@@ -63,7 +63,22 @@ TEST_F(EmojiFsRead, ReturnsTheBytesOfAFileInTheCache) {
       "plugin:fs|read_file", {{"path", (cache / "emoji" / "p" / "42.png").string()}}, "main",
       [&](orvane::Answer a) { answer.emplace(std::move(a)); }, [](std::function<void()> job) { job(); });
   ASSERT_TRUE(answer && answer->ok());
-  EXPECT_EQ(answer->value(), (nlohmann::json{0x89, 'P', 'N', 'G', 0, 1, 0xff}));
+  EXPECT_EQ(answer->value(), nlohmann::json("iVBORwAB/w=="));
+}
+
+TEST_F(EmojiFsRead, RefusesAFileLargerThanTheCapAndTheWebViewsOwnCache) {
+  t::write_file(cache / "emoji" / "p" / "big.png", std::string(101, 'x'));
+  auto big = ec::read_app_cache_file(cache, (cache / "emoji" / "p" / "big.png").string(), 100);
+  ASSERT_FALSE(big.ok());
+  EXPECT_NE(big.error().find("file too large"), std::string::npos);
+  EXPECT_TRUE(ec::read_app_cache_file(cache, (cache / "emoji" / "p" / "big.png").string(), 101).ok());
+
+  t::write_file(cache / "webview" / "WebKitCache" / "Version 16" / "Records" / "r", "response");
+  const std::string cached = (cache / "webview" / "WebKitCache" / "Version 16" / "Records" / "r").string();
+  EXPECT_FALSE(ec::in_app_cache_scope(cache, cached));
+  EXPECT_FALSE(ec::in_app_cache_scope(cache, (cache / "webview").string()));
+  EXPECT_TRUE(ec::in_app_cache_scope(cache, (cache / "webviews" / "x").string()));
+  EXPECT_EQ(ec::read_app_cache_file(cache, cached).error(), "forbidden path: " + cached);
 }
 
 TEST_F(EmojiFsRead, RefusesEverythingOutsideTheCache) {

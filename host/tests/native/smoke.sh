@@ -147,15 +147,24 @@ const unknown = await b.invoke("no_such_command", {}).then(() => "resolved", (e)
 const upper = await b.invoke("Get_app_instance_profile", {}).then(() => "resolved", (e) => "rejected: " + e);
 const denied = await b.invoke("plugin:window|maximize", { label: "main" }).then(() => "resolved", () => "denied");
 const size = await b.invoke("plugin:window|inner_size", { label: "main" });
+// Events reach a page in the order they were sent: each "did not arrive" is read only after an event
+// sent later has arrived.
+const arrived = (list, count) => new Promise((resolve) => {
+  const check = () => (list.length >= count ? resolve() : setTimeout(check, 20));
+  check();
+});
 const got = [];
 const unlisten = b.listen("bv:smoke", (payload, source) => got.push([payload, source]));
 await b.invoke("plugin:event|emit", { event: "bv:smoke", payload: { n: 1 } });
-await b.invoke("plugin:event|emit_to", { target: "main", event: "bv:smoke", payload: "two" });
 await b.invoke("plugin:event|emit_to", { target: "nobody", event: "bv:smoke", payload: 3 });
-await new Promise((r) => setTimeout(r, 300));
+await b.invoke("plugin:event|emit_to", { target: "main", event: "bv:smoke", payload: "two" });
+await arrived(got, 2);
 unlisten();
+const later = [];
+const unlistenLater = b.listen("bv:smoke", (payload) => later.push(payload));
 await b.invoke("plugin:event|emit", { event: "bv:smoke", payload: "after" });
-await new Promise((r) => setTimeout(r, 200));
+await arrived(later, 1);
+unlistenLater();
 return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(got)].join(" | ");'
     start_app app ORVANE_TEST_SCRIPT="$(script bridge "$body")"
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
@@ -187,10 +196,125 @@ return \"created\";"
     wait_for "$work/app.out" "[test-hook] page modal-privacyAgreement http://127.0.0.1:$port/agreement.html" 20 ||
       fail "the remote page did not load"
     line=$(grep -F "[test-hook] page modal-privacyAgreement" "$work/app.out" | tail -n 1)
-    grep -qF "bridge=undefined" <<<"$line" || fail "the remote page has a bridge object: $line"
-    grep -qF '"ok":false' <<<"$line" || fail "the remote page got an answer from the host: $line"
+    grep -qF "bridge=undefined direct=no-handler" <<<"$line" || fail "the remote page reaches the host: $line"
     grep -qF "[test-hook] page main app://localhost/index.html bridge=object" "$work/app.out" ||
       fail "the app page has no bridge object"
+    ;;
+
+  remote_to_app)
+    # A remote page in a child window that sends itself to the app's address stays where it is and
+    # never gets a bridge.
+    node -e '
+      const http = require("http");
+      const page = `<!doctype html><title>remote</title><script>
+        const report = (t) => fetch("/result?" + encodeURIComponent(t));
+        setTimeout(() => { location.href = "app://localhost/index.html"; }, 200);
+        setTimeout(() => report("stayed " + location.href + " bridge=" + typeof window.__ORVANE__), 1500);
+      </script>`;
+      const server = http.createServer((req, res) => {
+        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
+        res.setHeader("Content-Type", "text/html");
+        res.end(page);
+      });
+      server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
+    ' >"$work/server.out" 2>&1 &
+    pids+=($!)
+    wait_for "$work/server.out" "port " 10 || fail "the page server did not start"
+    port=$(sed -n 's/^port //p' "$work/server.out")
+    body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
+  options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
+return \"created\";"
+    start_app app ORVANE_TEST_PROBE=1 ORVANE_TEST_SCRIPT="$(script remote "$body")"
+    wait_for "$work/app.out" "[test-hook] result created" 30 || fail "the remote window was not created"
+    wait_for "$work/server.out" "result " 20 || fail "the remote page did not report"
+    grep -qF "result stayed http://127.0.0.1:$port/agreement.html bridge=undefined" "$work/server.out" ||
+      fail "the remote page: $(grep '^result' "$work/server.out")"
+    sleep 0.5
+    ! grep -F "[test-hook] page modal-privacyAgreement app://" "$work/app.out" ||
+      fail "the remote window loaded an app page"
+    ;;
+
+  remote_frame)
+    # A remote frame inside an app page reaches no command, not even with the window's token: the
+    # frame is served from the platform's origin (the one the page's policy lets it frame).
+    [[ -n "$payload_file" && -d "$repo" ]] || fail "usage: smoke.sh <orvane> $case_name <runtime payload file> <repo>"
+    info=$(cd "$repo" && timeout 30 npx tsx host/tests/native/standin_for_build.ts "$payload_file" 2>&1) || fail "$info"
+    port=$(sed -n 's/^port=\([0-9]*\) .*/\1/p' <<<"$info")
+    node -e '
+      const http = require("http");
+      const fs = require("fs");
+      const page = `<!doctype html><title>frame</title><script>
+        const report = (t) => fetch("/result?" + encodeURIComponent(t));
+        (async () => {
+          const token = await (await fetch("/token")).text();
+          const out = ["bridge=" + typeof window.__ORVANE__];
+          const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvane;
+          if (!handler) out.push("handler=none");
+          else out.push("handler=" + await handler.postMessage(JSON.stringify({ cmd: "frontend_debug_log",
+            args: { message: "frame got in" }, token })).then((r) => r, (e) => "rejected " + e));
+          // The relay takes only its own window port; a port posted from here gets nothing back.
+          const channel = new MessageChannel();
+          const answer = new Promise((resolve) => {
+            channel.port1.onmessage = (e) => resolve("relay answered " + JSON.stringify(e.data));
+            setTimeout(() => resolve("relay silent"), 1500);
+          });
+          top.postMessage("orvane-bridge-port", "*", [channel.port2]);
+          channel.port1.postMessage({ id: 1, text: JSON.stringify({ cmd: "frontend_debug_log", args: { message: "frame got in" } }) });
+          out.push(await answer);
+          report(out.join(" "));
+        })().catch((e) => report("error " + e));
+      </script>`;
+      const server = http.createServer((req, res) => {
+        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
+        if (req.url === "/token") { res.end(fs.readFileSync(process.argv[1] + "/token", "utf8").trim()); return; }
+        res.setHeader("Content-Type", "text/html");
+        res.end(page);
+      });
+      server.listen(Number(process.argv[2]), "127.0.0.1", () => console.log("listening"));
+    ' "$work" "$port" >"$work/server.out" 2>&1 &
+    pids+=($!)
+    wait_for "$work/server.out" "listening" 10 || fail "the frame server did not start on $port"
+    body="await new Promise((r) => setTimeout(r, 500));
+const frame = document.createElement(\"iframe\");
+frame.src = \"http://127.0.0.1:$port/frame.html\";
+document.body.appendChild(frame);
+await new Promise((r) => frame.addEventListener(\"load\", r, { once: true }));
+const own = await window.__ORVANE__.invoke(\"get_app_instance_profile\");
+return \"frame loaded \" + own.id;"
+    start_app app ORVANE_TEST_SHOW_TOKEN=1 ORVANE_TEST_SCRIPT="$(script frame "$body")"
+    wait_for "$work/app.out" "[test-hook] token main " 30 || fail "no token line"
+    sed -n 's/.*\[test-hook\] token main //p' "$work/app.out" | head -n 1 >"$work/token"
+    wait_for "$work/app.out" "[test-hook] result frame loaded default" 30 || fail "the app page did not load the frame"
+    wait_for "$work/server.out" "result " 20 || fail "the frame did not report"
+    grep -qF "result bridge=undefined handler=none relay silent" "$work/server.out" ||
+      fail "the frame: $(grep '^result' "$work/server.out")"
+    sleep 0.5
+    ! grep -qF "frame got in" "$log_file" || fail "a command from the frame ran"
+    ;;
+
+  content_policy)
+    # The app page arrives with its policy; an inline script without its hash and eval do not run,
+    # while the app's own scripts and the bridge do.
+    body='const response = await fetch("/index.html");
+const policy = response.headers.get("content-security-policy") || "";
+window.__inlineRan = "no";
+const inline = document.createElement("script");
+inline.textContent = "window.__inlineRan = String.fromCharCode(121)";
+document.head.appendChild(inline);
+await new Promise((r) => setTimeout(r, 300));
+let evaluated;
+try { evaluated = "eval ran " + eval("1 + 1"); } catch (e) { evaluated = "eval refused"; }
+let made;
+try { made = "function ran " + new Function("return 2")(); } catch (e) { made = "function refused"; }
+const profile = await window.__ORVANE__.invoke("get_app_instance_profile");
+const q = String.fromCharCode(39);
+const ok = policy.includes("script-src " + q + "self" + q) && !policy.includes("unsafe-eval") && policy.includes("object-src " + q + "none" + q);
+return [ok ? "policy" : "policy missing: " + policy, "inline " + window.__inlineRan, evaluated, made,
+  "app " + (document.querySelector("#app") && document.querySelector("#app").children.length > 0), profile.id].join(" | ");'
+    start_app app ORVANE_TEST_SCRIPT="$(script policy "$body")"
+    wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
+    expected="policy | inline no | eval refused | function refused | app true | default"
+    grep -qF "[test-hook] result $expected" "$work/app.out" || fail "answers differ from: $expected"
     ;;
 
   second_instance)
@@ -219,15 +343,19 @@ return \"created\";"
     ;;
 
   hide_on_close)
-    body='const b = window.__ORVANE__;
+    # The host answers a request sent after the close was handled (the log line), and only then is the
+    # process asked whether it is still there.
+    body="$page_helpers"'
 await b.invoke("set_main_window_close_behavior", { behavior: " hide " });
 await b.invoke("plugin:window|close", { label: "main" });
-await new Promise((r) => setTimeout(r, 300));
+await until("main hidden", async () => !(await b.invoke("plugin:window|is_visible", { label: "main" })), 10000);
+await b.invoke("frontend_debug_log", { message: "hide_on_close: answered after the close" });
 return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" }));'
     start_app app ORVANE_TEST_SCRIPT="$(script hide "$body")"
     wait_for "$work/app.out" "[test-hook] result visible=false" 30 || fail "main was not hidden"
-    sleep 1
+    wait_for "$log_file" "hide_on_close: answered after the close" 10 || fail "no answer after the close"
     kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
+    for _ in $(seq 1 50); do [[ -z "$(visible_orvane_windows)" ]] && break; sleep 0.1; done
     [[ -z "$(visible_orvane_windows)" ]] || fail "a window titled Orvane is still visible"
     ;;
 
@@ -252,11 +380,13 @@ return "still running";'
 
   close_with_child)
     # Closing the main window while a child window is open still ends the process.
-    body='const b = window.__ORVANE__;
+    body="$page_helpers"'
 await b.invoke("plugin:webview|create_webview_window", { label: "modal-forgot-password",
   options: { url: new URL("/forgot-password?forgotPopup=1", location.href).href, title: "Orvane 忘记密码", width: 380, height: 620 } });
-await new Promise((r) => setTimeout(r, 300));
-const labels = await b.invoke("plugin:window|get_all_windows", {});
+const labels = await until("the child window listed", async () => {
+  const all = await b.invoke("plugin:window|get_all_windows", {});
+  return all.length >= 2 && all;
+}, 10000);
 setTimeout(() => b.invoke("plugin:window|close", { label: "main" }), 100);
 return labels.slice().sort().join(",");'
     start_app app ORVANE_TEST_SCRIPT="$(script child "$body")"
@@ -275,13 +405,21 @@ const first = await until("the consent dialog or the sign-in view", () => el(".p
 if (first.matches(".privacy-consent__agree")) first.click();
 await until("the sign-in view", () => el(".login-view") && !el(".privacy-consent__agree"));
 const login = await mainSize();
-(await until("the password tab", () => el(".login-tabs [data-mode=\"password\"]"))).click();
-await until("the password form", () => el("input[name=\"password\"]"));
-fill("input[name=\"account\"]", "13800000001");
-fill("input[name=\"password\"]", "orvane-demo");
-const agreed = tick("input[name=\"agreement\"]");
-const auto = tick("input[name=\"autoLogin\"]");
-(await until("the login button", () => { const button = el(".login-submit"); return button && !button.disabled && button; })).click();
+// The view picks its first tab once the remembered accounts have arrived, which may be after the
+// password tab was chosen here: keep to the password form until the button can be pressed.
+let agreed = false, auto = false;
+(await until("the login button", () => {
+  if (!el("input[name=\"password\"]")) {
+    el(".login-tabs [data-mode=\"password\"]")?.click();
+    return false;
+  }
+  if (el("input[name=\"account\"]").value !== "13800000001") fill("input[name=\"account\"]", "13800000001");
+  if (el("input[name=\"password\"]").value !== "orvane-demo") fill("input[name=\"password\"]", "orvane-demo");
+  agreed = tick("input[name=\"agreement\"]");
+  auto = tick("input[name=\"autoLogin\"]");
+  const button = el(".login-submit");
+  return button && !button.disabled && button;
+})).click();
 const name = await until("the signed-in view", homeName, 30000);
 const home = await homeSize();
 const resizable = await b.invoke("plugin:window|is_resizable", { label: "main" });

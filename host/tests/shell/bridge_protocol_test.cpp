@@ -97,11 +97,19 @@ TEST(Scripts, PayloadsAreEscapedForScript) {
             "window.__ORVANE__&&window.__ORVANE__.__channel(7,{\"event\":\"started\"});");
 }
 
-TEST(Scripts, BridgeScriptCarriesLabelAndToken) {
-  std::string script = bridge_script("modal-\"x", "abc123");
+TEST(Scripts, ThePagesBridgeCarriesTheLabelButNeitherTokenNorHandler) {
+  std::string script = bridge_script("modal-\"x");
   EXPECT_NE(script.find(R"("modal-\"x")"), std::string::npos);
-  EXPECT_NE(script.find(R"("abc123")"), std::string::npos);
   EXPECT_NE(script.find("location.protocol !== 'app:'"), std::string::npos);
+  EXPECT_EQ(script.find("messageHandlers"), std::string::npos);
+  EXPECT_EQ(script.find("token"), std::string::npos);
+}
+
+TEST(Scripts, TheRelayCarriesTheTokenAndTakesOnlyItsOwnWindowsPort) {
+  std::string script = bridge_relay_script("abc123");
+  EXPECT_NE(script.find(R"("abc123")"), std::string::npos);
+  EXPECT_NE(script.find("event.source !== window"), std::string::npos);
+  EXPECT_NE(script.find("messageHandlers.orvane"), std::string::npos);
 }
 
 }  // namespace

@@ -34,8 +34,13 @@ TEST(Capabilities, ChecksWindowOriginAndKey) {
       {"main", PageOrigin::Local, "plugin:process|exit", true},
       {"main", PageOrigin::Local, "plugin:app|version", true},
       {"main", PageOrigin::Local, "plugin:global-shortcut|register", false},
-      // The program's own commands are not gated, in any window.
-      {"modal-new-label", PageOrigin::Local, "get_app_instance_profile", true},
+      // The program's own commands go to the listed windows only, and only for local pages: a window
+      // made for a remote page, or a label nobody listed, calls nothing.
+      {"main", PageOrigin::Local, "get_app_instance_profile", true},
+      {"message-attention-popup", PageOrigin::Local, "set_main_tray_unread_count", true},
+      {"modal-new-label", PageOrigin::Local, "get_app_instance_profile", false},
+      {"modal-privacyAgreement", PageOrigin::Local, "set_auth_storage_value", false},
+      {"main", PageOrigin::Remote, "list_remembered_accounts", false},
       {"modal-new-label", PageOrigin::Local, "plugin:window|show", false},
       // A remote page gets no plug-in command, even in a listed window.
       {"main", PageOrigin::Remote, "plugin:window|show", false},

@@ -166,10 +166,29 @@ export const dialog = {
     invoke<string | null>('plugin:dialog|save', { options }),
 }
 
+// File bytes cross the bridge as Base64 text: a JSON array of numbers costs the host and the page
+// dozens of bytes of memory per byte.
+const BASE64_CHUNK = 0x8000
+
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = ''
+  for (let i = 0; i < bytes.length; i += BASE64_CHUNK) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + BASE64_CHUNK))
+  }
+  return btoa(binary)
+}
+
+export function base64ToBytes(text: string): Uint8Array {
+  const binary = atob(text)
+  const bytes = new Uint8Array(binary.length)
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i)
+  return bytes
+}
+
 export const fs = {
   /** Bytes of a file inside the allowed scope (the app cache directory, or a path a dialog just returned). */
-  readFile: async (path: string): Promise<Uint8Array> => new Uint8Array(await invoke<number[]>('plugin:fs|read_file', { path })),
-  writeFile: (path: string, data: Uint8Array) => invoke<void>('plugin:fs|write_file', { path, data: Array.from(data) }),
+  readFile: async (path: string): Promise<Uint8Array> => base64ToBytes(await invoke<string>('plugin:fs|read_file', { path })),
+  writeFile: (path: string, data: Uint8Array) => invoke<void>('plugin:fs|write_file', { path, data: bytesToBase64(data) }),
   exists: (path: string) => invoke<boolean>('plugin:fs|exists', { path }),
 }
 

@@ -28,6 +28,8 @@ struct AssetTableData {
   std::uint64_t seed;
   const char* const* script_hashes;  // "'sha256-<Base64>'"
   std::size_t script_hash_count;
+  const char* const* inline_script_hashes;  // the pages' inline scripts, in the same form
+  std::size_t inline_script_hash_count;
 };
 
 }  // namespace orvane::config::generated

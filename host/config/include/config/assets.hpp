@@ -33,6 +33,9 @@ class AssetTable {
 
   std::vector<EmbeddedAsset> entries() const;        // every stored file
   std::vector<std::string_view> script_hashes() const;  // "'sha256-…'" per script file
+  // "'sha256-…'" per distinct inline script of the pages: the only inline scripts their content
+  // security policy lets run.
+  std::vector<std::string_view> inline_script_hashes() const;
   std::size_t size() const { return m_data.entry_count; }
 
  private:

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_list.hpp"
+#include "core/base64.hpp"
 #include "emoji_cache/fs_scope.hpp"
 
 namespace orvane {
@@ -55,11 +56,7 @@ CommandBody fs_read_file_body(std::filesystem::path app_cache_dir) {
     const std::string path = call.args.string("path");
     auto bytes = read_app_cache_file(dir, path);
     if (!bytes) return make_error(bytes.error());
-    Json out = Json::array();
-    auto& array = out.get_ref<Json::array_t&>();
-    array.reserve(bytes->size());
-    for (unsigned char b : *bytes) array.emplace_back(static_cast<std::uint64_t>(b));
-    return out;
+    return Json(base64::encode(*bytes));
   };
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -54,15 +55,28 @@ std::string real_path(const fs::path& path, int& err) {
   return resolved.get();
 }
 
+// Inside the web view's own cache folder of `base` (a directory, as written or resolved).
+bool in_web_view_cache(std::string_view base, std::string_view path) {
+  std::string dir(base);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir != "/") dir += '/';
+  dir += kWebViewCacheDirName;
+  return under(dir, path);
+}
+
+std::string too_large(std::size_t max_bytes) {
+  return "failed to read file: file too large (more than " + std::to_string(max_bytes) + " bytes)";
+}
+
 }  // namespace
 
 bool in_app_cache_scope(const fs::path& app_cache_dir, std::string_view path) {
   if (path.empty() || path.front() != '/' || app_cache_dir.empty()) return false;
   if (has_dot_segment(path) || path.find('\0') != std::string_view::npos) return false;
-  return under(app_cache_dir.native(), path);
+  return under(app_cache_dir.native(), path) && !in_web_view_cache(app_cache_dir.native(), path);
 }
 
-Result<std::string> read_app_cache_file(const fs::path& app_cache_dir, std::string_view path) {
+Result<std::string> read_app_cache_file(const fs::path& app_cache_dir, std::string_view path, std::size_t max_bytes) {
   if (!in_app_cache_scope(app_cache_dir, path)) return make_error(refused(path));
   const fs::path requested(path);
   if (is_store_file(requested.filename().native())) return make_error(refused(path));
@@ -72,7 +86,7 @@ Result<std::string> read_app_cache_file(const fs::path& app_cache_dir, std::stri
   if (base.empty()) return make_error(refused(path));
   const std::string resolved = real_path(requested, err);
   if (resolved.empty()) return make_error("failed to read file: " + std::string(std::strerror(err)));
-  if (!under(base, resolved) || is_store_file(fs::path(resolved).filename().native())) {
+  if (!under(base, resolved) || in_web_view_cache(base, resolved) || is_store_file(fs::path(resolved).filename().native())) {
     return make_error(refused(path));
   }
 
@@ -91,6 +105,7 @@ Result<std::string> read_app_cache_file(const fs::path& app_cache_dir, std::stri
   struct stat st {};
   if (::fstat(fd, &st) != 0) return make_error("failed to read file: " + std::string(std::strerror(errno)));
   if (!S_ISREG(st.st_mode)) return make_error("failed to read file: not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return make_error(too_large(max_bytes));
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
@@ -102,6 +117,8 @@ Result<std::string> read_app_cache_file(const fs::path& app_cache_dir, std::stri
     }
     if (got == 0) break;
     out.append(buf, static_cast<std::size_t>(got));
+    // The file may grow while it is read.
+    if (out.size() > max_bytes) return make_error(too_large(max_bytes));
   }
   return out;
 }

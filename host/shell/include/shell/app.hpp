@@ -44,6 +44,8 @@ struct Context {
   AppDirs dirs;  // resolved by the program (core/app_dirs.hpp); empty when they could not be
   CapabilitySet capabilities = CapabilitySet::standard();
   AssetResolver assets;
+  // Sent as Content-Security-Policy with every answer of the app scheme (content_policy.hpp).
+  std::string content_policy;
 };
 
 struct LogicalSize {

@@ -2,8 +2,10 @@
 // The text protocol between a page and the host, kept apart from WebKit so that it can be tested
 // (and fuzzed) without a display.
 //
-// Page -> host: the injected bridge posts JSON text {"cmd": string, "args": object|null, "token":
-// string} through the script message handler "orvane" and waits for the reply, which is JSON text
+// Page -> host: the page's bridge hands JSON text {"cmd", "args"} over a message port to the relay
+// in the host's own script world, which adds the window's token and posts {"cmd": string, "args":
+// object|null, "token": string} through the script message handler "orvane" (registered in that
+// world only) and hands back the reply, which is JSON text
 // {"ok":true,"value":...} or {"ok":false,"error":"..."}. Host -> page: the host evaluates calls of
 // `window.__ORVANE__.__dispatch(event, payload, source)` and `window.__ORVANE__.__channel(id, message)`.
 
@@ -17,6 +19,10 @@
 namespace orvane::shell {
 
 inline constexpr std::string_view kMessageHandlerName = "orvane";
+// The script world of the host's own that holds the message handler and the relay to it.
+inline constexpr std::string_view kBridgeWorldName = "orvane-bridge";
+// What the page's bridge posts to its window together with the port the relay is to take.
+inline constexpr std::string_view kBridgePortMessage = "orvane-bridge-port";
 inline constexpr std::string_view kAppScheme = "app";
 inline constexpr std::string_view kAppOrigin = "app://localhost";
 // Plug-in calls also carry their whole argument object under this key (see plugin_args).
@@ -44,8 +50,11 @@ bool is_app_url(std::string_view url);
 // refused.
 Result<std::string> resolve_page_url(std::string_view url);
 
-// The script injected at document start into app pages of one window.
-std::string bridge_script(std::string_view window_label, std::string_view token);
+// The scripts injected at document start into the top frame of an app window's app pages: the
+// page's bridge object (the page's own world) and the relay to the message handler (the host's world
+// kBridgeWorldName).
+std::string bridge_script(std::string_view window_label);
+std::string bridge_relay_script(std::string_view token);
 
 // Script texts for host -> page deliveries. Payloads are written as JSON (a subset of script).
 std::string event_dispatch_script(std::string_view event, const Json& payload, std::string_view source_label);

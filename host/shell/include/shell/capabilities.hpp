@@ -1,8 +1,9 @@
 #pragma once
-// Which platform plug-in commands ("plugin:<plug-in>|<command>") page script may invoke, from which
-// windows, and on which paths and URLs. The program's own commands are not gated here: every page of
-// the app may call them. Plug-in commands are granted only to the listed windows and only while the
-// window shows a page of the app itself; anything not granted is refused with a permission error.
+// Which commands page script may invoke, from which windows, and on which paths and URLs. The
+// program's own commands go to the listed windows while they show a page of the app itself; platform
+// plug-in commands ("plugin:<plug-in>|<command>") need a grant besides. Anything else is refused with
+// a permission error: a window the capability does not name (a remote page's window, a label added
+// later) calls nothing.
 
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ class CapabilitySet {
                 std::vector<std::string> fs_scope, std::vector<std::string> opener_scope);
 
   // Allowed or the permission error for this invocation. Keys that do not begin with "plugin:" are
-  // the program's own commands and are always allowed.
+  // the program's own commands: allowed for every listed window showing a local page.
   Status check(std::string_view window_label, PageOrigin origin, std::string_view command_key) const;
   bool allows(std::string_view window_label, PageOrigin origin, std::string_view command_key) const {
     return check(window_label, origin, command_key).ok();

@@ -12,17 +12,23 @@
 #include <vector>
 
 #include "shell/app.hpp"
+#include "shell/gobject_ptr.hpp"
 #include "shell/worker_pool.hpp"
 
 namespace orvane::shell {
 
+// What a window was made to show. An app window shows pages of the app scheme and nothing else; a
+// remote window (an agreement page) shows a remote page, gets no bridge and never reaches the app.
+enum class PageKind { App, Remote };
+
 struct WindowEntry {
   App::Impl* impl = nullptr;
   std::string label;
-  GtkWindow* window = nullptr;  // owned by GTK as a toplevel
-  WebKitWebView* view = nullptr;
-  WebKitUserContentManager* content = nullptr;  // owned by the view
-  std::string token;                            // proves that a message came from the injected bridge
+  PageKind kind = PageKind::App;
+  GtkWindow* window = nullptr;  // owned by GTK as a toplevel; it goes with its "destroy"
+  GObjectPtr<WebKitWebView> view;
+  GObjectPtr<WebKitUserContentManager> content;
+  std::string token;  // proves that a message came from the injected bridge
   bool resizable = true;
   LogicalSize size;
   std::optional<LogicalSize> min_size;
@@ -46,12 +52,12 @@ struct App::Impl {
   std::vector<std::string> argv;
 
   WebDataConfig web_data;
-  WebKitWebContext* web_context = nullptr;
+  GObjectPtr<WebKitWebContext> web_context;
   std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
   // Run on every new web view before its page loads (the desktop's page policies).
   std::vector<std::function<void(WindowEntry&)>> view_hooks;
 
-  GMainLoop* loop = nullptr;
+  MainLoopPtr loop;
   int exit_code = 0;
   bool exiting = false;
   bool restart = false;
@@ -70,6 +76,8 @@ struct App::Impl {
 
 // webview.cpp
 void attach_bridge(WindowEntry& entry);
+// True when the window was made for app pages and its main frame shows one now.
+bool shows_app_page(const WindowEntry& entry);
 void register_app_scheme(App::Impl& impl, WebKitWebContext* context);
 // test_hooks.cpp (a no-op unless the build has ORVANE_TEST_HOOKS)
 void on_page_loaded(WindowEntry& entry);

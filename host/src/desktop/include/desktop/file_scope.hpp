@@ -1,5 +1,6 @@
 #pragma once
-// The page's file access: the app cache directory and everything below it, plus, per window, the
+// The page's file access: the app cache directory and everything below it (but for the web view's own
+// disk cache), plus, per window, the
 // exact files that the open or save dialog has just returned to that window. A file the user picked
 // is the user's decision; nothing else of the disk is reachable, and a grant never spreads to the
 // file's directory or its neighbours.
@@ -15,11 +16,13 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "emoji_cache/fs_scope.hpp"
 
 namespace orvane::desktop {
 
-// Reads of page-reachable files stop here: the answer travels as a JSON array of numbers.
-inline constexpr std::size_t kMaxPageFileBytes = 64 * 1024 * 1024;
+// Reads of page-reachable files stop here, for the cache scope and dialog-granted files alike; the
+// answer travels as Base64 text.
+inline constexpr std::size_t kMaxPageFileBytes = emoji_cache::kMaxPageReadBytes;
 
 class FileScope {
  public:

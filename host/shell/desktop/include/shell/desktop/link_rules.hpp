@@ -1,6 +1,6 @@
 #pragma once
-// When a click on a link leaves the web view for the system's handler, kept apart from WebKit so it
-// can be tested without a display.
+// Where a navigation in a window may go, kept apart from WebKit so it can be tested without a
+// display.
 
 #include <string_view>
 
@@ -8,7 +8,7 @@ namespace orvane::shell::desktop {
 
 struct LinkClick {
   bool link_clicked = false;  // the navigation comes from a click on a link
-  bool new_window = false;    // the link's target is "_blank" (or another new browsing context)
+  bool new_window = false;    // the target is "_blank" (or another new browsing context), or window.open
   unsigned button = 0;        // 1 = primary
   bool ctrl = false;
   bool shift = false;
@@ -19,9 +19,28 @@ struct LinkClick {
 
 // http, https, mailto and tel addresses (scheme compared without case).
 bool is_external_link_url(std::string_view url);
+// http and https addresses only.
+bool is_web_url(std::string_view url);
 
-// A primary-button click on a link, without Alt or Super, whose target is a new window or that is
-// made with Ctrl or Shift held, and whose address is http, https, mailto or tel.
+// A primary-button click on a link, without Alt or Super, whose address is http, https, mailto or
+// tel: whether it targets a new window, is made with Ctrl or Shift, or is a plain click.
 bool opens_with_system_handler(const LinkClick& click);
+
+// What a window was made to show (see shell PageKind).
+enum class WindowPages { App, Remote };
+
+enum class NavigationVerdict { Allow, Refuse, OpenExternally };
+
+// At the start of a navigation in any frame of the window; WebKit does not say which frame it is.
+// An app window stays on the app: link clicks and new windows that leave it go to the system handler
+// (links: http, https, mailto, tel; other new windows: http and https) or nowhere. Other navigations
+// outside the app (a frame's page, a script's change of address) go on to the document check below,
+// except those that can only be mischief (file:, javascript:, ...). A remote window never reaches the
+// app and opens no window.
+NavigationVerdict decide_navigation(WindowPages window, const LinkClick& navigation);
+
+// When the main frame's document is about to load: an app window never shows a page outside the app;
+// an http or https address goes to the system handler instead.
+NavigationVerdict decide_main_frame_document(WindowPages window, std::string_view url);
 
 }  // namespace orvane::shell::desktop
