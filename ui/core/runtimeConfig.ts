@@ -14,7 +14,7 @@ export const webRuntimeSecretPayload: string =
   typeof __ORVANE_WEB_RUNTIME_PAYLOAD__ === 'string' ? __ORVANE_WEB_RUNTIME_PAYLOAD__ : ''
 
 function emptyConfig(): RuntimeSecretConfig {
-  return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '' }
+  return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '', profileBannerServiceUrl: '' }
 }
 
 export type PayloadSource = () => Promise<string>
@@ -109,6 +109,9 @@ export const AppConfig = Object.freeze({
   },
   get rsaPublicKeyBase64(): string {
     return runtimeSecretConfig.config.rsaPublicKeyBase64
+  },
+  get profileBannerServiceUrl(): string {
+    return runtimeSecretConfig.config.profileBannerServiceUrl ?? ''
   },
 })
 

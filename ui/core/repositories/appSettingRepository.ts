@@ -144,7 +144,10 @@ export const appSettingRepository = {
       if (build !== undefined) params.build = build
       if (channel !== undefined) params.channel = channel
       const response = await http.get(ApiPath.appSettingCheckUpdate, { params })
-      return readUpdateCheck(asObject(settingData(response, '检查更新失败')) ?? {})
+      // An answer that is not an object cannot say whether there is an update: the check fails.
+      const data = asObject(settingData(response, '检查更新失败'))
+      if (!data) throw new StaffWorkbenchError('检查更新失败')
+      return readUpdateCheck(data)
     })
   },
   getPage(key: string, platform?: string): Promise<PolicyPage> {
