@@ -56,6 +56,7 @@ test-host:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE native --timeout 300
 
 test-ui:
+	npx tsx tools/layering/checkImports.ts ui
 	npx vue-tsc --noEmit -p tsconfig.json
 	node tools/vitest-summary.mjs
 

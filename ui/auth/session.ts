@@ -1,6 +1,7 @@
 // The signed-in user's own record (`user_info_cache`) and its announcement to every window, and the one
 // procedure that turns accepted credentials into a complete session.
 import { recordCurrentAccount } from '@/core/accountDirectory'
+import { USER_PROFILE_UPDATED_EVENT } from '@/core/events'
 import { emit, isShellRuntime } from '@/core/shell'
 import { storage, StorageKeys } from '@/core/storage'
 import { imService } from '@/im/imService'
@@ -14,7 +15,6 @@ import {
   type UserInfo,
 } from './authRepository'
 
-export const USER_PROFILE_UPDATED_EVENT = 'bv:user-profile-updated'
 export const INCOMPLETE_LOGIN_ERROR = '登录信息不完整，请重新登录'
 export const IM_LOGIN_FAILED_ERROR = '聊天服务登录失败，请重新登录'
 
