@@ -32,8 +32,49 @@ function instance(): ReturnType<typeof DOMPurify> {
   return purifier
 }
 
+const ATTRIBUTES = new Set([...ALLOWED_ATTR, 'target', 'rel'])
+
+function parse(html: string): DocumentFragment {
+  const template = document.createElement('template')
+  template.innerHTML = html
+  return template.content
+}
+
+/** Whether every element and attribute of the result is on the allow-list (links only to the web). */
+function conforms(html: string): boolean {
+  for (const element of parse(html).querySelectorAll('*')) {
+    if (!ALLOWED_TAGS.includes(element.localName)) return false
+    for (const attribute of [...element.attributes]) {
+      if (!ATTRIBUTES.has(attribute.name)) return false
+      if (attribute.name === 'href' && !isWebLink(attribute.value)) return false
+    }
+  }
+  return true
+}
+
+function escapeText(text: string): string {
+  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`)
+}
+
+/** The readable text of the input alone, for when the sanitiser's result cannot be trusted. */
+function plainText(html: string): string {
+  const fragment = parse(html)
+  for (const element of fragment.querySelectorAll('script, style, template, iframe, object, embed')) element.remove()
+  return escapeText(fragment.textContent ?? '')
+}
+
+/**
+ * The allow-listed form of `html`. The result is checked against the allow-list once more: a sanitiser
+ * that misbehaves in some document engine must never let markup through, so anything that does not
+ * conform is shown as plain text instead.
+ */
 export function sanitizeRichHtml(html: string): string {
   if (!html) return ''
+  const clean = purify(html)
+  return conforms(clean) ? clean : plainText(html)
+}
+
+function purify(html: string): string {
   return instance().sanitize(html, {
     ALLOWED_TAGS,
     ALLOWED_ATTR: [...ALLOWED_ATTR, 'target', 'rel'],
