@@ -43,13 +43,18 @@ standin: deps
 serve-web: runtime-config
 	RUNTIME_PAYLOAD=$(abspath $(RUNTIME_PAYLOAD)) WEB_PORT=$(WEB_PORT) STANDIN_PORT=$(STANDIN_PORT) $(STANDIN_BUILD_ENV) tools/serve-web.sh
 
-# Each suite runs even when an earlier one failed; the target fails if any did.
+# When this make started: `make test` ends with its wall clock, the build included.
+MAKE_STARTED := $(shell date +%s.%N)
+
+# Each suite runs even when an earlier one failed; the target fails if any did. The last line is the
+# whole target's wall clock, "BENCH make_test_minutes <m> min".
 test: build
 	@rc=0; \
 	$(MAKE) --no-print-directory test-host || rc=1; \
 	$(MAKE) --no-print-directory test-ui || rc=1; \
 	$(MAKE) --no-print-directory test-e2e || rc=1; \
 	$(MAKE) --no-print-directory test-native || rc=1; \
+	awk -v started=$(MAKE_STARTED) -v ended=$$(date +%s.%N) 'BEGIN { printf "BENCH make_test_minutes %.2f min\n", (ended - started) / 60 }'; \
 	exit $$rc
 
 test-host:
@@ -60,8 +65,9 @@ test-ui:
 	npx vue-tsc --noEmit -p tsconfig.json
 	node tools/vitest-summary.mjs
 
+# Browser journeys in parallel workers (playwright.config.ts); closes with "e2e: N passed, N failed".
 test-e2e:
-	node tools/run-e2e.mjs
+	npx playwright test
 
 test-native:
 	cd $(BUILD) && ctest --output-on-failure -L native --timeout 300

@@ -24,7 +24,8 @@ export default defineConfig({
       ...(chatWorld ? { '@tencentcloud/chat': standin('browserClient.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') } : {}),
     },
   },
-  define: chatWorld ? { __CHAT_WORLD_URL__: JSON.stringify(chatWorldUrl) } : {},
+  // The journey build lets a journey hand the page its own stand-in's payload (ui/core/runtimeConfig.ts).
+  define: { __ORVANE_JOURNEY_BUILD__: JSON.stringify(e2ePages), ...(chatWorld ? { __CHAT_WORLD_URL__: JSON.stringify(chatWorldUrl) } : {}) },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -36,7 +37,6 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['ui/**/*.test.ts', 'standin/**/*.test.ts', 'tools/**/*.test.ts'],
     restoreMocks: true,
-    passWithNoTests: true,
     alias: { '@tencentcloud/chat': standin('memoryDefault.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') },
   },
 })

@@ -1,7 +1,6 @@
 // Two pages, two users: a text goes from one to the other through the stand-in's chat world, and
 // each page's IM service hands what it receives to its message callback.
-import { checkEqual, journey, waitUntil } from './harness'
-import type { Page } from 'playwright-core'
+import { DEMO, DEMO2, expect, test, type Page } from './fixtures'
 
 interface Session {
   user_sig: string
@@ -10,31 +9,21 @@ interface Session {
 
 async function openSession(page: Page, webUrl: string, session: Session): Promise<void> {
   await page.goto(`${webUrl}/e2e/pages/im-demo.html#uid=${encodeURIComponent(session.im_user_id)}&sig=${encodeURIComponent(session.user_sig)}`)
-  const status = page.getByTestId('im-status')
-  await waitUntil(async () => (await status.textContent())?.startsWith('ready'), 'the chat login')
-  checkEqual(await status.textContent(), `ready ${session.im_user_id}`, 'signed-in chat user')
+  await expect(page.getByTestId('im-status')).toHaveText(`ready ${session.im_user_id}`)
 }
 
-function receivedTexts(page: Page): Promise<string[]> {
-  return page.getByTestId('im-received').locator('li').allTextContents()
-}
+test('im: two signed-in users exchange a text through the chat world', async ({ page, context, webUrl, control }) => {
+  const alice = await control<Session>('issue-session', { userId: DEMO.id })
+  const bob = await control<Session>('issue-session', { userId: DEMO2.id })
+  const pageA = page
+  const pageB = await context.newPage()
+  await openSession(pageA, webUrl, alice)
+  await openSession(pageB, webUrl, bob)
 
-export default [
-  journey('im: two signed-in users exchange a text through the chat world', async (t) => {
-    const alice = await t.control<Session>('issue-session', { userId: '1790000000000000001' })
-    const bob = await t.control<Session>('issue-session', { userId: '1790000000000000002' })
-    const pageA = t.page
-    const pageB = await t.newPage()
-    await openSession(pageA, t.webUrl, alice)
-    await openSession(pageB, t.webUrl, bob)
+  const sent = await pageA.evaluate(([to, text]) => window.imDemo.send(to, text), [bob.im_user_id, '今晚开黑吗？'])
+  expect(sent, 'send status').toBe('success')
+  await expect(pageB.getByTestId('im-received').locator('li')).toHaveText([`${alice.im_user_id}|C2C${alice.im_user_id}|今晚开黑吗？`])
 
-    const sent = await pageA.evaluate(([to, text]) => window.imDemo.send(to, text), [bob.im_user_id, '今晚开黑吗？'])
-    checkEqual(sent, 'success', 'send status')
-    await waitUntil(async () => (await receivedTexts(pageB)).length > 0, 'the text on the second page')
-    checkEqual(await receivedTexts(pageB), [`${alice.im_user_id}|C2C${alice.im_user_id}|今晚开黑吗？`], 'received by the second page')
-
-    await pageB.evaluate(([to, text]) => window.imDemo.send(to, text), [alice.im_user_id, '来，八点见'])
-    await waitUntil(async () => (await receivedTexts(pageA)).length > 0, 'the reply on the first page')
-    checkEqual(await receivedTexts(pageA), [`${bob.im_user_id}|C2C${bob.im_user_id}|来，八点见`], 'received by the first page')
-  }),
-]
+  await pageB.evaluate(([to, text]) => window.imDemo.send(to, text), [alice.im_user_id, '来，八点见'])
+  await expect(pageA.getByTestId('im-received').locator('li')).toHaveText([`${bob.im_user_id}|C2C${bob.im_user_id}|来，八点见`])
+})

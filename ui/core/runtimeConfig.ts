@@ -8,10 +8,25 @@ export { normalizeRuntimeSecretConfig, parseRuntimeSecretPayload, type RuntimeSe
 export { detectRuntimePlatform, isShellRuntime, isDesktopShellRuntime, type RuntimePlatform } from './platform'
 
 declare const __ORVANE_WEB_RUNTIME_PAYLOAD__: string | undefined
+declare const __ORVANE_JOURNEY_BUILD__: boolean | undefined
 
-/** The payload built into the page for the browser runtime. */
+declare global {
+  // Set by a browser journey before the page loads; read only by the journey build (see below).
+  var __ORVANE_JOURNEY_RUNTIME_PAYLOAD__: string | undefined
+}
+
+/**
+ * The payload built into the page for the browser runtime. The browser journeys build the interface once
+ * and run each worker against a stand-in of its own (own port, own key pair), so in that build only a
+ * payload the journey put on the page beforehand takes the place of the built-in one. Every other build
+ * defines the switch as false and the branch is dropped from its output.
+ */
 export const webRuntimeSecretPayload: string =
-  typeof __ORVANE_WEB_RUNTIME_PAYLOAD__ === 'string' ? __ORVANE_WEB_RUNTIME_PAYLOAD__ : ''
+  typeof __ORVANE_JOURNEY_BUILD__ === 'boolean' && __ORVANE_JOURNEY_BUILD__ && typeof globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ === 'string'
+    ? globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__
+    : typeof __ORVANE_WEB_RUNTIME_PAYLOAD__ === 'string'
+      ? __ORVANE_WEB_RUNTIME_PAYLOAD__
+      : ''
 
 function emptyConfig(): RuntimeSecretConfig {
   return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '', profileBannerServiceUrl: '' }

@@ -102,11 +102,38 @@ item_property() {
     org.kde.StatusNotifierItem "$1"
 }
 
+# wait_property <name> <expected answer>: waits until the item's property reads so (5 s at most).
+wait_property() {
+  local value=""
+  for _ in $(seq 1 50); do
+    value=$(item_property "$1" 2>/dev/null)
+    [[ "$value" == "$2" ]] && return 0
+    sleep 0.1
+  done
+  fail "$1: $value (expected $2)"
+}
+
+# A bus monitor: its output goes to monitor.out; returns once it watches (the bus takes its name away
+# when it becomes a monitor), so no message sent afterwards is missed.
+start_monitor() {  # start_monitor <match rule>
+  background monitor dbus-monitor --session "$1"
+  wait_for "$work/monitor.out" "member=NameLost" 10 || fail "the bus monitor did not start"
+}
+
+# wait_history <node check>: dunst's history once the check (a script reading items from argv[1])
+# passes on it, in $history; fails with the last history after 5 s.
+wait_history() {
+  for _ in $(seq 1 50); do
+    history=$(dunstctl history 2>/dev/null) && node -e "$1" "$history" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  node -e "$1" "$history" || fail "dunst history: $history"
+}
+
 case "$case_name" in
   notify_dunst)
     # dunst starts on demand through the bus (its service file); the Notify call is watched too.
-    background monitor dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"
-    sleep 0.3
+    start_monitor "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"
     body='const b = window.__ORVANE__;
 const can = await b.invoke("can_use_macos_user_notifications");
 const shown = await b.invoke("show_macos_notification", { title: "  Hi ", body: " b ", playSound: false });
@@ -116,17 +143,15 @@ return [can, shown, summary.available, summary.authorization_status].join(" ");'
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
     [[ "$(result_of app)" == "true true true authorized" ]] || fail "answers: $(result_of app)"
     dunstctl close-all
-    sleep 0.5
-    history=$(dunstctl history) || fail "dunstctl history failed"
-    node -e '
+    wait_history '
 const items = JSON.parse(process.argv[1]).data[0];
 const ours = items.filter((i) => i.appname.data === "Orvane");
 if (!ours.length) throw new Error("no notification of Orvane in the history");
 const n = ours[0];
 if (n.summary.data !== "Hi" || n.body.data !== "b") throw new Error(JSON.stringify(n));
-' "$history" || fail "dunst history: $history"
+'
     # The call carried the texts trimmed, sound suppressed and no sound name.
-    grep -q 'string "suppress-sound"' "$work/monitor.out" || fail "no suppress-sound hint"
+    wait_for "$work/monitor.out" 'string "suppress-sound"' 5 || fail "no suppress-sound hint"
     grep -A1 'string "suppress-sound"' "$work/monitor.out" | grep -q 'boolean true' || fail "suppress-sound not true"
     ! grep -q 'string "sound-name"' "$work/monitor.out" || fail "a sound name was sent"
     ;;
@@ -140,14 +165,12 @@ return String(await b.invoke("show_macos_dev_notification", { title: "  --urgenc
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
     [[ "$(result_of app)" == "true" ]] || fail "answer: $(result_of app)"
     dunstctl close-all
-    sleep 0.5
-    history=$(dunstctl history) || fail "dunstctl history failed"
-    node -e '
+    wait_history '
 const items = JSON.parse(process.argv[1]).data[0];
 const n = items.find((i) => i.appname.data === "Orvane");
 if (!n) throw new Error("no notification of Orvane in the history");
 if (n.summary.data !== "--urgency=critical $(id) \"q\"" || n.body.data !== "; echo b") throw new Error(JSON.stringify(n));
-' "$history" || fail "dunst history: $history"
+'
     ;;
 
   notify_none)
@@ -174,10 +197,10 @@ return "set";'
     start_app app "$body"
     wait_for "$work/app.out" "[test-hook] result set" 30 || fail "the test script did not answer"
     find_item
-    [[ "$(item_property Id)" == "(<'main-tray'>,)" ]] || fail "item id: $(item_property Id)"
-    [[ "$(item_property XAyatanaLabel)" == "(<'99+'>,)" ]] || fail "label: $(item_property XAyatanaLabel)"
-    [[ "$(item_property Title)" == "(<'Orvane (150 条未读)'>,)" ]] || fail "title: $(item_property Title)"
-    [[ "$(item_property IconName)" == "(<'orvane-tray'>,)" ]] || fail "icon: $(item_property IconName)"
+    wait_property Id "(<'main-tray'>,)"
+    wait_property XAyatanaLabel "(<'99+'>,)"
+    wait_property Title "(<'Orvane (150 条未读)'>,)"
+    wait_property IconName "(<'orvane-tray'>,)"
     ;;
 
   tray_icon_hidden)
@@ -189,10 +212,9 @@ return "hidden";'
     start_app app "$body"
     wait_for "$work/app.out" "[test-hook] result hidden" 30 || fail "the test script did not answer"
     find_item
-    sleep 0.3
-    [[ "$(item_property IconName)" == "(<'orvane-tray-blank'>,)" ]] || fail "icon: $(item_property IconName)"
-    [[ "$(item_property XAyatanaLabel)" == "(<'7'>,)" ]] || fail "label: $(item_property XAyatanaLabel)"
-    [[ "$(item_property Status)" == "(<'Active'>,)" ]] || fail "status: $(item_property Status)"
+    wait_property IconName "(<'orvane-tray-blank'>,)"
+    wait_property XAyatanaLabel "(<'7'>,)"
+    wait_property Status "(<'Active'>,)"
     ;;
 
   tray_quit)
@@ -220,11 +242,9 @@ for (const m of process.argv[1].matchAll(/\((\d+), \{([^}]*)\}/g)) {
     ;;
 
   launcher_badge)
-    background monitor dbus-monitor --session "type='signal',interface='com.canonical.Unity.LauncherEntry'"
-    sleep 0.3
+    start_monitor "type='signal',interface='com.canonical.Unity.LauncherEntry'"
     body='const b = window.__ORVANE__;
 const a = await b.invoke("set_macos_dock_badge", { count: 1234 });
-await new Promise((r) => setTimeout(r, 200));
 return "badge=" + a;'
     start_app app "$body"
     wait_for "$work/app.out" "[test-hook] result badge=true" 30 || fail "answer: $(result_of app)"
@@ -374,7 +394,8 @@ return \"app page granted\";"
     body='const b = window.__ORVANE__;
 const opened = await b.invoke("plugin:opener|open_url", { url: "https://a.example/p?q=1" }).then(() => "opened", (e) => e);
 const refused = await b.invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }).then(() => "opened", () => "refused");
-// One link at a time covers the page; the harness clicks it as a user would.
+// One link at a time covers the page; the harness clicks it as a user would, once it is on the screen.
+const drawn = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 const links = [["https://b.example/blank", "_blank"], ["https://d.example/ctrl", ""], ["file:///etc/hostname", "_blank"],
                ["mailto:c@example.com?subject=x", "_blank"]];
 for (let i = 0; i < links.length; i++) {
@@ -385,12 +406,23 @@ for (let i = 0; i < links.length; i++) {
   a.style.cssText = "position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647;background:#fff;display:block";
   document.body.appendChild(a);
   const clicked = new Promise((r) => a.addEventListener("click", r, { once: true }));
+  await drawn();
   await b.invoke("plugin:log|log", { level: "info", message: "link-ready " + i });
   await clicked;
-  await new Promise((r) => setTimeout(r, 300));
+  // Following the link is part of the click and ends before the next task, so the link may go then.
+  await new Promise((r) => setTimeout(r, 0));
   a.remove();
 }
-await new Promise((r) => setTimeout(r, 1000));
+// The page is read only once the harness has seen the last link reach the system handler: a link that
+// had navigated this page instead would have done so by then, and this script would never answer.
+const done = document.createElement("button");
+done.textContent = "done";
+done.style.cssText = "position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647;display:block";
+document.body.appendChild(done);
+const finished = new Promise((r) => done.addEventListener("click", r, { once: true }));
+await drawn();
+await b.invoke("plugin:log|log", { level: "info", message: "links-done" });
+await finished;
 return opened + " " + refused + " " + location.href;'
     start_app app "$body"
     wait_keychain app
@@ -403,7 +435,6 @@ return opened + " " + refused + " " + location.href;'
     [[ -n "$win" ]] || fail "no main window"
     for i in 0 1 2 3; do
       wait_for "$work/app.out" "[webview] link-ready $i" 30 || fail "link $i not ready"
-      sleep 0.2
       xdotool mousemove --window "$win" 150 200
       if [[ $i -eq 1 ]]; then
         xdotool keydown ctrl click 1 keyup ctrl
@@ -411,11 +442,14 @@ return opened + " " + refused + " " + location.href;'
         xdotool click 1
       fi
     done
+    for url in "https://a.example/p?q=1" "https://b.example/blank" "https://d.example/ctrl" "mailto:c@example.com?subject=x"; do
+      wait_for "$work/opened.out" "$url" 10 || fail "not opened: $url"
+    done
+    wait_for "$work/app.out" "[webview] links-done" 10 || fail "the script did not finish the links"
+    xdotool mousemove --window "$win" 150 200 click 1
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
     [[ "$(result_of app)" == "opened refused app://localhost/"* ]] || fail "answers: $(result_of app)"
-    for url in "https://a.example/p?q=1" "https://b.example/blank" "mailto:c@example.com?subject=x" "https://d.example/ctrl"; do
-      wait_for "$work/opened.out" "$url" 5 || fail "not opened: $url"
-    done
+    # The file link came before the mail link, whose handler has run: it would be in the record by now.
     [[ $(wc -l <"$work/opened.out") -eq 4 ]] || fail "opened: $(cat "$work/opened.out")"
     ;;
 

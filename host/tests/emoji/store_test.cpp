@@ -119,15 +119,17 @@ TEST(EmojiStore, StatsOfAMissingDirectoryAreZero) {
   EXPECT_TRUE(missing->pack_names.empty());
 }
 
+// Paths that cannot be listed for any user, root included (permission bits would not stop root): the
+// cache root is a regular file, or sits below one. Either is an error, not an empty cache.
 TEST(EmojiStore, StatsFailOnADirectoryThatCannotBeListed) {
   t::TempDir tmp;
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  t::write_file(tmp.path() / "emoji" / "locked" / "a.png", "x");
-  fs::permissions(tmp.path() / "emoji" / "locked", fs::perms::none);
-  auto failed = ec::collect_stats_from_dir(tmp.path() / "emoji");
-  fs::permissions(tmp.path() / "emoji" / "locked", fs::perms::owner_all);
-  ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().rfind("read emoji cache dir failed: ", 0), 0u);
+  t::write_file(tmp.path() / "plain", "x");
+  for (const fs::path& root : {tmp.path() / "plain", tmp.path() / "plain" / "emoji"}) {
+    SCOPED_TRACE(root.string());
+    auto failed = ec::collect_stats_from_dir(root);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().rfind("read emoji cache dir failed: ", 0), 0u) << failed.error();
+  }
 }
 
 TEST(EmojiStore, ClearingRemovesEverythingButNeverFollowsLinks) {

@@ -147,15 +147,24 @@ const unknown = await b.invoke("no_such_command", {}).then(() => "resolved", (e)
 const upper = await b.invoke("Get_app_instance_profile", {}).then(() => "resolved", (e) => "rejected: " + e);
 const denied = await b.invoke("plugin:window|maximize", { label: "main" }).then(() => "resolved", () => "denied");
 const size = await b.invoke("plugin:window|inner_size", { label: "main" });
+// Events reach a page in the order they were sent: each "did not arrive" is read only after an event
+// sent later has arrived.
+const arrived = (list, count) => new Promise((resolve) => {
+  const check = () => (list.length >= count ? resolve() : setTimeout(check, 20));
+  check();
+});
 const got = [];
 const unlisten = b.listen("bv:smoke", (payload, source) => got.push([payload, source]));
 await b.invoke("plugin:event|emit", { event: "bv:smoke", payload: { n: 1 } });
-await b.invoke("plugin:event|emit_to", { target: "main", event: "bv:smoke", payload: "two" });
 await b.invoke("plugin:event|emit_to", { target: "nobody", event: "bv:smoke", payload: 3 });
-await new Promise((r) => setTimeout(r, 300));
+await b.invoke("plugin:event|emit_to", { target: "main", event: "bv:smoke", payload: "two" });
+await arrived(got, 2);
 unlisten();
+const later = [];
+const unlistenLater = b.listen("bv:smoke", (payload) => later.push(payload));
 await b.invoke("plugin:event|emit", { event: "bv:smoke", payload: "after" });
-await new Promise((r) => setTimeout(r, 200));
+await arrived(later, 1);
+unlistenLater();
 return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(got)].join(" | ");'
     start_app app ORVANE_TEST_SCRIPT="$(script bridge "$body")"
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
@@ -219,15 +228,19 @@ return \"created\";"
     ;;
 
   hide_on_close)
-    body='const b = window.__ORVANE__;
+    # The host answers a request sent after the close was handled (the log line), and only then is the
+    # process asked whether it is still there.
+    body="$page_helpers"'
 await b.invoke("set_main_window_close_behavior", { behavior: " hide " });
 await b.invoke("plugin:window|close", { label: "main" });
-await new Promise((r) => setTimeout(r, 300));
+await until("main hidden", async () => !(await b.invoke("plugin:window|is_visible", { label: "main" })), 10000);
+await b.invoke("frontend_debug_log", { message: "hide_on_close: answered after the close" });
 return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" }));'
     start_app app ORVANE_TEST_SCRIPT="$(script hide "$body")"
     wait_for "$work/app.out" "[test-hook] result visible=false" 30 || fail "main was not hidden"
-    sleep 1
+    wait_for "$log_file" "hide_on_close: answered after the close" 10 || fail "no answer after the close"
     kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
+    for _ in $(seq 1 50); do [[ -z "$(visible_orvane_windows)" ]] && break; sleep 0.1; done
     [[ -z "$(visible_orvane_windows)" ]] || fail "a window titled Orvane is still visible"
     ;;
 
@@ -252,11 +265,13 @@ return "still running";'
 
   close_with_child)
     # Closing the main window while a child window is open still ends the process.
-    body='const b = window.__ORVANE__;
+    body="$page_helpers"'
 await b.invoke("plugin:webview|create_webview_window", { label: "modal-forgot-password",
   options: { url: new URL("/forgot-password?forgotPopup=1", location.href).href, title: "Orvane 忘记密码", width: 380, height: 620 } });
-await new Promise((r) => setTimeout(r, 300));
-const labels = await b.invoke("plugin:window|get_all_windows", {});
+const labels = await until("the child window listed", async () => {
+  const all = await b.invoke("plugin:window|get_all_windows", {});
+  return all.length >= 2 && all;
+}, 10000);
 setTimeout(() => b.invoke("plugin:window|close", { label: "main" }), 100);
 return labels.slice().sort().join(",");'
     start_app app ORVANE_TEST_SCRIPT="$(script child "$body")"

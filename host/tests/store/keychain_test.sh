@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Two processes start together on a fresh keychain and must end with one shared key: each reads the
 # values the other sealed. Runs a private D-Bus session with its own gnome-keyring-daemon, unlocked
-# with a password on standard input, and fresh XDG directories. Exit 77 = skipped.
+# with a password on standard input, and fresh XDG directories.
 set -uo pipefail
 probe="$1"
 for tool in dbus-run-session gnome-keyring-daemon secret-tool; do
-  command -v "$tool" >/dev/null || { echo "skip: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (make deps installs it)"; exit 1; }
 done
 
 work=$(mktemp -d /tmp/orvane-keychain-XXXXXX)

@@ -7,7 +7,7 @@ set -uo pipefail
 app="$1"
 seed="$2"
 for tool in dbus-run-session Xvfb; do
-  command -v "$tool" >/dev/null || { echo "skip: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (make deps installs it)"; exit 1; }
 done
 
 work=$(mktemp -d /tmp/orvane-native-store-XXXXXX)

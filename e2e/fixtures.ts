@@ -1,0 +1,229 @@
+// What every browser journey imports: `test` and `expect` of Playwright's runner with this app's fixtures.
+//
+// Writing a journey: add e2e/<area>.journey.ts (any folder under e2e/), then
+//
+//   import { test, expect, DEMO } from './fixtures'
+//
+//   test('orders: a paid order shows in the list', async ({ signedInPage: page, control, webUrl }) => {
+//     await control('some-control', { ... })          // set the stand-in up (POST /__control/<name>)
+//     await page.getByTestId('open-orders').click()
+//     await expect(page.getByTestId('order-row')).toHaveCount(1)
+//   })
+//
+// - Every journey gets a fresh browser context (empty storage) whose pages talk to the stand-in of its
+//   worker: each worker has its own stand-in (own port, own key pair), the journeys of one worker run one
+//   after the other, so a journey may change the stand-in but should put back what other journeys of
+//   the area rely on (a `finally` with the area's restore control), and must not assume a fresh one.
+// - Every request that is not to loopback is aborted. An uncaught exception in a page fails the journey
+//   unless it calls `allowPageErrors()`.
+// - Wait on the condition you check (web-first `expect(locator)`, `expect.poll`), never on a fixed time.
+//   To show that something did NOT happen, first wait for a later thing that does happen after it.
+// - The view a journey ends on is saved as build/e2e/screens/<file>--<title>.png: look at it. A failed
+//   journey also keeps a trace (`npx playwright show-trace <zip>`) under build/e2e/results/.
+// - Fixtures: `page`, `context` (Playwright's), `webUrl` (the served build), `standin` (url, port, the
+//   running stand-in), `control(name, body)`, `chatWorldUrl`, `agreed` (a page that has consented before),
+//   `signedInPage` (DEMO signed in by password, on home), `allowPageErrors()`.
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join, relative, resolve } from 'node:path'
+import { test as base, expect, type Page } from '@playwright/test'
+import { startStandin, type Standin } from '../standin/app'
+import { buildRuntimePayload } from '../tools/runtime-config/payload'
+
+export { expect }
+export type { Page }
+
+const SCREENS_DIR = resolve(import.meta.dirname, '../build/e2e/screens')
+const LOOPBACK_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]', '::1'])
+
+/** The demo accounts of standin/fixtures/accounts.json that journeys sign in with. */
+export const DEMO = { id: '1790000000000000001', phone: '13800000001', username: 'orvane_demo1', password: 'orvane-demo', nickname: '演示用户一' }
+export const DEMO2 = { id: '1790000000000000002', phone: '13800000002', username: 'orvane_demo2', password: 'orvane-demo', nickname: '演示用户二' }
+
+/** One request as the stand-in logged it (control `requests`). */
+export interface LoggedRequest {
+  method: string
+  path: string
+  query: Record<string, string>
+  body: Record<string, unknown> | undefined
+}
+
+export type Control = <T = unknown>(name: string, body?: Record<string, unknown>) => Promise<T>
+
+export interface WorkerStandin {
+  url: string
+  port: number
+  chatWorldUrl: string
+  /** The runtime configuration payload that points a page at this stand-in. */
+  payload: string
+  standin: Standin
+}
+
+interface WorkerFixtures {
+  workerStandin: WorkerStandin
+}
+
+interface JourneyFixtures {
+  webUrl: string
+  standin: WorkerStandin
+  control: Control
+  chatWorldUrl: string
+  allowPageErrors: () => void
+  /** The first page, in a profile that agreed to the privacy guide and the terms before. */
+  agreed: Page
+  /** The first page with DEMO signed in by password, showing home. */
+  signedInPage: Page
+  journeyGuard: void
+}
+
+function isLoopback(url: string): boolean {
+  try {
+    const parsed = new URL(url)
+    if (parsed.protocol === 'data:' || parsed.protocol === 'blob:' || parsed.protocol === 'about:') return true
+    return LOOPBACK_HOSTS.has(parsed.hostname)
+  } catch {
+    return false
+  }
+}
+
+function screenName(file: string, title: string): string {
+  const stem = relative(resolve(import.meta.dirname), file).replace(/\.journey\.ts$/, '')
+  return `${stem}--${title}`.replace(/[^\p{L}\p{N}._-]+/gu, '-').replace(/-+/g, '-').slice(0, 150)
+}
+
+/** Marks the profile of `page` as one that agreed to the privacy guide and the terms before. */
+export async function agreeBefore(page: Page, extra: Record<string, string> = {}): Promise<void> {
+  await page.addInitScript((values) => {
+    localStorage.setItem('privacy_consent_v1', 'granted')
+    localStorage.setItem('protocol_agreed', '1')
+    // Seeded once, so that a value the page changes later survives a reload.
+    for (const [key, value] of Object.entries(values)) {
+      if (localStorage.getItem(`seeded:${key}`) === null) {
+        localStorage.setItem(key, value)
+        localStorage.setItem(`seeded:${key}`, '1')
+      }
+    }
+  }, extra)
+}
+
+/** Signs `account` in by password from the sign-in view and waits for home. */
+export async function signInByPassword(page: Page, webUrl: string, account: { phone: string; password: string; nickname: string } = DEMO): Promise<void> {
+  await page.goto(webUrl)
+  await page.locator('.login-tabs [data-mode="password"]').click()
+  await page.locator('input[name="account"]').fill(account.phone)
+  await page.locator('input[name="password"]').fill(account.password)
+  await page.locator('.login-submit').click()
+  await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 30_000 })
+}
+
+/**
+ * Resolves once the page has drawn two more frames: the later marker a "nothing changed" check waits for
+ * after an input, since a reaction to the input (its handlers and the view update they cause) is on the
+ * screen by then.
+ */
+export async function framesRendered(page: Page): Promise<void> {
+  await page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))))
+}
+
+export const test = base.extend<JourneyFixtures, WorkerFixtures>({
+  workerStandin: [
+    // eslint-disable-next-line no-empty-pattern
+    async ({}, use) => {
+      const dir = mkdtempSync(join(tmpdir(), 'orvane-journey-'))
+      const keyDir = join(dir, 'keys')
+      const standin = await startStandin({ port: 0, keyDir, quiet: true })
+      try {
+        await use({
+          url: standin.url,
+          port: standin.port,
+          chatWorldUrl: `ws://127.0.0.1:${standin.port}/chat-world`,
+          payload: buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir }),
+          standin,
+        })
+      } finally {
+        await standin.close()
+        rmSync(dir, { recursive: true, force: true })
+      }
+    },
+    { scope: 'worker' },
+  ],
+
+  // eslint-disable-next-line no-empty-pattern
+  webUrl: async ({}, use) => {
+    const url = process.env.ORVANE_JOURNEY_WEB_URL
+    if (!url) throw new Error('no web build: run the journeys through playwright.config.ts (make test-e2e)')
+    await use(url)
+  },
+
+  standin: async ({ workerStandin }, use) => use(workerStandin),
+
+  chatWorldUrl: async ({ workerStandin }, use) => use(workerStandin.chatWorldUrl),
+
+  control: async ({ workerStandin }, use) => {
+    await use(async <T>(name: string, body: Record<string, unknown> = {}) => {
+      const response = await fetch(`${workerStandin.url}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) })
+      const answer = (await response.json()) as { ok: boolean; value: T; error?: string }
+      if (!answer.ok) throw new Error(`control ${name}: ${answer.error}`)
+      return answer.value
+    })
+  },
+
+  // eslint-disable-next-line no-empty-pattern
+  allowPageErrors: async ({}, use, testInfo) => use(() => void pageErrorsAllowed.add(testInfo.testId)),
+
+  // Runs around every journey: the loopback fence, the stand-in's payload on every page, uncaught page
+  // errors, and the screenshot of the view the journey ends on.
+  journeyGuard: [
+    async ({ context, page, workerStandin }, use, testInfo) => {
+      const blocked: string[] = []
+      await context.route('**/*', (route) => {
+        const url = route.request().url()
+        if (isLoopback(url)) return route.continue()
+        blocked.push(url)
+        return route.abort('blockedbyclient')
+      })
+      await context.addInitScript(
+        ({ payload, chatWorldUrl }) => {
+          const page = globalThis as unknown as Record<string, unknown>
+          page.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
+          page.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
+        },
+        { payload: workerStandin.payload, chatWorldUrl: workerStandin.chatWorldUrl },
+      )
+      const pageErrors: Error[] = []
+      const watch = (p: Page) => p.on('pageerror', (error) => pageErrors.push(error))
+      context.on('page', watch)
+      watch(page)
+
+      await use()
+
+      if (!page.isClosed()) {
+        mkdirSync(SCREENS_DIR, { recursive: true })
+        const path = join(SCREENS_DIR, `${screenName(testInfo.file, testInfo.title)}.png`)
+        await page.screenshot({ path }).catch(() => {})
+      }
+      if (blocked.length > 0) testInfo.annotations.push({ type: 'blocked', description: blocked.slice(0, 5).join(', ') })
+      const allowed = pageErrorsAllowed.has(testInfo.testId)
+      pageErrorsAllowed.delete(testInfo.testId)
+      if (pageErrors.length > 0 && !allowed && testInfo.status === testInfo.expectedStatus) {
+        throw new Error(`uncaught page error: ${pageErrors[0].stack ?? pageErrors[0].message}`)
+      }
+    },
+    { auto: true },
+  ],
+
+  agreed: async ({ page }, use) => {
+    await agreeBefore(page)
+    await use(page)
+  },
+
+  signedInPage: async ({ page, control, webUrl }, use) => {
+    await control('captcha', { enabled: false })
+    await agreeBefore(page)
+    await signInByPassword(page, webUrl)
+    await use(page)
+  },
+})
+
+/** Journeys of this worker that called allowPageErrors(). */
+const pageErrorsAllowed = new Set<string>()
