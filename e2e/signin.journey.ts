@@ -48,7 +48,9 @@ test('sign-in: password sign-in lands on home and stores the grant, the account 
   expect(remembered.map((entry) => [entry.u, entry.p]), 'remembered accounts keep no password in a browser').toEqual([[DEMO.phone, '']])
   expect(await requests(control, '/auth/login'), 'one login request').toHaveLength(1)
 
-  await page.getByRole('button', { name: '退出登录' }).click()
+  await page.getByTitle('更多', { exact: true }).click()
+  await page.getByRole('menuitem', { name: '退出登录' }).click()
+  await page.getByRole('alertdialog', { name: '退出登录' }).getByRole('button', { name: '退出', exact: true }).click()
   await expect(page.locator('.login-view')).toBeVisible()
   expect(await stored(page, 'access_token'), 'tokens cleared by logout').toBeNull()
 })
