@@ -130,6 +130,9 @@ test('sign-in: a QR confirmation flipped by the test leads to exactly one scan l
 
 test('sign-in: a returning session whose token expired refreshes once and lands on home', async ({ agreed: page, webUrl, control }) => {
   await signInByPassword(page, webUrl)
+  // The home view's own first requests must be answered before the token expires: one of them would
+  // otherwise renew the session while the page reloads, and the renewed tokens would be lost with it.
+  await page.waitForLoadState('networkidle')
   await control('expire-access', { userId: DEMO.id })
   await control('clear-requests')
   await page.reload()
@@ -139,6 +142,9 @@ test('sign-in: a returning session whose token expired refreshes once and lands 
 
 test('sign-in: a refused refresh lands on the sign-in view with the keys cleared', async ({ agreed: page, webUrl, control }) => {
   await signInByPassword(page, webUrl)
+  // The home view's own first requests must be answered before the token expires: one of them would
+  // otherwise renew the session while the page reloads, and the renewed tokens would be lost with it.
+  await page.waitForLoadState('networkidle')
   await control('expire-access', { userId: DEMO.id })
   await control('refuse-refresh', { refuse: true })
   await page.reload()
