@@ -2,8 +2,7 @@
 // view: the document title, the browser path, the window's size and the close behaviour. Popup windows
 // show the one view of their kind.
 import { ref, watch } from 'vue'
-import { authRepository, displayNameOfUserInfo, type CaptchaImage, type RegisterConfig } from '@/auth/authRepository'
-import { readCachedUserInfo } from '@/auth/session'
+import { authRepository, type CaptchaImage, type RegisterConfig } from '@/auth/authRepository'
 import { activeAccountId } from '@/core/accountDirectory'
 import { prepareAdditionalLogin, switchToStoredAccount } from '@/core/accountSession'
 import { SESSION_INVALIDATED_EVENT } from '@/core/events'
@@ -11,6 +10,7 @@ import { detectRuntimePlatform } from '@/core/platform'
 import { invoke, isShellRuntime } from '@/core/shell'
 import { SPLASH_MIN_MS } from '@/core/splash'
 import { toast } from '@/core/toast'
+import { cachedDisplayName } from '@/core/userRecord'
 import {
   applyCurrentWindowProfile,
   applyHomeWindowProfile,
@@ -42,7 +42,7 @@ export function useRootRoute(splash: Splash) {
   const homeKey = ref('')
 
   function reloadHomeKey(): void {
-    homeKey.value = displayNameOfUserInfo(readCachedUserInfo()) || 'Orvane用户'
+    homeKey.value = cachedDisplayName()
   }
 
   function setTitle(): void {

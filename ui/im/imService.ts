@@ -7,7 +7,7 @@ import { registerAccountSessionServices } from '@/core/accountSession'
 import { IM_KICKED_EVENT } from '@/core/events'
 import { StorageKeys } from '@/core/storage'
 import { imDeps } from './deps'
-import { type AnyRecord, asRecord, isRecord, mergedSource, textOf } from './fields'
+import { asRecord, isRecord, mergedSource, textOf } from './fields'
 import {
   type ChatConversation,
   type ChatMessage,
