@@ -12,17 +12,20 @@
 //
 // - Every journey gets a fresh browser context (empty storage) whose pages talk to the stand-in of its
 //   worker: each worker has its own stand-in (own port, own key pair), the journeys of one worker run one
-//   after the other, so a journey may change the stand-in but should put back what other journeys of
-//   the area rely on (a `finally` with the area's restore control), and must not assume a fresh one.
+//   after the other, in no fixed order (journeys of one file spread over the workers). So a journey may
+//   change the stand-in but puts back what others rely on (a `finally` with the area's restore control,
+//   or a `test.beforeEach` that sets the switches the area's journeys read), and never assumes a fresh one.
 // - Every request that is not to loopback is aborted. An uncaught exception in a page fails the journey
 //   unless it calls `allowPageErrors()`.
 // - Wait on the condition you check (web-first `expect(locator)`, `expect.poll`), never on a fixed time.
-//   To show that something did NOT happen, first wait for a later thing that does happen after it.
-// - The view a journey ends on is saved as build/e2e/screens/<file>--<title>.png: look at it. A failed
+//   To show that something did NOT happen, first wait for a later thing that does happen after it
+//   (`framesRendered(page)` after an input, a later event, or the page clock: `page.clock`).
+// - The view a journey ends on is saved as build/e2e/screens/<file>-<title>.png: look at it. A failed
 //   journey also keeps a trace (`npx playwright show-trace <zip>`) under build/e2e/results/.
 // - Fixtures: `page`, `context` (Playwright's), `webUrl` (the served build), `standin` (url, port, the
 //   running stand-in), `control(name, body)`, `chatWorldUrl`, `agreed` (a page that has consented before),
-//   `signedInPage` (DEMO signed in by password, on home), `allowPageErrors()`.
+//   `signedInPage` (DEMO signed in by password, on home), `allowPageErrors()`. Helpers: `agreeBefore`,
+//   `signInByPassword`, `framesRendered`, the demo accounts `DEMO` and `DEMO2`.
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, relative, resolve } from 'node:path'
@@ -88,7 +91,7 @@ function isLoopback(url: string): boolean {
 
 function screenName(file: string, title: string): string {
   const stem = relative(resolve(import.meta.dirname), file).replace(/\.journey\.ts$/, '')
-  return `${stem}--${title}`.replace(/[^\p{L}\p{N}._-]+/gu, '-').replace(/-+/g, '-').slice(0, 150)
+  return `${stem}-${title}`.replace(/[^\p{L}\p{N}._-]+/gu, '-').replace(/-+/g, '-').slice(0, 150)
 }
 
 /** Marks the profile of `page` as one that agreed to the privacy guide and the terms before. */
