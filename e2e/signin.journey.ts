@@ -1,6 +1,6 @@
 // Start-up gate and sign-in in the browser build against the stand-in and the chat world: consent, the
 // QR, password and SMS sign-in, captcha, returning sessions, lines down, and the forgotten password.
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, expect, signInByPassword, test, type Control, type LoggedRequest, type Page } from './fixtures'
 
 /** How often the sign-in view asks about the QR session (ui/auth/useScanLogin.ts). */
 const SCAN_POLL_MS = 2000

@@ -1,7 +1,7 @@
 // Community calls. So far only the interaction-notice unread counts that the home view's badge reads.
 import { reactive } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, toWorkbenchError } from '@/core/envelope'
+import { asObject, decodeData, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 
 export const communityUnreadState = reactive({
@@ -39,7 +39,7 @@ async function loadUnreadCounts(): Promise<number> {
     const response = await http.get(`${ApiPath.community}/notice/unreadCounts`)
     return applyUnreadCounts(decodeData(response.data, '加载社区互动未读数失败'))
   } catch (error) {
-    throw toWorkbenchError(error, '加载社区互动未读数失败')
+    throw toApiError(error, '加载社区互动未读数失败')
   }
 }
 

@@ -1,6 +1,6 @@
 // Public provider records of the marketplace. Only the identity question is here so far: whether the
 // signed-in account is itself a provider.
-import { decodeData, toWorkbenchError } from '@/core/envelope'
+import { decodeData, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 
 export const PROVIDER_IDENTITY_PATH = '/app/provider/identity'
@@ -17,7 +17,7 @@ export const publicProviderRepository = {
       const response = await http.get(PROVIDER_IDENTITY_PATH)
       return readProviderFlag(decodeData(response.data, '获取大神身份失败'))
     } catch (error) {
-      throw toWorkbenchError(error, '获取大神身份失败')
+      throw toApiError(error, '获取大神身份失败')
     }
   },
 }

@@ -3,7 +3,7 @@
 // start, and is refreshed at most once a minute unless a caller forces it.
 import { computed, reactive } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, toWorkbenchError } from '@/core/envelope'
+import { asObject, decodeData, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 import { storage } from '@/core/storage'
 
@@ -67,7 +67,7 @@ async function fetchCapabilities(): Promise<StaffCapabilities> {
     const response = await http.get(ApiPath.staffCapabilities)
     return readStaffCapabilities(decodeData(response.data, '获取员工身份失败'))
   } catch (error) {
-    throw toWorkbenchError(error, '获取员工身份失败')
+    throw toApiError(error, '获取员工身份失败')
   }
 }
 
