@@ -131,11 +131,16 @@ if (first.matches(".privacy-consent__agree")) first.click();
 await until("the sign-in view", () => el(".login-view") && !el(".privacy-consent__agree"));
 (await until("the password tab", () => el(".login-tabs [data-mode=\"password\"]"))).click();
 await until("the password form", () => el("input[name=\"password\"]"));
-fill("input[name=\"account\"]", "13800000001");
-fill("input[name=\"password\"]", "orvane-demo");
-tick("input[name=\"agreement\"]");
-tick("input[name=\"autoLogin\"]");
-(await until("the login button", () => { const button = el(".login-submit"); return button && !button.disabled && button; })).click();
+// The form may be drawn again while the sign-in view finishes loading: fill it until the button takes it.
+const button = await until("the login button", () => {
+  fill("input[name=\"account\"]", "13800000001");
+  fill("input[name=\"password\"]", "orvane-demo");
+  tick("input[name=\"agreement\"]");
+  tick("input[name=\"autoLogin\"]");
+  const submit = el(".login-submit");
+  return submit && !submit.disabled && submit;
+});
+button.click();
 await until("the signed-in view", homeName, 30000);
 '
 
@@ -382,10 +387,13 @@ return "heading=" + heading + " cooldown=" + (Number(cooldown) - Date.now() > 86
     body="$page_helpers$home_signin"'
 await homeSize();
 await b.invoke("plugin:window|set_size", { label: "main", value: { width: 1200, height: 800 } });
-const saved = await until("the saved size", async () => {
+// The size is saved 120 ms after the last resize: wait for the new one (earlier sizes may be stored first).
+let saved = "";
+await until("the saved size", async () => {
   const list = await b.invoke("list_auth_storage_entries", {});
-  return list.find((e) => e.key === "ui_main_window_size_")?.value;
-});
+  saved = list.find((e) => e.key === "ui_main_window_size_")?.value ?? "";
+  return saved === JSON.stringify({ width: 1200, height: 800 });
+}, 10000).catch(() => null);
 return "saved=" + saved;'
     start_app first ORVANE_TEST_SCRIPT="$(script size_first "$body")"
     first_pid=$last_pid
