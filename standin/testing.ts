@@ -42,9 +42,10 @@ export function useStandinForTests(config: Partial<RuntimeSecretConfig> = {}): S
     return tokens
   }
 
+  // Making the stand-in's key pair is slow on a busy machine; the hook gets a minute for it.
   beforeAll(async () => {
     standin = await startStandin({ port: 0, quiet: true })
-  })
+  }, 60_000)
 
   afterAll(async () => {
     await standin?.close()

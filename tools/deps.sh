@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
-  libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libspdlog-dev libstb-dev
+  libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libspdlog-dev
   libwebp-dev libgif-dev libpng-dev libjpeg62-turbo-dev libbrotli-dev libre2-dev libcpp-httplib-dev libidn2-dev zlib1g-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev clang-format

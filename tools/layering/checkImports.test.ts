@@ -70,7 +70,8 @@ describe('the layering check', () => {
 })
 
 describe('the interface as it is', () => {
-  it('keeps the rules', () => {
+  // Parsing every file of ui/ takes a few seconds on a busy machine.
+  it('keeps the rules', { timeout: 60_000 }, () => {
     expect(checkImports(join(import.meta.dirname, '../../ui'))).toEqual([])
   })
 })

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base64.hpp"
 #include "net/fetch.hpp"
 
 namespace orvane::link_preview {
@@ -36,6 +37,22 @@ std::vector<Url> candidates(const std::string& text) {
   }
   for (auto& url : out) url.ensure_path();
   return out;
+}
+
+net::FetchRequest icon_request(const Url& url, const FetchOptions& options) {
+  net::FetchRequest request;
+  request.url = url.href();
+  request.headers = {
+      {"user-agent", std::string(kUserAgent)},
+      {"accept", "image/*"},
+  };
+  request.response_timeout = options.response_timeout;
+  request.body_timeout = options.body_timeout;
+  request.max_redirects = 5;
+  request.max_body_bytes = kIconBytes;
+  request.on_body_limit = net::BodyLimit::Fail;
+  request.allow_loopback = options.allow_loopback;
+  return request;
 }
 
 net::FetchRequest page_request(const Url& url, const FetchOptions& options) {
@@ -86,6 +103,28 @@ UrlPreviewMeta card_from_page(std::string_view page, const Url& page_url) {
   return meta;
 }
 
+std::string_view icon_media_type(std::string_view bytes) {
+  const auto starts = [bytes](std::string_view sig) { return bytes.substr(0, sig.size()) == sig; };
+  if (starts(std::string_view("\x89PNG\r\n\x1a\n", 8))) return "image/png";
+  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+  if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
+  if (bytes.size() >= 12 && starts("RIFF") && bytes.substr(8, 4) == "WEBP") return "image/webp";
+  if (bytes.size() >= 6 && starts(std::string_view("\0\0\1\0", 4)) && (bytes[4] != 0 || bytes[5] != 0)) {
+    return "image/x-icon";
+  }
+  return "";
+}
+
+std::string fetch_icon_data_url(std::string_view icon_address, const FetchOptions& options) {
+  const auto url = Url::parse(icon_address);
+  if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty()) return "";
+  const net::FetchResult result = net::fetch(icon_request(*url, options));
+  if (!result.ok() || !result->success()) return "";
+  const std::string_view type = icon_media_type(result->body);
+  if (type.empty()) return "";
+  return "data:" + std::string(type) + ";base64," + base64::encode(result->body);
+}
+
 Result<UrlPreviewMeta> fetch_url_preview_meta_impl(std::string_view url, const FetchOptions& options) {
   const std::string text(trim_unicode_whitespace(url));
   if (text.empty()) return make_error("invalid url");
@@ -93,20 +132,26 @@ Result<UrlPreviewMeta> fetch_url_preview_meta_impl(std::string_view url, const F
   if (tries.empty()) return make_error("invalid url");
 
   Url page_url = tries.front();
+  bool answered = false;  // some server sent a response, so its site may have an icon
   for (const Url& candidate : tries) {
     const net::FetchResult result = net::fetch(page_request(candidate, options));
     if (!result.ok()) {
       if (result.error().kind == net::FetchErrorKind::ClientSetup) return make_error(result.error().message);
       continue;
     }
+    answered = true;
     if (!result->success()) continue;
     if (auto final_url = Url::parse(result->final_url)) page_url = std::move(*final_url);
     // The guard has already stopped the transfer at kPageBytes.
     std::string page = decode_utf8_lossy(result->body);
     if (trim_unicode_whitespace(page).empty()) continue;
-    return card_from_page(page, page_url);
+    UrlPreviewMeta card = card_from_page(page, page_url);
+    card.icon_url = fetch_icon_data_url(card.icon_url, options);
+    return card;
   }
-  return fallback_url_preview_meta(page_url);
+  UrlPreviewMeta card = fallback_url_preview_meta(page_url);
+  card.icon_url = answered ? fetch_icon_data_url(card.icon_url, options) : std::string();
+  return card;
 }
 
 }  // namespace orvane::link_preview

@@ -22,6 +22,9 @@ AddressClass classify_v4(std::uint32_t a) {  // host byte order
     return AddressClass::Private;
   }
   if (in(0xA9FE0000, 16)) return AddressClass::LinkLocal;
+  // IETF protocol assignments (192.0.0.0/24) and the benchmarking networks (198.18.0.0/15) are
+  // never the address of a public web server.
+  if (in(0xC0000000, 24) || in(0xC6120000, 15)) return AddressClass::Reserved;
   if (in(0xE0000000, 4)) return AddressClass::Multicast;
   if (in(0xF0000000, 4)) return AddressClass::Reserved;  // includes 255.255.255.255
   return AddressClass::Public;
@@ -43,6 +46,9 @@ AddressClass classify_v6(const std::array<std::uint8_t, 16>& b) {
   // 64:ff9b::a.b.c.d: a NAT64 gateway would connect to the embedded IPv4 address.
   static constexpr std::array<std::uint8_t, 12> nat64{0x00, 0x64, 0xff, 0x9b};
   if (std::memcmp(b.data(), nat64.data(), 12) == 0) return classify_v4(v4_at(&b[12]));
+  // 64:ff9b:1::/48 is for translators inside one network: whatever it carries, it is local.
+  static constexpr std::array<std::uint8_t, 6> local_nat64{0x00, 0x64, 0xff, 0x9b, 0x00, 0x01};
+  if (std::memcmp(b.data(), local_nat64.data(), local_nat64.size()) == 0) return AddressClass::Private;
   // 2002:a.b.c.d::/48: 6to4 relays to the embedded IPv4 address.
   if (b[0] == 0x20 && b[1] == 0x02) {
     const AddressClass inner = classify_v4(v4_at(&b[2]));

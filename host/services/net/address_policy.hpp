@@ -3,7 +3,7 @@
 //
 // Links and sticker URLs come from other chat users, so a fetch must never be turned against the
 // user's own machine or network: loopback, private, shared (carrier-grade NAT), link-local,
-// unique-local, multicast, unspecified and reserved addresses are refused. IPv6 forms that carry an
+// unique-local, local NAT64, multicast, unspecified and reserved addresses are refused. IPv6 forms that carry an
 // IPv4 address (mapped, compatible, NAT64 well-known prefix, 6to4) are judged by that IPv4 address.
 //
 // The check is made on the socket address that is about to be connected (see fetch.cpp), so a DNS
@@ -19,12 +19,13 @@ namespace orvane::net {
 enum class AddressClass {
   Public,
   Loopback,     // 127.0.0.0/8, ::1
-  Private,      // 10/8, 172.16/12, 192.168/16, 100.64/10, fec0::/10 (site-local)
+  Private,      // 10/8, 172.16/12, 192.168/16, 100.64/10, fec0::/10 (site-local), 64:ff9b:1::/48 (local NAT64)
   LinkLocal,    // 169.254/16, fe80::/10
   UniqueLocal,  // fc00::/7
   Multicast,    // 224/4, ff00::/8
   Unspecified,  // 0.0.0.0/8, ::
-  Reserved,     // 240/4 (with the broadcast address), and anything that is not IPv4 or IPv6
+  Reserved,     // 240/4 (with the broadcast address), 192.0.0/24, 198.18/15, and anything that is not
+                // IPv4 or IPv6
 };
 
 // Classifies a numeric IPv4 or IPv6 address text ("10.0.0.1", "::ffff:127.0.0.1", "fe80::1%eth0").

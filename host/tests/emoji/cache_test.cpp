@@ -36,6 +36,7 @@ class EmojiCacheTest : public ::testing::Test {
     serve("/s/Smile.PNG", [this](httplib::Response& res) { res.set_content(png, "image/png"); });
     serve("/s/anim", [](httplib::Response& res) { res.set_content(t::gif_two_frames(6, 4), "image/gif"); });
     serve("/s/webp", [](httplib::Response& res) { res.set_content(t::webp_still(5, 5), "image/webp"); });
+    serve("/s/bomb", [](httplib::Response& res) { res.set_content(t::gif_huge_canvas(), "image/gif"); });
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
     serve("/s/vector.svg", [svg](httplib::Response& res) { res.set_content(svg, "image/svg+xml"); });
     serve("/s/vector", [svg](httplib::Response& res) { res.set_content(svg, "image/svg+xml"); });
@@ -234,6 +235,13 @@ TEST_F(EmojiCacheTest, FilesThatAreNoImageAreStoredWithoutPreview) {
   EXPECT_EQ(svg->preview_file_path, std::nullopt);
   EXPECT_EQ(ec::to_json(*svg)["previewFilePath"], nullptr);
   EXPECT_NE(t::read_file(root() / "p" / "v.meta.json").find(R"("preview_file_name":"")"), std::string::npos);
+
+  // An image refused by the decoder's budget is still downloaded and kept; it only has no preview.
+  auto bomb = cache->cache_asset(request("p", "b", "/s/bomb"));
+  ASSERT_TRUE(bomb.ok()) << bomb.error();
+  EXPECT_EQ(bomb->file_path, root() / "p" / "b.gif");
+  EXPECT_EQ(t::read_file(bomb->file_path), t::gif_huge_canvas());
+  EXPECT_EQ(bomb->preview_file_path, std::nullopt);
 
   auto page = cache->cache_asset(request("p", "h", "/s/page"));
   ASSERT_TRUE(page.ok());

@@ -1,11 +1,15 @@
 #include "fixtures.hpp"
 
 #include <gif_lib.h>
+#include <stdio.h>  // jpeglib.h needs FILE declared first
+#include <jpeglib.h>
 #include <png.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -73,6 +77,74 @@ std::string png_header_only(std::uint32_t width, std::uint32_t height) {
   put_be32(out, 5);
   out += idat;
   put_be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(idat.data()), idat.size())));
+  return out;
+}
+
+std::string jpeg_huffman_overflow() {
+  std::string out("\xFF\xD8", 2);  // start of image
+  // Baseline frame: 16 x 16, three components, 4:2:0.
+  out += std::string("\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x00\x03\x11\x00", 19);
+  // An AC table whose sixteen code counts add up to 8 x 255 = 2,040 entries; the length field agrees.
+  const std::uint16_t length = 2 + 1 + 16 + 2040;
+  out += "\xFF\xC4";
+  out += static_cast<char>(length >> 8);
+  out += static_cast<char>(length & 0xFF);
+  out += '\x10';
+  out += std::string(8, '\x00');
+  out += std::string(8, '\xFF');
+  // The symbol values the table promises, as far as the file goes.
+  for (std::size_t i = 0; out.size() < 160; ++i) out += static_cast<char>(i & 0xFF);
+  return out;
+}
+
+std::string gif_huge_canvas() {
+  return std::string(
+      "GIF89a"
+      "\xF8\x2A\xE0\x2E\x80\x00\x00"  // screen 11000 x 12000, global colour table of two
+      "\x00\x00\x00\xFF\xFF\xFF"          // black, white
+      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00"  // one 1 x 1 frame at the origin
+      "\x02\x02\x44\x01\x00"  // LZW: clear, index 0, end of information
+      "\x3B",
+      35);
+}
+
+std::string png_expanding(std::uint32_t width, std::uint32_t height) {
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  auto chunk = [&out](const char* type, const std::string& data) {
+    std::string body = type;
+    body += data;
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    out += body;
+    put_be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  };
+  std::string ihdr;
+  put_be32(ihdr, width);
+  put_be32(ihdr, height);
+  ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit greyscale
+  chunk("IHDR", ihdr);
+
+  // Rows of zeros (filter byte included), deflated one row at a time so the fixture never holds
+  // the raw image.
+  const std::string row((width + 7) / 8 + 1, '\0');
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string idat;
+  char buffer[16384];
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    int rc = Z_OK;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      idat.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+  }
+  deflateEnd(&z);
+  chunk("IDAT", idat);
+  chunk("IEND", "");
   return out;
 }
 
@@ -154,6 +226,42 @@ std::string webp_still(int width, int height) {
   std::string bytes(reinterpret_cast<const char*>(out), size);
   WebPFree(out);
   return bytes;
+}
+
+std::string jpeg_rgb(int width, int height, bool progressive) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  if (progressive) {
+    for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&cinfo);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < width; ++x) {
+      row[static_cast<std::size_t>(x) * 3] = static_cast<std::uint8_t>(x * 255 / std::max(width - 1, 1));
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<std::uint8_t>(cinfo.next_scanline * 255 / std::max(height - 1, 1));
+      row[static_cast<std::size_t>(x) * 3 + 2] = 90;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  free(buffer);
+  return out;
 }
 
 Rgba read_png_rgba(const std::string& bytes) {

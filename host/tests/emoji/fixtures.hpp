@@ -29,6 +29,17 @@ std::string gif_two_frames(int width, int height);
 // Two frames: red, then green; lossless.
 std::string webp_animated(int width, int height);
 std::string webp_still(int width, int height);
+// A JPEG (libjpeg, quality 90, 4:2:0) of a colour gradient; progressive ones in 4:4:4.
+std::string jpeg_rgb(int width, int height, bool progressive = false);
+
+// Hostile images as other chat users could send them.
+// A 160-byte baseline JPEG whose Huffman table counts 2,040 codes (a table holds at most 256).
+std::string jpeg_huffman_overflow();
+// A 35-byte GIF whose screen claims 11,000 x 12,000 pixels around a single drawn pixel.
+std::string gif_huge_canvas();
+// A valid 1-bit greyscale PNG of `width` x `height`, all black: a few KiB that expand to
+// width x height bytes of pixels.
+std::string png_expanding(std::uint32_t width, std::uint32_t height);
 
 // Decodes a PNG with libpng's simplified reader into RGBA; width 0 when it does not decode.
 Rgba read_png_rgba(const std::string& bytes);

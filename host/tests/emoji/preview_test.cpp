@@ -84,12 +84,15 @@ TEST(EmojiPreview, BytesThatDoNotDecodeGiveNoPreviewAndNoFile) {
   truncated.resize(truncated.size() / 2);
   std::string truncated_gif = t::gif_two_frames(40, 40);
   truncated_gif.resize(40);
+  std::string truncated_jpeg = t::jpeg_rgb(64, 64);
+  truncated_jpeg.resize(truncated_jpeg.size() / 2);
   const std::pair<std::string, std::string> cases[] = {
       {"svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)"},
       {"html", "<!doctype html><title>404</title>"},
       {"empty", ""},
       {"truncated png", truncated},
       {"truncated gif", truncated_gif},
+      {"truncated jpeg", truncated_jpeg},
       {"png claiming 100000x100000", t::png_header_only(100000, 100000)},
       {"png claiming 0x0", t::png_header_only(0, 0)},
       {"riff without webp", "RIFF\x10\0\0\0WEBPVP8 garbage"},
@@ -103,12 +106,37 @@ TEST(EmojiPreview, BytesThatDoNotDecodeGiveNoPreviewAndNoFile) {
   EXPECT_EQ(entry_count(tmp.path()), 0u);
 }
 
-TEST(EmojiPreview, DecodeLimitIsCheckedFromTheHeader) {
-  EXPECT_FALSE(ec::decode_image(t::png_header_only(100000, 100000)).has_value());
-  // 8192 x 8192 RGBA is 256 MiB: within the limit, so only the broken data stops it.
-  EXPECT_FALSE(ec::decode_image(t::png_header_only(8192, 8192)).has_value());
-  // 16384 x 16384 x 4 = 1 GiB is over the limit.
-  EXPECT_FALSE(ec::decode_image(t::png_header_only(16384, 16384)).has_value());
+TEST(EmojiPreview, ImagesOverTheBudgetGiveNoPreviewAndNoFile) {
+  t::TempDir tmp;
+  const std::pair<std::string, std::string> cases[] = {
+      {"gif whose screen claims 11000 x 12000", t::gif_huge_canvas()},
+      {"png expanding to 16384 x 16384", t::png_expanding(16384, 16384)},
+      {"png claiming 8192 x 8192", t::png_header_only(8192, 8192)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    auto preview = ec::generate_preview_asset(tmp.path(), "x", bytes);
+    ASSERT_TRUE(preview.ok()) << preview.error();
+    EXPECT_FALSE(preview->has_value());
+  }
+  EXPECT_EQ(entry_count(tmp.path()), 0u);
+}
+
+TEST(EmojiPreview, JpegKeepsItsSizeAsRgb) {
+  t::TempDir tmp;
+  auto preview = ec::generate_preview_asset(tmp.path(), "j", t::jpeg_rgb(40, 30));
+  ASSERT_TRUE(preview.ok()) << preview.error();
+  ASSERT_TRUE(preview->has_value());
+  const std::string png = t::read_file(**preview);
+  const auto header = t::png_header(png);
+  EXPECT_EQ(header.width, 40u);
+  EXPECT_EQ(header.height, 30u);
+  EXPECT_EQ(header.color_type, 2);
+  const t::Rgba img = t::read_png_rgba(png);
+  ASSERT_EQ(img.width, 40u);
+  // The gradient survives the lossy round trip: red grows to the right.
+  EXPECT_LT(img.pixels[(15 * 40 + 1) * 4], 30);
+  EXPECT_GT(img.pixels[(15 * 40 + 38) * 4], 220);
 }
 
 TEST(EmojiPreview, EnsurePreviewPrefersAnExistingPreviewFile) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/base64.hpp"
 #include "link_preview/commands.hpp"
 #include "link_preview/fetcher.hpp"
 #include "loopback_server.hpp"
@@ -17,6 +18,11 @@ namespace {
 
 using namespace orvane::link_preview;
 using orvane::test::LoopbackServer;
+
+// A 1 x 1 PNG, as small as an icon gets.
+const std::string kIconPng(
+    "\x89PNG\x0d\x0a\x1a\x0a\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0dIDATx\x9c" "c\xf8\xcf\xc0\xf0\x1f\x00\x05\x00\x01\xff\x89\x99=\x1d\x00\x00\x00\x00IEND\xae" "B`\x82",
+    70);
 
 class LinkPreview : public ::testing::Test {
  protected:
@@ -35,6 +41,27 @@ class LinkPreview : public ::testing::Test {
 <link rel="shortcut icon" href="../img/fav.png?a=1&amp;b=2">
 </head><body>hi</body></html>)",
                       "text/html");
+    });
+    r.Get("/site/img/fav.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(kIconPng, "image/png");
+    });
+    r.Get("/icons/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      ++icon_page_hits;
+      res.set_content("<link rel=\"icon\" href=\"" + req.get_param_value("href") + "\"><title>" +
+                          std::string(req.matches[1]) + "</title>",
+                      "text/html");
+    });
+    r.Get("/as-html.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><script>alert(1)</script></html>", "image/png");
+    });
+    r.Get("/icon.svg", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"(<svg xmlns="http://www.w3.org/2000/svg"><script>alert(1)</script></svg>)", "image/svg+xml");
+    });
+    r.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(kIconPng + std::string(kIconBytes, '\0'), "image/png");
+    });
+    r.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string("\0\0\1\0\1\0", 6) + std::string(40, 'i'), "image/x-icon");
     });
     r.Get("/headers", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex);
@@ -98,6 +125,7 @@ class LinkPreview : public ::testing::Test {
   std::mutex mutex;
   httplib::Headers seen_headers;
   std::atomic<int> hits{0};
+  std::atomic<int> icon_page_hits{0};
   std::atomic<bool> late_finished{false};
   std::atomic<bool> late_completed{false};
 };
@@ -108,7 +136,44 @@ TEST_F(LinkPreview, CardFromMetaTagsAndARelativeIconAfterARedirect) {
   EXPECT_EQ(meta->href, server.url("/site/docs/page"));
   EXPECT_EQ(meta->title, "Card <b> title");  // "&amp;lt;" decodes to "<"
   EXPECT_EQ(meta->description, "The og description");
-  EXPECT_EQ(meta->icon_url, server.url("/site/img/fav.png?a=1&b=2"));
+  // The icon the page names, fetched by the host: the card's page never loads an address itself.
+  EXPECT_EQ(meta->icon_url, "data:image/png;base64," + orvane::base64::encode(kIconPng));
+}
+
+TEST_F(LinkPreview, IconsOnlyFromHttpAndHttpsAndOnlyAsImages) {
+  struct Case {
+    const char* name;
+    std::string href;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"javascript", "javascript:alert(1)", ""},
+      {"file", "file:///etc/passwd", ""},
+      {"data", "data:text/html,<script>alert(1)</script>", ""},
+      {"link-local", "http://169.254.169.254/latest/meta-data/icon.png", ""},
+      {"private", "http://10.0.0.1/icon.png", ""},
+      {"html served as png", server.url("/as-html.png"), ""},
+      {"svg", server.url("/icon.svg"), ""},
+      {"larger than a page", server.url("/huge.png"), ""},
+      {"missing", server.url("/no-such-icon.png"), ""},
+      {"png", server.url("/site/img/fav.png"), "data:image/png;base64," + orvane::base64::encode(kIconPng)},
+      {"ico, relative", "/favicon.ico",
+       "data:image/x-icon;base64," + orvane::base64::encode(std::string("\0\0\1\0\1\0", 6) + std::string(40, 'i'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    httplib::Params params{{"href", c.href}};
+    const auto meta = fetch_url_preview_meta_impl(server.url("/icons/x?") + httplib::detail::params_to_query_str(params));
+    ASSERT_TRUE(meta.ok()) << meta.error();
+    EXPECT_EQ(meta->title, "x");  // the page itself was read
+    EXPECT_EQ(meta->icon_url, c.expected);
+  }
+  EXPECT_EQ(icon_page_hits.load(), static_cast<int>(std::size(cases)));
+
+  // The same rules hold for the icon fetch on its own.
+  EXPECT_EQ(fetch_icon_data_url("javascript:alert(1)"), "");
+  EXPECT_EQ(fetch_icon_data_url("/site/img/fav.png"), "");  // not absolute
+  EXPECT_EQ(fetch_icon_data_url(server.url("/site/img/fav.png")).rfind("data:image/png;base64,", 0), 0u);
 }
 
 TEST_F(LinkPreview, SendsTheFixedUserAgentAndHeaders) {
@@ -138,7 +203,7 @@ TEST_F(LinkPreview, FiveRedirectsArriveAndSixGiveTheFallbackCard) {
 
   const auto six = fetch_url_preview_meta_impl(server.url("/hop/6"));
   ASSERT_TRUE(six.ok());
-  EXPECT_EQ(*six, (UrlPreviewMeta{server.url("/hop/6"), host(), host(), "http://127.0.0.1/favicon.ico"}));
+  EXPECT_EQ(*six, (UrlPreviewMeta{server.url("/hop/6"), host(), host(), ""}));
 }
 
 TEST_F(LinkPreview, SchemelessLinkServedOnlyOverHttp) {
@@ -167,13 +232,15 @@ TEST_F(LinkPreview, CardsFromPagesWithoutMetaTags) {
   };
   const std::string p = std::to_string(server.port());
   const Case cases[] = {
-      // Latin-1 bytes decode to U+FFFD; an icon link with href before rel is not taken.
-      {"/bare", {server.url("/bare"), "127.0.0.1", "127.0.0.1", "http://127.0.0.1/favicon.ico"}},
-      {"/long-title", {server.url("/long-title"), "127.0.0.1", "127.0.0.1", "http://127.0.0.1/favicon.ico"}},
+      // Latin-1 bytes decode to U+FFFD; an icon link with href before rel is not taken. The
+      // site's /favicon.ico stands in for it: made from the host alone, without the port, it is
+      // not this server's, and nothing answers there.
+      {"/bare", {server.url("/bare"), "127.0.0.1", "127.0.0.1", ""}},
+      {"/long-title", {server.url("/long-title"), "127.0.0.1", "127.0.0.1", ""}},
       // A 404 is dropped unread; the https form does not answer: the card of the link itself.
-      {"/missing", {server.url("/missing"), "127.0.0.1", "127.0.0.1", "http://127.0.0.1/favicon.ico"}},
+      {"/missing", {server.url("/missing"), "127.0.0.1", "127.0.0.1", ""}},
       // A blank 2xx body: the card of the URL the redirect reached.
-      {"/to-blank", {server.url("/blank"), "127.0.0.1", "127.0.0.1", "http://127.0.0.1/favicon.ico"}},
+      {"/to-blank", {server.url("/blank"), "127.0.0.1", "127.0.0.1", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -192,14 +259,11 @@ TEST_F(LinkPreview, InputsWithoutAFetchablePage) {
       {"", std::nullopt},
       {" \t\n\xE3\x80\x80", std::nullopt},
       {"has spaces inside", std::nullopt},
-      {"file:///etc/passwd",
-       UrlPreviewMeta{"file:///etc/passwd", "file:///etc/passwd", "file:///etc/passwd",
-                      "file://file:///etc/passwd/favicon.ico"}},
+      // Nothing is fetched for these; their cards carry no icon address at all.
+      {"file:///etc/passwd", UrlPreviewMeta{"file:///etc/passwd", "file:///etc/passwd", "file:///etc/passwd", ""}},
       {"javascript:alert(1)",
-       UrlPreviewMeta{"javascript:alert(1)", "javascript:alert(1)", "javascript:alert(1)",
-                      "javascript://javascript:alert(1)/favicon.ico"}},
-      {"gopher://127.0.0.1/x",
-       UrlPreviewMeta{"gopher://127.0.0.1/x", "127.0.0.1", "127.0.0.1", "gopher://127.0.0.1/favicon.ico"}},
+       UrlPreviewMeta{"javascript:alert(1)", "javascript:alert(1)", "javascript:alert(1)", ""}},
+      {"gopher://127.0.0.1/x", UrlPreviewMeta{"gopher://127.0.0.1/x", "127.0.0.1", "127.0.0.1", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -219,7 +283,7 @@ TEST_F(LinkPreview, LoopbackLinkInARefusingBuildGivesTheFallbackCard) {
   release_like.allow_loopback = false;
   const auto meta = fetch_url_preview_meta_impl(server.url("/plain"), release_like);
   ASSERT_TRUE(meta.ok());
-  EXPECT_EQ(*meta, (UrlPreviewMeta{server.url("/plain"), host(), host(), "http://127.0.0.1/favicon.ico"}));
+  EXPECT_EQ(*meta, (UrlPreviewMeta{server.url("/plain"), host(), host(), ""}));
   EXPECT_EQ(hits.load(), 0);
 }
 
@@ -241,7 +305,7 @@ TEST_F(LinkPreview, CommandReadsTrimsAndAnswersTheCard) {
   EXPECT_EQ(ok->value(), (orvane::Json{{"href", server.url("/plain")},
                                        {"title", "Plain http"},
                                        {"description", "127.0.0.1"},
-                                       {"iconUrl", "http://127.0.0.1/favicon.ico"}}));
+                                       {"iconUrl", ""}}));
 
   const auto blank = call({{"url", "   "}});
   ASSERT_TRUE(blank && !blank->ok());

@@ -60,6 +60,10 @@ TEST(AddressPolicy, ClassifiesAddressesByRange) {
       {"::ffff:192.168.0.10", AddressClass::Private},
       {"::ffff:10.0.0.1", AddressClass::Private},
       {"64:ff9b::10.0.0.1", AddressClass::Private},  // NAT64
+      {"64:ff9b::8.8.8.8", AddressClass::Public},    // NAT64 of a public address
+      {"64:ff9b:1::808:808", AddressClass::Private},  // local NAT64, whatever it carries
+      {"64:ff9b:1:ffff:ffff::1", AddressClass::Private},
+      {"64:ff9b:2::1", AddressClass::Public},
       {"2002:c0a8:0101::1", AddressClass::Private},  // 6to4 of 192.168.1.1
       {"fec0::1", AddressClass::Private},
       {"169.254.169.254", AddressClass::LinkLocal},
@@ -77,6 +81,14 @@ TEST(AddressPolicy, ClassifiesAddressesByRange) {
       {"::ffff:0.0.0.0", AddressClass::Unspecified},
       {"255.255.255.255", AddressClass::Reserved},
       {"240.0.0.1", AddressClass::Reserved},
+      {"192.0.0.1", AddressClass::Reserved},  // IETF protocol assignments
+      {"192.0.0.255", AddressClass::Reserved},
+      {"192.0.1.1", AddressClass::Public},
+      {"::ffff:192.0.0.170", AddressClass::Reserved},
+      {"198.18.0.1", AddressClass::Reserved},  // benchmarking
+      {"198.19.255.255", AddressClass::Reserved},
+      {"198.17.255.255", AddressClass::Public},
+      {"198.20.0.0", AddressClass::Public},
       {"example.com", AddressClass::Reserved},
       {"", AddressClass::Reserved},
   };

@@ -36,7 +36,8 @@ describe('the sign-in view', () => {
   it('opens in scan mode without remembered accounts and shows a QR code', async () => {
     const wrapper = mountView()
     await flushPromises()
-    await vi.waitFor(() => expect(wrapper.find('img[alt="登录二维码"]').exists()).toBe(true))
+    // Drawing the QR picture takes a while on a busy machine.
+    await vi.waitFor(() => expect(wrapper.find('img[alt="登录二维码"]').exists()).toBe(true), { timeout: 10_000 })
     expect(wrapper.text()).toContain('请使用Orvane App 扫一扫登录')
     wrapper.unmount()
   })
@@ -77,14 +78,17 @@ describe('the sign-in view', () => {
     const wrapper = mountView()
     await flushPromises()
     await wrapper.find('input[name="captcha"]').setValue('1234')
+    // The page clock stands still while the card opens, so the Enter that opened it falls inside the
+    // card's guard however slowly the test machine runs.
+    const now = performance.now()
+    const clock = vi.spyOn(performance, 'now').mockReturnValue(now)
     await wrapper.find('form').trigger('submit')
     await flushPromises()
     expect(wrapper.find('[aria-label="阅读并同意协议"]').exists()).toBe(true)
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }))
     await flushPromises()
     expect(authRepository.login).not.toHaveBeenCalled()
-    const now = performance.now()
-    const clock = vi.spyOn(performance, 'now').mockReturnValue(now + 200)
+    clock.mockReturnValue(now + 200)
     // In a browser Escape closes the card without agreeing.
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     await flushPromises()

@@ -8,11 +8,17 @@ namespace orvane::emoji_cache {
 namespace fs = std::filesystem;
 
 PreviewResult generate_preview_asset(const fs::path& pack_dir, std::string_view asset, std::string_view bytes) {
-  auto image = decode_image(bytes);
-  if (!image) return std::optional<fs::path>{};
+  Result<std::string> png = std::string();
+  {
+    // The decoded pixels live until they are encoded, so the turn covers both: one preview's
+    // pixels at a time, however many stickers arrive together.
+    const DecodeTurn turn;
+    const auto image = decode_image(bytes, {}, turn);
+    if (!image) return std::optional<fs::path>{};
+    png = encode_png(*image);
+  }
   const fs::path preview = pack_dir / preview_file_name(asset);
   if (auto made = ensure_parent_dir(preview); !made) return make_error(made.error());
-  auto png = encode_png(*image);
   if (!png) return make_error("write emoji preview cache file failed: " + png.error());
   if (auto written = write_file_replacing(preview, *png); !written) {
     return make_error("write emoji preview cache file failed: " + written.error());
