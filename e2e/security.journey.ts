@@ -87,7 +87,8 @@ test('appearance: the palette follows the emulated colour scheme in "system" mod
 
 test('lock screen: locked with a password, a wrong one is refused, a reload stays locked, the right one welcomes back', async ({ signedInPage: page }) => {
   const password = '  锁屏 密码😀  '
-  await page.getByTestId('open-lock-screen').click()
+  await page.getByTitle('更多', { exact: true }).click()
+  await page.getByRole('menuitem', { name: '锁定屏幕' }).click()
   await page.getByTestId('lock-request-password').fill(password)
   await page.getByTestId('lock-request-hint').fill('猫的名字')
   await page.getByRole('button', { name: '确认锁屏' }).click()

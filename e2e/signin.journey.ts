@@ -1,6 +1,6 @@
 // Start-up gate and sign-in in the browser build against the stand-in and the chat world: consent, the
 // QR, password and SMS sign-in, captcha, returning sessions, lines down, and the forgotten password.
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, expect, signInByPassword, test, type Control, type LoggedRequest, type Page } from './fixtures'
 
 /** How often the sign-in view asks about the QR session (ui/auth/useScanLogin.ts). */
 const SCAN_POLL_MS = 2000
@@ -48,7 +48,9 @@ test('sign-in: password sign-in lands on home and stores the grant, the account 
   expect(remembered.map((entry) => [entry.u, entry.p]), 'remembered accounts keep no password in a browser').toEqual([[DEMO.phone, '']])
   expect(await requests(control, '/auth/login'), 'one login request').toHaveLength(1)
 
-  await page.getByRole('button', { name: '退出登录' }).click()
+  await page.getByTitle('更多', { exact: true }).click()
+  await page.getByRole('menuitem', { name: '退出登录' }).click()
+  await page.getByRole('alertdialog', { name: '退出登录' }).getByRole('button', { name: '退出', exact: true }).click()
   await expect(page.locator('.login-view')).toBeVisible()
   expect(await stored(page, 'access_token'), 'tokens cleared by logout').toBeNull()
 })
@@ -128,6 +130,9 @@ test('sign-in: a QR confirmation flipped by the test leads to exactly one scan l
 
 test('sign-in: a returning session whose token expired refreshes once and lands on home', async ({ agreed: page, webUrl, control }) => {
   await signInByPassword(page, webUrl)
+  // The home view's own first requests must be answered before the token expires: one of them would
+  // otherwise renew the session while the page reloads, and the renewed tokens would be lost with it.
+  await page.waitForLoadState('networkidle')
   await control('expire-access', { userId: DEMO.id })
   await control('clear-requests')
   await page.reload()
@@ -137,6 +142,9 @@ test('sign-in: a returning session whose token expired refreshes once and lands 
 
 test('sign-in: a refused refresh lands on the sign-in view with the keys cleared', async ({ agreed: page, webUrl, control }) => {
   await signInByPassword(page, webUrl)
+  // The home view's own first requests must be answered before the token expires: one of them would
+  // otherwise renew the session while the page reloads, and the renewed tokens would be lost with it.
+  await page.waitForLoadState('networkidle')
   await control('expire-access', { userId: DEMO.id })
   await control('refuse-refresh', { refuse: true })
   await page.reload()

@@ -83,11 +83,33 @@ export class StandinState {
   /** Services other parts of the stand-in share (the chat world, for one). */
   readonly services = new Map<string, unknown>()
   readonly smsCode: string
+  private readonly areaResets: { area: string; reset: () => void }[] = []
 
   constructor() {
     const fixture = readFixture<{ users: StandinUser[]; smsCode: string }>('accounts.json')
     this.users = fixture.users.map((user) => ({ ...user }))
     this.smsCode = fixture.smsCode
+  }
+
+  /** An area's return to its seed, run by the one `reset` control. */
+  onReset(area: string, reset: () => void): void {
+    if (this.areaResets.some((entry) => entry.area === area)) throw new Error(`stand-in reset of ${area} is registered twice`)
+    this.areaResets.push({ area, reset })
+  }
+
+  /** Switches and demo data back to their seeds, the stand-in's own first, then every area's. */
+  resetToSeed(): string[] {
+    const fixture = readFixture<{ users: StandinUser[] }>('accounts.json')
+    this.users = fixture.users.map((user) => ({ ...user }))
+    this.requests.splice(0)
+    this.failRules.splice(0)
+    this.responseMode = 'normal'
+    this.responseModeTimes = 0
+    this.refreshRefused = false
+    this.probeStatus = 200
+    this.captchaEnabled = false
+    for (const entry of this.areaResets) entry.reset()
+    return this.areaResets.map((entry) => entry.area)
   }
 
   findUser(id: string): StandinUser | undefined {

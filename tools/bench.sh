@@ -18,6 +18,11 @@ if [[ -f tools/bench-web.ts ]]; then
   npx tsx tools/bench-web.ts || echo "bench: tools/bench-web.ts failed" >&2
 fi
 
+if [[ -f tools/bench-home.ts ]]; then
+  echo "bench: tools/bench-home.ts"
+  npx tsx tools/bench-home.ts || echo "bench: home benchmark failed" >&2
+fi
+
 if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   echo "bench: ui/im/bench/normalizeBench.ts"
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2

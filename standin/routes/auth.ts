@@ -45,10 +45,14 @@ interface AuthArea {
   registerUser: boolean
 }
 
+function seed(): AuthArea {
+  return { captchas: new Map(), lastCaptcha: null, smsCodes: [], scanSessions: [], omitFields: [], omitTimes: 0, registerUser: false }
+}
+
 function area(state: StandinState): AuthArea {
   let value = state.areas.get('auth') as AuthArea | undefined
   if (!value) {
-    value = { captchas: new Map(), lastCaptcha: null, smsCodes: [], scanSessions: [], omitFields: [], omitTimes: 0, registerUser: false }
+    value = seed()
     state.areas.set('auth', value)
   }
   return value
@@ -142,6 +146,7 @@ function useSmsCode(auth: AuthArea, phone: string, type: string, code: string): 
 export function register(api: StandinApi): void {
   const { state } = api
   const auth = area(state)
+  state.onReset('auth', () => Object.assign(auth, seed()))
 
   function sessionAnswer(userId: string) {
     const tokens = state.issueSession(userId) as unknown as Record<string, unknown>

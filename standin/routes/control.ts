@@ -68,5 +68,8 @@ export function register(api: StandinApi): void {
     return true
   })
 
+  /** Every switch and all demo data back to their seeds; answers the areas that reset their own. */
+  api.control('reset', () => state.resetToSeed())
+
   api.control('accounts', () => state.users.map(({ password: _password, ...user }) => user))
 }

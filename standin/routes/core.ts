@@ -75,6 +75,11 @@ export function register(api: StandinApi): void {
   const uploads = new Map<string, StoredUpload>()
   const reports: StoredReport[] = []
   const feedbacks: Record<string, unknown>[] = []
+  api.state.onReset('core', () => {
+    uploads.clear()
+    reports.splice(0)
+    feedbacks.splice(0)
+  })
 
   api.route('GET', PROBE_PATH, () => (api.state.probeStatus >= 200 && api.state.probeStatus < 300 ? ok({ alive: true }) : new Reply(api.state.probeStatus, fail(api.state.probeStatus, '线路不可用'))))
 
@@ -96,7 +101,11 @@ export function register(api: StandinApi): void {
   api.route('GET', '/app/setting/features', () => ok(settings.features))
   api.route('GET', '/app/setting/imConfig', () => ok(settings.imConfig))
   api.route('GET', '/app/setting/contact', () => ok(settings.contact))
-  api.route('GET', '/app/setting/checkUpdate', () => ok(settings.update))
+  // The home area's control can put another answer in place (state area "checkUpdate", {data}).
+  api.route('GET', '/app/setting/checkUpdate', () => {
+    const override = api.state.areas.get('checkUpdate') as { data: unknown } | undefined
+    return ok(override ? override.data : settings.update)
+  })
   api.route('GET', '/app/setting/page', (ctx) => {
     const pageEntry = settings.pages[ctx.query.get('key') ?? '']
     return pageEntry ? ok(pageEntry) : fail(404, '页面不存在')

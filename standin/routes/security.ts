@@ -41,10 +41,14 @@ const DEFAULT_POLICY = {
 
 const DEFAULT_WALLET = { walletEnabled: false, walletStatus: '', fundPasswordSet: false, kycStatus: '', kycPhotoRequired: true }
 
+function seed(): SecurityArea {
+  return { policy: { ...DEFAULT_POLICY }, codes: [], cancels: new Map(), wallets: new Map() }
+}
+
 function area(state: StandinState): SecurityArea {
   let value = state.areas.get('security') as SecurityArea | undefined
   if (!value) {
-    value = { policy: { ...DEFAULT_POLICY }, codes: [], cancels: new Map(), wallets: new Map() }
+    value = seed()
     state.areas.set('security', value)
   }
   return value
@@ -70,6 +74,7 @@ function serverNow(): string {
 export function register(api: StandinApi): void {
   const { state } = api
   const security = area(state)
+  state.onReset('security', () => Object.assign(security, seed()))
 
   function issueBoundCode(user: StandinUser, purpose: BoundCodePurpose) {
     if (!user.phone) return fail(500, '当前账号未绑定手机号')

@@ -61,6 +61,8 @@ export interface RuntimeSecretConfig {
   windowsClientId: string
   macosClientId: string
   rsaPublicKeyBase64: string
+  /** Address of an image service for the profile card's banner, with "{seed}" for the user; empty: a local image. */
+  profileBannerServiceUrl: string
 }
 
 function trimmedText(value: unknown): string {
@@ -95,6 +97,7 @@ export function normalizeRuntimeSecretConfig(raw: unknown): RuntimeSecretConfig 
     windowsClientId: trimmedText(source.windowsClientId),
     macosClientId: trimmedText(source.macosClientId),
     rsaPublicKeyBase64: trimmedText(source.rsaPublicKeyBase64),
+    profileBannerServiceUrl: trimmedText(source.profileBannerServiceUrl),
   }
 }
 

@@ -29,7 +29,7 @@ export const webRuntimeSecretPayload: string =
       : ''
 
 function emptyConfig(): RuntimeSecretConfig {
-  return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '' }
+  return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '', profileBannerServiceUrl: '' }
 }
 
 export type PayloadSource = () => Promise<string>
@@ -124,6 +124,9 @@ export const AppConfig = Object.freeze({
   },
   get rsaPublicKeyBase64(): string {
     return runtimeSecretConfig.config.rsaPublicKeyBase64
+  },
+  get profileBannerServiceUrl(): string {
+    return runtimeSecretConfig.config.profileBannerServiceUrl ?? ''
   },
 })
 

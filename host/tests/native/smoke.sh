@@ -124,6 +124,26 @@ async function homeSize() {
 }
 '
 
+# Sign-in steps for the home cases: consent, then the demo account by password with 自动登录.
+home_signin='
+const first = await until("the consent dialog or the sign-in view", () => el(".privacy-consent__agree") || el(".login-view"));
+if (first.matches(".privacy-consent__agree")) first.click();
+await until("the sign-in view", () => el(".login-view") && !el(".privacy-consent__agree"));
+(await until("the password tab", () => el(".login-tabs [data-mode=\"password\"]"))).click();
+await until("the password form", () => el("input[name=\"password\"]"));
+// The form may be drawn again while the sign-in view finishes loading: fill it until the button takes it.
+const button = await until("the login button", () => {
+  fill("input[name=\"account\"]", "13800000001");
+  fill("input[name=\"password\"]", "orvane-demo");
+  tick("input[name=\"agreement\"]");
+  tick("input[name=\"autoLogin\"]");
+  const submit = el(".login-submit");
+  return submit && !submit.disabled && submit;
+});
+button.click();
+await until("the signed-in view", homeName, 30000);
+'
+
 case "$case_name" in
   window)
     start_app app
@@ -461,6 +481,73 @@ return "name=" + name + " home=" + home.text + " login-view=" + Boolean(el(".log
     kill -TERM "$second_pid"
     wait_exit "$second_pid" 15
     [[ $? -ne 124 ]] || fail "the second start did not end"
+    ;;
+
+  home_update)
+    # An update answer shows the prompt after sign-in; "以后再说" stores the day's cooldown. The change
+    # log carries markup that would rename the page if it ever ran.
+    start_standin
+    answer='{"data":{"hasUpdate":true,"forceUpdate":false,"latestVersion":"9.9.9","latestBuild":"999","updateUrl":"https://dl.orvane.test/app/","changelogHtml":"<p>新功能</p><img src=x onerror=\"top.document.title=&quot;pwned&quot;\"><script>top.document.title=\"pwned\"</script>"}}'
+    standin_control home-check-update "$answer" >/dev/null || fail "the stand-in did not take the update answer"
+    body="$page_helpers$home_signin"'
+const prompt = await until("the update prompt", () => el("[data-testid=\"update-prompt\"]"), 20000);
+const heading = prompt.querySelector(".update-prompt__title").textContent.trim();
+[...prompt.querySelectorAll("button")].find((button) => button.textContent.trim() === "以后再说").click();
+const cooldown = await until("the stored cooldown", async () => {
+  const list = await b.invoke("list_auth_storage_entries", {});
+  return list.find((e) => e.key === "update_prompt_cooldown_macos_9_9_9_999")?.value;
+});
+return "heading=" + heading + " cooldown=" + (Number(cooldown) - Date.now() > 86000000) + " closed=" + !el("[data-testid=\"update-prompt\"]") + " title=" + document.title.includes("pwned");'
+    start_app app ORVANE_TEST_SCRIPT="$(script update "$body")"
+    wait_for "$work/app.out" "[test-hook] " 60 || fail "the update script did not answer"
+    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    grep -qF "[test-hook] result heading=发现新版本 cooldown=true closed=true title=false" <<<"$line" || fail "update: $line"
+    ;;
+
+  home_size)
+    # A home window resized to 1200 x 800 comes back at that size on the next start.
+    start_standin
+    body="$page_helpers$home_signin"'
+await homeSize();
+await b.invoke("plugin:window|set_size", { label: "main", value: { width: 1200, height: 800 } });
+// The size is saved 120 ms after the last resize: wait for the new one (earlier sizes may be stored first).
+let saved = "";
+await until("the saved size", async () => {
+  const list = await b.invoke("list_auth_storage_entries", {});
+  saved = list.find((e) => e.key === "ui_main_window_size_")?.value ?? "";
+  return saved === JSON.stringify({ width: 1200, height: 800 });
+}, 10000).catch(() => null);
+return "saved=" + saved;'
+    start_app first ORVANE_TEST_SCRIPT="$(script size_first "$body")"
+    first_pid=$last_pid
+    wait_for "$work/first.out" "[test-hook] " 60 || fail "the first start's script did not answer"
+    grep -qF '[test-hook] result saved={"width":1200,"height":800}' "$work/first.out" || fail "first start: $(grep -F '[test-hook]' "$work/first.out")"
+    kill -TERM "$first_pid"
+    wait_exit "$first_pid" 15
+    [[ $? -ne 124 ]] || fail "the first start did not end"
+    body="$page_helpers"'
+await until("the signed-in view", homeName, 30000);
+const size = await homeSize();
+return "home=" + size.text;'
+    start_app second ORVANE_TEST_SCRIPT="$(script size_second "$body")"
+    wait_for "$work/second.out" "[test-hook] " 60 || fail "the second start's script did not answer"
+    grep -qF "[test-hook] result home=1200x800" "$work/second.out" || fail "second start: $(grep -F '[test-hook]' "$work/second.out")"
+    [[ "$(window_size)" == "1200x800" ]] || fail "the window is $(window_size)"
+    ;;
+
+  home_hide)
+    # With the home view shown, closing the main window hides it and the process stays.
+    start_standin
+    body="$page_helpers$home_signin"'
+await homeSize();
+await b.invoke("plugin:window|close", { label: "main" });
+await until("main hidden", async () => !(await b.invoke("plugin:window|is_visible", { label: "main" })), 10000);
+await b.invoke("frontend_debug_log", { message: "home_hide: answered after the close" });
+return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" }));'
+    start_app app ORVANE_TEST_SCRIPT="$(script home_hide "$body")"
+    wait_for "$work/app.out" "[test-hook] result visible=false" 60 || fail "main was not hidden: $(grep -F '[test-hook]' "$work/app.out")"
+    wait_for "$log_file" "home_hide: answered after the close" 10 || fail "no answer after the close"
+    kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
     ;;
 
   *)

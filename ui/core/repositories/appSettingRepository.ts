@@ -1,6 +1,6 @@
 // Server-side application settings: feature switches, update check, policy pages, service contact, feedback.
 import { ApiPath } from '../apiPath'
-import { asObject, decodeData, decodePage, text, toApiError } from '../envelope'
+import { ApiError, asObject, decodeData, decodePage, text, toApiError } from '../envelope'
 import { http, type HttpResponse } from '../http'
 
 type Plain = Record<string, unknown>
@@ -138,7 +138,10 @@ export const appSettingRepository = {
       if (build !== undefined) params.build = build
       if (channel !== undefined) params.channel = channel
       const response = await http.get(ApiPath.appSettingCheckUpdate, { params })
-      return readUpdateCheck(asObject(settingData(response, '检查更新失败')) ?? {})
+      // An answer that is not an object cannot say whether there is an update: the check fails.
+      const data = asObject(settingData(response, '检查更新失败'))
+      if (!data) throw new ApiError('检查更新失败')
+      return readUpdateCheck(data)
     })
   },
   getPage(key: string, platform?: string): Promise<PolicyPage> {

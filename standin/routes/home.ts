@@ -1,0 +1,71 @@
+// Endpoints the home frame reads: the staff roles and provider identity of the signed-in account, the
+// group-creation permission and the community notice counts; and controls that change them (and the
+// update answer) for tests. Demo seeds: 13800000001 is a plain player, 13800000002 a provider.
+import { ok, type RouteContext, type StandinApi } from '../api'
+import type { StandinState } from '../state'
+
+interface HomeArea {
+  roles: Map<string, string[]>
+  providers: Set<string>
+  noticeCounts: Map<string, Record<string, number>>
+  canCreateGroup: boolean
+}
+
+const SEED_PROVIDER_PHONES = ['13800000002']
+
+function seed(state: StandinState): HomeArea {
+  const providers = new Set(state.users.filter((user) => SEED_PROVIDER_PHONES.includes(user.phone)).map((user) => user.id))
+  return { roles: new Map(), providers, noticeCounts: new Map(), canCreateGroup: true }
+}
+
+function userIdOf(state: StandinState, body: Record<string, unknown>): string {
+  const account = String(body.userId ?? body.phone ?? '')
+  const user = state.findUserByAccount(account)
+  if (!user) throw new Error(`unknown account ${account}`)
+  return user.id
+}
+
+export function register(api: StandinApi): void {
+  const { state } = api
+  const home = seed(state)
+  state.areas.set('home', home)
+  state.onReset('home', () => {
+    Object.assign(home, seed(state))
+    state.areas.delete('checkUpdate')
+  })
+
+  const me = (ctx: RouteContext) => (ctx.user as { id: string }).id
+
+  api.route('GET', '/app/staff/capabilities', (ctx) => {
+    const roles = home.roles.get(me(ctx)) ?? []
+    return ok({ staff: roles.length > 0, roles, capabilities: [] })
+  }, { auth: true })
+
+  api.route('GET', '/app/provider/identity', (ctx) => ok(home.providers.has(me(ctx))), { auth: true })
+
+  api.route('GET', '/app/group/canCreate', () => (home.canCreateGroup ? ok(null) : { code: 500, msg: '当前账号未开通建群权限' }), { auth: true })
+
+  api.route('GET', '/app/community/notice/unreadCounts', (ctx) => ok({ counts: home.noticeCounts.get(me(ctx)) ?? { like: 0, comment: 0 } }), { auth: true })
+
+  /** {userId | phone, roles}: the staff roles of an account (e.g. ["ORDER_SERVICE"]). */
+  api.control('home-roles', (body) => {
+    const roles = Array.isArray(body.roles) ? body.roles.map((role) => String(role).toUpperCase()) : []
+    home.roles.set(userIdOf(state, body), roles)
+    return roles
+  })
+
+  /** {userId | phone, provider}: whether an account is a provider. */
+  api.control('home-provider', (body) => {
+    const id = userIdOf(state, body)
+    if (body.provider === false) home.providers.delete(id)
+    else home.providers.add(id)
+    return home.providers.has(id)
+  })
+
+  /** {data}: what the update check answers in its data field (any JSON value); {clear: true} the seed. */
+  api.control('home-check-update', (body) => {
+    if (body.clear === true) state.areas.delete('checkUpdate')
+    else state.areas.set('checkUpdate', { data: body.data ?? null })
+    return true
+  })
+}

@@ -1,0 +1,49 @@
+// Community calls. So far only the interaction-notice unread counts that the home view's badge reads.
+import { reactive } from 'vue'
+import { ApiPath } from '@/core/apiPath'
+import { asObject, decodeData, toApiError } from '@/core/envelope'
+import { http } from '@/core/http'
+
+export const communityUnreadState = reactive({
+  interactionCounts: {} as Record<string, number>,
+  unreadMomentsUserCount: 0,
+  newFeedPostCount: 0,
+})
+
+function count(value: unknown): number {
+  const n = Math.trunc(Number(value))
+  return Number.isFinite(n) ? n : 0
+}
+
+/** Fills the unread state from an answer and answers the notice total (the sum of the counts, each at least 0). */
+export function applyUnreadCounts(data: unknown): number {
+  const answer = asObject(data) ?? {}
+  const nested = asObject(answer.counts)
+  const source = nested ?? answer
+  const counts: Record<string, number> = {}
+  for (const [key, value] of Object.entries(source)) counts[key] = count(value)
+  communityUnreadState.interactionCounts = counts
+  communityUnreadState.unreadMomentsUserCount = nested ? count(answer.unreadMomentsUserCount) : 0
+  communityUnreadState.newFeedPostCount = nested ? count(answer.newFeedPostCount) : 0
+  return Object.values(counts).reduce((sum, value) => sum + Math.max(0, value), 0)
+}
+
+export function resetCommunityUnreadState(): void {
+  communityUnreadState.interactionCounts = {}
+  communityUnreadState.unreadMomentsUserCount = 0
+  communityUnreadState.newFeedPostCount = 0
+}
+
+async function loadUnreadCounts(): Promise<number> {
+  try {
+    const response = await http.get(`${ApiPath.community}/notice/unreadCounts`)
+    return applyUnreadCounts(decodeData(response.data, '加载社区互动未读数失败'))
+  } catch (error) {
+    throw toApiError(error, '加载社区互动未读数失败')
+  }
+}
+
+export const communityRepository = {
+  loadUnreadCounts,
+  noticeUnreadTotal: loadUnreadCounts,
+}

@@ -1,0 +1,71 @@
+// Online statuses of the peers the user sees: read when the set of peers changes (or once a minute),
+// subscribed for pushes, and dropped when online status is turned off. One refresh runs at a time.
+import { reactive } from 'vue'
+import { onlineStatusLabel } from '@/chat/conversationRows'
+import { homeChat, type UserStatus } from './homeChat'
+import { statusIds } from './timing'
+
+export const STATUS_FRESH_MS = 60_000
+
+export const onlineLabels = reactive(new Map<string, string>())
+
+let subscribed = new Set<string>()
+let refreshedAt = 0
+let running: Promise<void> | null = null
+
+export interface StatusContext {
+  shown: () => boolean
+  deviceModel: () => boolean
+  now?: () => number
+}
+
+export function applyStatuses(statuses: readonly UserStatus[], deviceModel: boolean): void {
+  for (const status of statuses) onlineLabels.set(status.userId, onlineStatusLabel(status.statusType, deviceModel ? status.devices : []))
+}
+
+async function runRefresh(context: StatusContext): Promise<void> {
+  const chat = homeChat()
+  if (!context.shown() || !chat.isLoggedIn()) return
+  const now = (context.now ?? Date.now)()
+  const ids = statusIds(chat.statusCandidateIds())
+  if (ids.length === 0) {
+    await endStatusSubscriptions()
+    return
+  }
+  const same = ids.length === subscribed.size && ids.every((id) => subscribed.has(id))
+  if (same && now - refreshedAt < STATUS_FRESH_MS) return
+  applyStatuses(await chat.getUserStatus(ids), context.deviceModel())
+  const next = new Set(ids)
+  const left = [...subscribed].filter((id) => !next.has(id))
+  const added = ids.filter((id) => !subscribed.has(id))
+  if (left.length) await chat.unsubscribeUserStatus(left)
+  if (added.length) await chat.subscribeUserStatus(added)
+  subscribed = next
+  refreshedAt = now
+}
+
+export function refreshStatuses(context: StatusContext): Promise<void> {
+  if (running) return running
+  running = runRefresh(context)
+    .catch(() => {})
+    .finally(() => {
+      running = null
+    })
+  return running
+}
+
+/** Ends every subscription; with `markOffline` every known peer shows offline with an empty label. */
+export async function endStatusSubscriptions(markOffline = false): Promise<void> {
+  const had = subscribed.size > 0
+  subscribed = new Set()
+  refreshedAt = 0
+  if (markOffline) for (const id of onlineLabels.keys()) onlineLabels.set(id, '')
+  if (had) await homeChat().unsubscribeUserStatus(null).catch(() => {})
+}
+
+export function resetStatusState(): void {
+  subscribed = new Set()
+  refreshedAt = 0
+  running = null
+  onlineLabels.clear()
+}

@@ -1,0 +1,18 @@
+// Test helpers of the home area: a table of canned REST answers behind the HTTP client.
+import { vi } from 'vitest'
+import { http, type HttpRequestConfig, type HttpResponse } from '@/core/http'
+
+export type Answer = unknown | ((config: { url: string; params?: Record<string, unknown> }) => unknown)
+
+/** GET answers by path; a path without an answer fails like a network error. Answers the spy. */
+export function answerGets(table: Record<string, Answer>) {
+  return vi.spyOn(http, 'get').mockImplementation(async (url: string, options?: Partial<HttpRequestConfig>) => {
+    if (!(url in table)) throw new Error(`Network Error ${url}`)
+    const entry = table[url]
+    const data = typeof entry === 'function' ? (entry as (c: { url: string; params?: Record<string, unknown> }) => unknown)({ url, params: options?.params as Record<string, unknown> }) : entry
+    if (data instanceof Error) throw data
+    return { data: await data, status: 200, headers: {}, config: { url, method: 'GET' } } as HttpResponse
+  })
+}
+
+export const envelope = (data: unknown) => ({ code: 200, msg: 'ok', data })
