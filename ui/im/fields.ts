@@ -11,6 +11,17 @@ export function asRecord(value: unknown): AnyRecord {
   return isRecord(value) ? value : {}
 }
 
+// The readers below look up many names that most records lack, on records of many shapes. Read
+// as `record[key]`, each such miss goes through the engine's shared lookup cache for objects of
+// unknown shape, which thrashes at this variety and falls back to a slow generic lookup almost
+// every time. An own-property test answers a miss on a plain record without that cache; records
+// with a prototype of their own (class instances with getters) are still read the ordinary way.
+export function fieldOf(record: AnyRecord, key: string): unknown {
+  if (Object.hasOwn(record, key)) return record[key]
+  const prototype: unknown = Object.getPrototypeOf(record)
+  return prototype === Object.prototype || prototype === null ? undefined : record[key]
+}
+
 /** Text of a scalar, trimmed; records, lists and empty values give "". */
 export function textOf(value: unknown): string {
   if (typeof value === 'string') return value.trim()
@@ -24,7 +35,7 @@ export function textOf(value: unknown): string {
 export function firstText(record: unknown, keys: readonly string[]): string {
   if (!isRecord(record)) return ''
   for (const key of keys) {
-    const text = textOf(record[key])
+    const text = textOf(fieldOf(record, key))
     if (text) return text
   }
   return ''
@@ -49,7 +60,7 @@ function numberOf(value: unknown): number {
 export function firstNumber(record: unknown, keys: readonly string[]): number {
   if (!isRecord(record)) return 0
   for (const key of keys) {
-    const value = record[key]
+    const value = fieldOf(record, key)
     if (typeof value !== 'number' || !Number.isFinite(value) || value <= 0) continue
     return Math.floor(value)
   }
@@ -60,7 +71,7 @@ export function firstNumber(record: unknown, keys: readonly string[]): number {
 export function firstCount(record: unknown, keys: readonly string[]): number {
   if (!isRecord(record)) return 0
   for (const key of keys) {
-    const value = numberOf(record[key])
+    const value = numberOf(fieldOf(record, key))
     if (Number.isFinite(value) && value > 0) return Math.floor(value)
   }
   return 0
@@ -70,7 +81,7 @@ export function firstCount(record: unknown, keys: readonly string[]): number {
 export function nullableNumber(record: unknown, keys: readonly string[]): number | null {
   if (!isRecord(record)) return null
   for (const key of keys) {
-    const value = record[key]
+    const value = fieldOf(record, key)
     if (typeof value === 'number' && Number.isFinite(value)) return value
   }
   return null
@@ -109,25 +120,28 @@ export function payloadText(value: unknown): string {
 }
 
 /** JSON text → record, or null for anything that is not a JSON object. */
-// The same custom data text is read by several display rules in a row: the last two parses are
-// kept. Parsed records are shared, so callers treat them as read-only.
+// The same custom data text is read by several display rules in a row: the last few parses are
+// kept. Parsed records are shared, so callers treat them as read-only. Texts that cannot hold an
+// object (most messages have empty custom data) are answered without touching the memo, so they
+// never push out a parse that the next rule will ask for again.
 const parseMemo: { text: string; value: AnyRecord | null }[] = []
+const PARSE_MEMO_SIZE = 4
 
 export function parseJsonRecord(text: unknown): AnyRecord | null {
   if (typeof text !== 'string') return isRecord(text) ? text : null
+  if (text === '') return null
   for (const entry of parseMemo) if (entry.text === text) return entry.value
-  let value: AnyRecord | null = null
   const t = text.trim()
-  if (t.startsWith('{')) {
-    try {
-      const parsed: unknown = JSON.parse(t)
-      value = isRecord(parsed) ? parsed : null
-    } catch {
-      value = null
-    }
+  if (!t.startsWith('{')) return null
+  let value: AnyRecord | null = null
+  try {
+    const parsed: unknown = JSON.parse(t)
+    value = isRecord(parsed) ? parsed : null
+  } catch {
+    value = null
   }
   parseMemo.unshift({ text, value })
-  if (parseMemo.length > 2) parseMemo.pop()
+  if (parseMemo.length > PARSE_MEMO_SIZE) parseMemo.pop()
   return value
 }
 

@@ -307,48 +307,59 @@ function stableMessageId(message: AnyRecord, source: AnyRecord, conversationID: 
 
 // ---- Media ----
 
-interface ImageEntry {
-  type: number
-  record: AnyRecord
+const IMAGE_URL_KEYS = ['localUrl', 'url', 'imageUrl', 'downloadUrl']
+const IMAGE_WIDTH_KEYS = ['width', 'imageWidth']
+const IMAGE_HEIGHT_KEYS = ['height', 'imageHeight']
+const NO_IMAGE_ENTRIES: ReadonlyMap<number, AnyRecord> = new Map()
+
+/** The first entry of each size type of an image's info list. */
+function imageEntriesByType(list: unknown): ReadonlyMap<number, AnyRecord> {
+  if (!Array.isArray(list) || list.length === 0) return NO_IMAGE_ENTRIES
+  const byType = new Map<number, AnyRecord>()
+  for (const record of list) {
+    if (!isRecord(record)) continue
+    const type = Number(record.type)
+    if (!byType.has(type)) byType.set(type, record)
+  }
+  return byType
 }
 
-const IMAGE_URL_KEYS = ['localUrl', 'url', 'imageUrl', 'downloadUrl']
+function imageUrlOf(record: AnyRecord | undefined): string {
+  return record ? firstText(record, IMAGE_URL_KEYS) : ''
+}
 
+function firstSize(records: readonly (AnyRecord | undefined)[], keys: readonly string[]): number {
+  for (const record of records) {
+    const n = record ? firstNumber(record, keys) : 0
+    if (n > 0) return n
+  }
+  return 0
+}
+
+// Two numbering schemes of the size types exist: 0 original, 1 large, 2 thumbnail; or 1 original,
+// 2 large, 3 and 4 thumbnails. A list holding type 0 uses the first.
 function imageFields(payload: AnyRecord) {
-  const entries: ImageEntry[] = (Array.isArray(payload.imageInfoArray) ? payload.imageInfoArray : [])
-    .filter(isRecord)
-    .map((record) => ({ type: Number(record.type), record }))
-  const zeroScheme = entries.some((e) => e.type === 0)
-  const byType = (t: number) => entries.find((e) => e.type === t)?.record
-  const full = zeroScheme ? byType(0) : byType(1)
-  const large = zeroScheme ? byType(1) : byType(2)
-  const thumb = zeroScheme ? byType(2) : (byType(4) ?? byType(3))
-  const url = (r: AnyRecord | undefined) => (r ? firstText(r, IMAGE_URL_KEYS) : '')
-  let imageUrl = url(thumb) || url(full) || url(large)
-  let imagePreviewUrl = url(full) || url(thumb) || url(large)
+  const byType = imageEntriesByType(payload.imageInfoArray)
+  const original = asRecord(payload.originalImageInfo)
+  const zeroScheme = byType.has(0)
+  const full = byType.get(zeroScheme ? 0 : 1)
+  const large = byType.get(zeroScheme ? 1 : 2)
+  const thumb = zeroScheme ? byType.get(2) : (byType.get(4) ?? byType.get(3))
+  let imageUrl = imageUrlOf(thumb) || imageUrlOf(full) || imageUrlOf(large)
+  let imagePreviewUrl = imageUrlOf(full) || imageUrlOf(thumb) || imageUrlOf(large)
   if (!imageUrl && !imagePreviewUrl) {
-    for (const fallback of [asRecord(payload.originalImageInfo), payload]) {
-      const u = firstText(fallback, IMAGE_URL_KEYS)
-      if (u) {
-        imageUrl = imagePreviewUrl = u
-        break
-      }
-    }
+    imageUrl = imagePreviewUrl = firstText(original, IMAGE_URL_KEYS) || firstText(payload, IMAGE_URL_KEYS)
   }
-  const order = zeroScheme ? [2, 0, 1] : [4, 3, 1, 2]
-  const sized = [...order.map(byType), asRecord(payload.originalImageInfo), payload]
-  const size = (keys: string[]) => {
-    for (const r of sized) {
-      const n = r ? firstNumber(r, keys) : 0
-      if (n > 0) return n
-    }
-    return 0
-  }
+  // Dimensions come from the thumbnail first, then the original and large entries, then the
+  // original image info and the payload itself.
+  const sized = zeroScheme
+    ? [byType.get(2), byType.get(0), byType.get(1), original, payload]
+    : [byType.get(4), byType.get(3), byType.get(1), byType.get(2), original, payload]
   return {
     imageUrl,
     imagePreviewUrl,
-    imageWidth: size(['width', 'imageWidth']),
-    imageHeight: size(['height', 'imageHeight']),
+    imageWidth: firstSize(sized, IMAGE_WIDTH_KEYS),
+    imageHeight: firstSize(sized, IMAGE_HEIGHT_KEYS),
   }
 }
 
