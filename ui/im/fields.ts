@@ -16,10 +16,19 @@ export function asRecord(value: unknown): AnyRecord {
 // unknown shape, which thrashes at this variety and falls back to a slow generic lookup almost
 // every time. An own-property test answers a miss on a plain record without that cache; records
 // with a prototype of their own (class instances with getters) are still read the ordinary way.
-export function fieldOf(record: AnyRecord, key: string): unknown {
-  if (Object.hasOwn(record, key)) return record[key]
+function isPlainRecord(record: AnyRecord): boolean {
   const prototype: unknown = Object.getPrototypeOf(record)
-  return prototype === Object.prototype || prototype === null ? undefined : record[key]
+  return prototype === Object.prototype || prototype === null
+}
+
+function read(record: AnyRecord, key: string, plain: boolean): unknown {
+  if (!plain) return record[key]
+  return Object.hasOwn(record, key) ? record[key] : undefined
+}
+
+/** `record[key]`, cheaper for a name the record lacks. */
+export function fieldOf(record: AnyRecord, key: string): unknown {
+  return Object.hasOwn(record, key) || !isPlainRecord(record) ? record[key] : undefined
 }
 
 /** Text of a scalar, trimmed; records, lists and empty values give "". */
@@ -34,8 +43,9 @@ export function textOf(value: unknown): string {
 /** The first key whose value, as trimmed text, is non-empty. */
 export function firstText(record: unknown, keys: readonly string[]): string {
   if (!isRecord(record)) return ''
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const text = textOf(fieldOf(record, key))
+    const text = textOf(read(record, key, plain))
     if (text) return text
   }
   return ''
@@ -59,8 +69,9 @@ function numberOf(value: unknown): number {
 /** The first key whose value is a finite number above 0, floored; else 0. */
 export function firstNumber(record: unknown, keys: readonly string[]): number {
   if (!isRecord(record)) return 0
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const value = fieldOf(record, key)
+    const value = read(record, key, plain)
     if (typeof value !== 'number' || !Number.isFinite(value) || value <= 0) continue
     return Math.floor(value)
   }
@@ -70,8 +81,9 @@ export function firstNumber(record: unknown, keys: readonly string[]): number {
 /** Like `firstNumber` but also accepting numeric texts (sequences sometimes arrive as text). */
 export function firstCount(record: unknown, keys: readonly string[]): number {
   if (!isRecord(record)) return 0
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const value = numberOf(fieldOf(record, key))
+    const value = numberOf(read(record, key, plain))
     if (Number.isFinite(value) && value > 0) return Math.floor(value)
   }
   return 0
@@ -80,8 +92,9 @@ export function firstCount(record: unknown, keys: readonly string[]): number {
 /** The first key whose value is a finite number (0 included); else null. */
 export function nullableNumber(record: unknown, keys: readonly string[]): number | null {
   if (!isRecord(record)) return null
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const value = fieldOf(record, key)
+    const value = read(record, key, plain)
     if (typeof value === 'number' && Number.isFinite(value)) return value
   }
   return null
@@ -151,16 +164,16 @@ export function parseJsonRecord(text: unknown): AnyRecord | null {
  */
 export function mergedSource(message: AnyRecord): AnyRecord {
   const copy: AnyRecord = { ...message }
-  const elements = message.elements
+  const elements = fieldOf(message, 'elements')
   if (isRecord(elements)) Object.assign(copy, elements)
-  const ownPayload = asRecord(message.payload)
+  const ownPayload = asRecord(fieldOf(message, 'payload'))
   if (Array.isArray(elements) && isRecord(elements[0])) {
     const first = elements[0]
     Object.assign(copy, first)
     copy.payload = { ...asRecord(first.content), ...asRecord(first.payload), ...ownPayload }
     return copy
   }
-  const body = message.messageBody
+  const body = fieldOf(message, 'messageBody')
   if (Array.isArray(body) && isRecord(body[0])) {
     const first = body[0]
     Object.assign(copy, first)
@@ -168,7 +181,7 @@ export function mergedSource(message: AnyRecord): AnyRecord {
     copy.payload = { ...asRecord(first.payload), ...ownPayload }
     return copy
   }
-  copy.payload = message.payload
+  copy.payload = fieldOf(message, 'payload')
   return copy
 }
 

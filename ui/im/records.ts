@@ -6,6 +6,7 @@ import {
   type AnyRecord,
   asRecord,
   countOf,
+  fieldOf,
   firstCount,
   firstNumber,
   firstText,
@@ -200,9 +201,15 @@ export interface ListOptions {
 
 export function isMarkedRevoked(message: AnyRecord, source: AnyRecord): boolean {
   for (const r of [message, source]) {
-    if (r.isRevoked === true) return true
-    if (Number(r.isPlaceMessage) === 2 || Number(r.msgFlagBits) === 8 || Number(r.lastMessageFlag) === 8) return true
-    const cloud = parseJsonRecord(textOf(r.cloudCustomData))
+    if (fieldOf(r, 'isRevoked') === true) return true
+    if (
+      Number(fieldOf(r, 'isPlaceMessage')) === 2 ||
+      Number(fieldOf(r, 'msgFlagBits')) === 8 ||
+      Number(fieldOf(r, 'lastMessageFlag')) === 8
+    ) {
+      return true
+    }
+    const cloud = parseJsonRecord(textOf(fieldOf(r, 'cloudCustomData')))
     if (cloud && toBoolean(cloud.isRevoke)) return true
   }
   return false
@@ -374,7 +381,8 @@ interface VideoMeta {
 }
 
 function videoMetaOf(local: AnyRecord | null): VideoMeta | null {
-  const m = local && isRecord(local.bvVideoMessageMeta) ? local.bvVideoMessageMeta : null
+  const stored = local ? fieldOf(local, 'bvVideoMessageMeta') : null
+  const m = isRecord(stored) ? stored : null
   if (!m) return null
   const meta: VideoMeta = {
     fileName: firstText(m, ['fileName', 'name']),
@@ -405,7 +413,10 @@ function conversationIdOf(message: AnyRecord, source: AnyRecord, own: boolean): 
 }
 
 function customDataOf(message: AnyRecord, payload: AnyRecord): string {
-  return payloadText(payload.data) || payloadText(payload.extension) || payloadText(payload.text) || payloadText(message.data)
+  return payloadText(fieldOf(payload, 'data')) ||
+    payloadText(fieldOf(payload, 'extension')) ||
+    payloadText(fieldOf(payload, 'text')) ||
+    payloadText(fieldOf(message, 'data'))
 }
 
 export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatMessage | null {
@@ -416,17 +427,17 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
   const loginUserId = ctx.loginUserId
   const sender = firstText(message, ['from', 'fromAccount', 'sender']) || firstText(source, ['from'])
   const isSelf =
-    message.isSelf === true ||
-    textOf(message.isSelf) === 'true' ||
-    textOf(message.flow) === 'out' ||
+    fieldOf(message, 'isSelf') === true ||
+    textOf(fieldOf(message, 'isSelf')) === 'true' ||
+    textOf(fieldOf(message, 'flow')) === 'out' ||
     (sender !== '' && loginUserId !== '' && sender === loginUserId)
   const conversationID = conversationIdOf(message, source, isSelf)
   if (!conversationID) return null
   const kind: 'c2c' | 'group' = conversationID.toUpperCase().startsWith('GROUP') ? 'group' : 'c2c'
   const type = elementTypeOf(message, source)
   const customData = customDataOf(message, payload)
-  const cloudCustomData = textOf(message.cloudCustomData) || textOf(source.cloudCustomData)
-  const localCustomData = textOf(message.localCustomData) || textOf(source.localCustomData)
+  const cloudCustomData = textOf(fieldOf(message, 'cloudCustomData')) || textOf(fieldOf(source, 'cloudCustomData'))
+  const localCustomData = textOf(fieldOf(message, 'localCustomData')) || textOf(fieldOf(source, 'localCustomData'))
   const local = parseJsonRecord(localCustomData)
   const standaloneRevoke = isStandaloneRevoke(message, source, type)
   const isRevoked = standaloneRevoke || isMarkedRevoked(message, source)
@@ -462,12 +473,12 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
 
   const video = videoMetaOf(local)
   const image = imageFields(payload)
-  const snapshot = asRecord(payload.snapshot)
+  const snapshot = asRecord(fieldOf(payload, 'snapshot'))
   const time = firstNumber(message, ['time']) || firstNumber(source, ['time'])
   const groupID = firstTextOf([message, source], ['groupID', 'groupId'])
   let userID = firstTextOf([message, source], ['userID', 'userId'])
-  if (kind === 'c2c' && !userID) userID = isSelf ? textOf(message.to) : sender
-  const readInfo = asRecord(message.readReceiptInfo ?? source.readReceiptInfo)
+  if (kind === 'c2c' && !userID) userID = isSelf ? textOf(fieldOf(message, 'to')) : sender
+  const readInfo = asRecord(fieldOf(message, 'readReceiptInfo') ?? fieldOf(source, 'readReceiptInfo'))
 
   return {
     messageID: stableMessageId(message, source, conversationID, type, customData),
@@ -475,12 +486,12 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     kind,
     isSelf,
     from: sender,
-    to: textOf(message.to) || textOf(source.to),
+    to: textOf(fieldOf(message, 'to')) || textOf(fieldOf(source, 'to')),
     userID,
     groupID,
     type,
     flow: isSelf ? 'out' : 'in',
-    status: textOf(message.status) || 'success',
+    status: textOf(fieldOf(message, 'status')) || 'success',
     timestampMs: time > 0 ? time * 1000 : Date.now(),
     sequence: firstCount(message, ['sequence', 'seq', 'lastSequence']) || firstCount(source, ['sequence', 'seq', 'lastSequence']),
     previewText,
@@ -488,7 +499,7 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     customData,
     localCustomData,
     cloudCustomData,
-    translatedText: local ? textOf(local.translatedText) : '',
+    translatedText: local ? textOf(fieldOf(local, 'translatedText')) : '',
     avatar: firstTextOf([message, source], ['avatar']),
     nick: firstTextOf([message, source], ['nick']),
     nameCard: firstTextOf([message, source], ['nameCard']),
@@ -512,7 +523,7 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     locationDescription: firstText(payload, ['description', 'desc']),
     locationLatitude: nullableNumber(payload, ['latitude', 'lat']),
     locationLongitude: nullableNumber(payload, ['longitude', 'lng', 'lon']),
-    relayAbstractList: stringList(payload.abstractList ?? payload.messageAbstractList),
+    relayAbstractList: stringList(fieldOf(payload, 'abstractList') ?? fieldOf(payload, 'messageAbstractList')),
     stickerSource: sticker?.source ?? '',
     stickerLocalKey: sticker?.localKey ?? '',
     stickerPackId: sticker?.packId ?? '',
@@ -521,8 +532,8 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     stickerHash: sticker?.hash ?? '',
     userCard,
     miniProgram,
-    needReadReceipt: message.needReadReceipt === true,
-    isPeerRead: toBoolean(message.isPeerRead ?? readInfo.isPeerRead),
+    needReadReceipt: fieldOf(message, 'needReadReceipt') === true,
+    isPeerRead: toBoolean(fieldOf(message, 'isPeerRead') ?? fieldOf(readInfo, 'isPeerRead')),
     isEdited: isEditedFlag(cloudCustomData),
     isRevoked,
     isSilentDeleted: isSilentlyDeleted(cloudCustomData, localCustomData),
