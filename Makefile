@@ -12,7 +12,7 @@ STANDIN_KEY_DIR ?= $(BUILD)/standin
 RUNTIME_PAYLOAD := $(BUILD)/runtime-config.payload
 STANDIN_BUILD_ENV := $(if $(RUNTIME_CONFIG),,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(STANDIN_PORT))
 
-.PHONY: all deps runtime-config build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean
+.PHONY: all deps runtime-config build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint
 
 all: build
 
@@ -56,8 +56,13 @@ test-host:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE native --timeout 300
 
 test-ui:
+	npx eslint ui standin tools e2e
+	npx tsx tools/layering/checkImports.ts ui
 	npx vue-tsc --noEmit -p tsconfig.json
 	node tools/vitest-summary.mjs
+
+lint:
+	npx eslint ui standin tools e2e
 
 test-e2e:
 	node tools/run-e2e.mjs

@@ -41,7 +41,7 @@ function start(command, argv, env) {
 
 async function stop(child) {
   if (child.exitCode !== null || child.signalCode !== null) return
-  try { process.kill(-child.pid, 'SIGKILL') } catch {}
+  try { process.kill(-child.pid, 'SIGKILL') } catch { /* already gone */ }
   for (let i = 0; i < 50 && children.has(child); i++) await sleep(20)
 }
 
@@ -71,7 +71,9 @@ function tree(rootPid) {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ')
       parents.set(Number(entry), { ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) })
-    } catch {}
+    } catch {
+      // The process ended while the list was read.
+    }
   }
   const pids = [rootPid]
   for (let i = 0; i < pids.length; i++) for (const [pid, p] of parents) if (p.ppid === pids[i]) pids.push(pid)
@@ -84,7 +86,9 @@ function pssMb(rootPid) {
     try {
       const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))
       if (m) kb += Number(m[1])
-    } catch {}
+    } catch {
+      // The process ended while the list was read.
+    }
   }
   return kb / 1024
 }

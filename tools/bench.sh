@@ -2,7 +2,8 @@
 # `make bench`: every benchmark prints `BENCH <name> <value> <unit>` lines; nothing here asserts.
 #  - host benchmark programs built beside the tests (*_bench executables in the build directory);
 #  - the web interface's benchmarks (tools/bench-web.ts) and the chat record normalisation;
-#  - the host against Chromium in app mode (tools/bench-host.mjs), under a private Xvfb and D-Bus.
+#  - the host against Chromium in app mode (tools/bench-host.mjs), under a private Xvfb and D-Bus;
+#  - the CPU of views at rest in the host against the stand-in (tools/bench-view-idle.mjs), likewise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -36,4 +37,20 @@ if [[ -x "$BUILD/orvane" ]]; then
     rm -rf "$work"
     exit $rc
   ' bench "$BUILD/orvane" || echo "bench: host benchmark failed" >&2
+fi
+
+if [[ -x "$BUILD/orvane" && -f "$BUILD/runtime-config.payload" ]]; then
+  echo "bench: views at rest"
+  dbus-run-session -- bash -c '
+    work=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+    export DISPLAY=":$(tr -dc 0-9 <"$work/display")" NO_AT_BRIDGE=1
+    node tools/bench-view-idle.mjs --app "$1" --payload "$2"
+    rc=$?
+    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+    exit $rc
+  ' bench "$BUILD/orvane" "$BUILD/runtime-config.payload" || echo "bench: view idle benchmark failed" >&2
 fi

@@ -3,14 +3,13 @@
 import { createApp } from 'vue'
 import App from './App.vue'
 import { baseUrlManager } from './core/baseUrl'
+import { UNAUTHORIZED_EVENT } from './core/events'
 import { loadCoreRuntime } from './core/coreStartup'
 import { setUnauthorizedHandler } from './core/http'
 import { installFileDropGuard, installFocusModalityMarker } from './core/pageGuards'
 import { appBootstrapConfigService } from './core/services/appBootstrapConfigService'
 import { applyCurrentWindowProfile } from './core/windowKinds'
 import { setImDeps } from './im/deps'
-
-export const UNAUTHORIZED_EVENT = 'bv:unauthorized'
 
 /** Storage cache, runtime configuration, window profile, then the root view; each step awaited. */
 export async function bootstrap(): Promise<void> {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { StaffWorkbenchError } from '@/core/envelope'
+import { ApiError } from '@/core/envelope'
 import { resetHttpForTests, setHttpTransport, type TransportRequest } from '@/core/http'
 import { runtimeSecretConfig } from '@/core/runtimeConfig'
 import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
@@ -177,9 +177,9 @@ describe('requests', () => {
   ])('fails on %s with the text the user should see', async (_name, answer, message, code) => {
     serve({ 'PUT /app/user/security/phone': answer as Answer })
     const failure = await repo.updatePhone({ phoneNumber: '13900000000', currentPhoneCode: null, newPhoneCode: '1', loginPassword: null }).catch((e: unknown) => e)
-    expect(failure).toBeInstanceOf(StaffWorkbenchError)
-    expect((failure as StaffWorkbenchError).message).toBe(message)
-    expect((failure as StaffWorkbenchError).code).toBe(code)
+    expect(failure).toBeInstanceOf(ApiError)
+    expect((failure as ApiError).message).toBe(message)
+    expect((failure as ApiError).code).toBe(code)
   })
 
   it.each([

@@ -1,7 +1,7 @@
 // Client of the account-security area: the verification policy, codes for the bound phone, phone, login
 // password and fund password changes, the picture captcha in front of codes for a typed phone, the wallet
 // state as the security page shows it, and the account cancellation. It keeps no state.
-import { asObject, bool, decodeData, decodeObject, serverTime, StaffWorkbenchError, text, toWorkbenchError } from '@/core/envelope'
+import { asObject, bool, decodeData, decodeObject, serverTime, ApiError, text, toApiError } from '@/core/envelope'
 import { http, HttpError, type HttpResponse } from '@/core/http'
 import type { SecurityCaptcha } from './securityCaptcha'
 
@@ -136,7 +136,7 @@ export function mapCancelStatus(record: Record<string, unknown>): AccountCancelS
 // The REST client's own texts (transport failures, a session it could not renew) never reach the user.
 function isClientText(error: unknown): boolean {
   if (error instanceof HttpError && !error.response) return true
-  return error instanceof Error && !(error instanceof StaffWorkbenchError) && error.message === 'Unauthorized'
+  return error instanceof Error && !(error instanceof ApiError) && error.message === 'Unauthorized'
 }
 
 async function call<T>(fallback: string, request: () => Promise<HttpResponse>, read: (body: unknown) => T): Promise<T> {
@@ -144,8 +144,8 @@ async function call<T>(fallback: string, request: () => Promise<HttpResponse>, r
     const response = await request()
     return read(response.data)
   } catch (error) {
-    if (isClientText(error)) throw new StaffWorkbenchError(fallback)
-    throw toWorkbenchError(error, fallback)
+    if (isClientText(error)) throw new ApiError(fallback)
+    throw toApiError(error, fallback)
   }
 }
 
@@ -258,7 +258,7 @@ export const accountSecurityRepository = {
         const data = decodeData(body, fallback)
         if (data === null || data === undefined) return { ...NO_CANCEL_APPLICATION }
         const record = asObject(data)
-        if (!record) throw new StaffWorkbenchError(`${fallback}：对象格式异常`)
+        if (!record) throw new ApiError(`${fallback}：对象格式异常`)
         return mapCancelStatus(record)
       },
     )

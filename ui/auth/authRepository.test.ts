@@ -31,9 +31,15 @@ describe('reading answers', () => {
     [{ code: 500, msg: '   ' }, '登录失败'],
     [{ code: 500, msg: '密码错误' }, '密码错误'],
     ['<html>', '登录失败'],
-    [{ code: '200' }, '登录失败'],
+    [{ code: '201' }, '登录失败'],
+    [{ code: 'ok' }, '登录失败'],
   ])('refuses the envelope %j with %s', (body, message) => {
     expect(() => mustSuccess(body, '登录失败')).toThrow(message)
+  })
+
+  // The same rule as every other area's: a numeric text is the number it spells.
+  it.each([[{ code: 200 }], [{ code: '200' }], [{ code: 0 }], [{ code: ' 0 ' }]])('accepts the envelope %j', (body) => {
+    expect(mustSuccess(body, '登录失败')).toBe(body)
   })
 })
 

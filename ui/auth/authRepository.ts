@@ -3,11 +3,14 @@
 // logout. It writes nothing but the two prefetch copies; storing a session is the caller's.
 import { CREDENTIAL_KEYS, discardActiveAccountRecord } from '@/core/accountDirectory'
 import { ApiPath } from '@/core/apiPath'
+import { envelopeBody, isSuccessEnvelope } from '@/core/envelope'
 import { endAuthSession, http } from '@/core/http'
 import { getClientId } from '@/core/runtimeConfig'
 import { storage, StorageKeys } from '@/core/storage'
+import { avatarOfUserInfo, displayNameOfUserInfo, resolveImUserIdFromUserInfo, resolveUserIdFromUserInfo, type UserInfo } from '@/core/userRecord'
 
-export type UserInfo = Record<string, unknown>
+export type { UserInfo } from '@/core/userRecord'
+export { avatarOfUserInfo, displayNameOfUserInfo, resolveImUserIdFromUserInfo, resolveUserIdFromUserInfo }
 
 export interface LoginResult {
   accessToken: string
@@ -66,27 +69,13 @@ export const GRANT_EMAIL = 'frontendEmail'
 
 type Plain = Record<string, unknown>
 
-/** Error of a refused or unreadable answer; `code` is the envelope's code when it had one. */
-export class AuthError extends Error {
-  constructor(
-    message: string,
-    readonly code: number | null = null,
-  ) {
-    super(message)
-    this.name = 'AuthError'
-  }
-}
-
 function isPlain(value: unknown): value is Plain {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
-/** The answer body unchanged when its code is the number 200 or 0; otherwise an error with its text. */
+/** The answer body unchanged when its envelope says success; otherwise an ApiError with its text. */
 export function mustSuccess(body: unknown, fallback: string): Plain {
-  if (isPlain(body) && (body.code === 200 || body.code === 0)) return body
-  const msg = isPlain(body) && typeof body.msg === 'string' ? body.msg.trim() : ''
-  const code = isPlain(body) && typeof body.code === 'number' ? body.code : null
-  throw new AuthError(msg || fallback, code)
+  return envelopeBody(body, fallback)
 }
 
 function wireText(value: unknown): string {
@@ -119,36 +108,6 @@ export function mapLoginResult(data: unknown): LoginResult {
   if (userSig !== undefined) result.userSig = userSig
   if (imUserId !== undefined) result.imUserId = imUserId
   return result
-}
-
-function firstNonBlank(user: UserInfo | null | undefined, keys: readonly string[]): string {
-  if (!user) return ''
-  for (const key of keys) {
-    const value = wireText(user[key]).trim()
-    if (value) return value
-  }
-  return ''
-}
-
-const USER_ID_KEYS = ['id', 'userId', 'user_id', 'uid'] as const
-const IM_USER_ID_KEYS = ['imUserId', 'im_user_id', 'imUid', 'im_uid', 'uid', 'userId', 'id'] as const
-const NAME_KEYS = ['nickname', 'nickName', 'name', 'username', 'userName', 'account'] as const
-const AVATAR_KEYS = ['avatar', 'avatarUrl', 'avatar_url', 'headImg', 'headImgUrl', 'head_img', 'head_img_url'] as const
-
-export function resolveUserIdFromUserInfo(user: UserInfo | null | undefined): string | null {
-  return firstNonBlank(user, USER_ID_KEYS) || null
-}
-
-export function resolveImUserIdFromUserInfo(user: UserInfo | null | undefined): string | null {
-  return firstNonBlank(user, IM_USER_ID_KEYS) || null
-}
-
-export function displayNameOfUserInfo(user: UserInfo | null | undefined): string {
-  return firstNonBlank(user, NAME_KEYS)
-}
-
-export function avatarOfUserInfo(user: UserInfo | null | undefined): string {
-  return firstNonBlank(user, AVATAR_KEYS)
 }
 
 function readRegisterConfig(source: Plain): RegisterConfig {
@@ -193,17 +152,23 @@ function messageOr(envelope: Plain, fallback: string): string {
   return typeof envelope.msg === 'string' && envelope.msg.trim() ? envelope.msg : fallback
 }
 
+/** The server's picture captcha as it is now, read by the one rule for its fields: enabled unless the server
+ *  says so (a missing or null `captchaEnabled` means enabled), the picture and its id as texts. */
+export async function fetchCaptchaImage(): Promise<CaptchaImage> {
+  const response = await http.get(ApiPath.authCode)
+  const envelope = mustSuccess(response.data, '获取验证码失败')
+  const data = isPlain(envelope.data) ? envelope.data : {}
+  return {
+    captchaEnabled: data.captchaEnabled === undefined || data.captchaEnabled === null ? true : Boolean(data.captchaEnabled),
+    imgBase64: wireText(data.img),
+    uuid: wireText(data.uuid),
+  }
+}
+
 export const authRepository = {
   async getCodeImg(): Promise<CaptchaImage> {
     try {
-      const response = await http.get(ApiPath.authCode)
-      const envelope = mustSuccess(response.data, '获取验证码失败')
-      const data = isPlain(envelope.data) ? envelope.data : {}
-      const captcha: CaptchaImage = {
-        captchaEnabled: data.captchaEnabled === undefined || data.captchaEnabled === null ? true : Boolean(data.captchaEnabled),
-        imgBase64: wireText(data.img),
-        uuid: wireText(data.uuid),
-      }
+      const captcha = await fetchCaptchaImage()
       storage.set(StorageKeys.registerPrefetchCaptcha, JSON.stringify(captcha))
       return captcha
     } catch (error) {
@@ -327,7 +292,7 @@ export const authRepository = {
       const refreshToken = storage.get(StorageKeys.refreshToken)
       const response = await http.post(ApiPath.authLogout, refreshToken ? { refresh_token: refreshToken } : undefined, { silentUnauthorized: true })
       const body = response.data
-      accepted = isPlain(body) && (body.code === 200 || body.code === 0)
+      accepted = isSuccessEnvelope(body)
     } catch {
       accepted = false
     }

@@ -3,7 +3,8 @@ import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
 import { installFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { authRepository } from './authRepository'
-import { completeSignIn, IM_LOGIN_FAILED_ERROR, INCOMPLETE_LOGIN_ERROR, readCachedUserInfo, refreshUserInfoCacheAndBroadcast, USER_PROFILE_UPDATED_EVENT } from './session'
+import { completeSignIn, IM_LOGIN_FAILED_ERROR, INCOMPLETE_LOGIN_ERROR, readCachedUserInfo, refreshUserInfoCacheAndBroadcast } from './session'
+import { USER_PROFILE_UPDATED_EVENT } from '@/core/events'
 
 const USER = { id: 42, imUserId: 'im-42', nickname: '小明', avatar: 'https://a.test/1.png' }
 

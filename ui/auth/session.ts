@@ -1,8 +1,10 @@
 // The signed-in user's own record (`user_info_cache`) and its announcement to every window, and the one
 // procedure that turns accepted credentials into a complete session.
 import { recordCurrentAccount } from '@/core/accountDirectory'
+import { USER_PROFILE_UPDATED_EVENT } from '@/core/events'
 import { emit, isShellRuntime } from '@/core/shell'
 import { storage, StorageKeys } from '@/core/storage'
+import { readCachedUserInfo, writeCachedUserInfo } from '@/core/userRecord'
 import { imService } from '@/im/imService'
 import {
   authRepository,
@@ -14,7 +16,6 @@ import {
   type UserInfo,
 } from './authRepository'
 
-export const USER_PROFILE_UPDATED_EVENT = 'bv:user-profile-updated'
 export const INCOMPLETE_LOGIN_ERROR = '登录信息不完整，请重新登录'
 export const IM_LOGIN_FAILED_ERROR = '聊天服务登录失败，请重新登录'
 
@@ -22,20 +23,12 @@ export interface UserProfileUpdatedDetail {
   userInfo?: UserInfo
 }
 
-/** The stored own record; null when none is stored or the text is not a JSON object. */
-export function readCachedUserInfo(): UserInfo | null {
-  try {
-    const parsed: unknown = JSON.parse(storage.get(StorageKeys.userInfoCache) ?? '')
-    return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as UserInfo) : null
-  } catch {
-    return null
-  }
-}
+export { readCachedUserInfo }
 
 /** Reloads the own record and stores it; a failure leaves the cache as it was. */
 export async function refreshCachedUserInfo(): Promise<UserInfo> {
   const user = await authRepository.getUserInfoWithAutoRefresh()
-  storage.set(StorageKeys.userInfoCache, JSON.stringify(user))
+  writeCachedUserInfo(user)
   return user
 }
 
@@ -97,7 +90,7 @@ export async function completeSignIn(result: LoginResult, deps: CompleteSignInDe
     await deps.logout().catch(() => {})
     throw error
   }
-  storage.set(StorageKeys.userInfoCache, JSON.stringify(user))
+  writeCachedUserInfo(user)
   const userId = resolveUserIdFromUserInfo(user) ?? ''
   if (userId) storage.set(StorageKeys.activeUserId, userId)
 

@@ -14,6 +14,7 @@ import { ApiPath } from './apiPath'
 import { decodeObject } from './envelope'
 import { endAuthSession, http, renewSessionCredentials } from './http'
 import { storage, StorageKeys, storedText } from './storage'
+import { writeCachedUserInfo } from './userRecord'
 
 export type UserRecord = Record<string, unknown>
 
@@ -73,7 +74,7 @@ async function tryImLogin(user: UserRecord): Promise<boolean> {
 /** Reloads the user, logs the chat service in (renewing the credentials once if needed) and records the account. */
 export async function establishStoredSession(): Promise<UserRecord> {
   const user = await services.reloadUser()
-  storage.set(StorageKeys.userInfoCache, JSON.stringify(user))
+  writeCachedUserInfo(user)
   const userId = resolveUserId(user)
   if (userId) storage.set(StorageKeys.activeUserId, userId)
   let loggedIn = await tryImLogin(user)

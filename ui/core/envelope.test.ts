@@ -22,10 +22,10 @@ import {
   serviceTypeColor,
   serviceTypeLabel,
   serviceTypeTag,
-  StaffWorkbenchError,
+  ApiError,
   strings,
   text,
-  toWorkbenchError,
+  toApiError,
 } from './envelope'
 import { HttpError } from './http'
 
@@ -124,8 +124,8 @@ describe('envelope decoding', () => {
     try {
       envelopeBody({ code: 403, msg: 'no' }, 'f')
     } catch (error) {
-      expect(error).toBeInstanceOf(StaffWorkbenchError)
-      expect(error).toMatchObject({ name: 'StaffWorkbenchError', code: 403, forbidden: true })
+      expect(error).toBeInstanceOf(ApiError)
+      expect(error).toMatchObject({ name: 'ApiError', code: 403, forbidden: true })
     }
   })
 
@@ -144,10 +144,10 @@ describe('envelope decoding', () => {
   })
 })
 
-describe('toWorkbenchError and errorMessage', () => {
+describe('toApiError and errorMessage', () => {
   const config = { url: '/x' }
   it.each([
-    ['a workbench error as it is', new StaffWorkbenchError('已有', 7), '已有', 7],
+    ['a workbench error as it is', new ApiError('已有', 7), '已有', 7],
     ['an HTTP failure with a JSON body', new HttpError('Request failed with status code 500', config, { status: 500, data: { code: 4001, msg: ' 余额不足 ' }, headers: {} }), '余额不足', 4001],
     ['an HTTP failure with a JSON text body', new HttpError('Request failed', config, { status: 502, data: '{"msg":"网关"}', headers: {} }), '网关', 502],
     ['an HTML error page', new HttpError('Request failed', config, { status: 502, data: '<html>bad</html>', headers: {} }), '兜底失败', 502],
@@ -158,8 +158,8 @@ describe('toWorkbenchError and errorMessage', () => {
     ['a string rejection', '桥接错误', '桥接错误', -1],
     ['nothing', undefined, '兜底失败', -1],
   ])('%s', (_name, error, message, code) => {
-    const result = toWorkbenchError(error, '兜底失败')
-    expect(result).toBeInstanceOf(StaffWorkbenchError)
+    const result = toApiError(error, '兜底失败')
+    expect(result).toBeInstanceOf(ApiError)
     expect(result.message).toBe(message)
     expect(result.code).toBe(code)
   })

@@ -1,5 +1,6 @@
 // Reading the platform's answers: the envelope {code, msg, data}, pages {rows, total}, field coercers that
 // accept what the server sends in practice, the shared error type and a few text formatters.
+import { formatDateTime } from './dateFormat'
 
 export interface ApiEnvelope<T = unknown> {
   code: number | string
@@ -12,17 +13,23 @@ export interface ApiPage<T> {
   total: number
 }
 
-export class StaffWorkbenchError extends Error {
+/** A refused or unreadable answer of the platform, or a call that failed: the text to show and the
+ *  envelope's code (the HTTP status when there was no envelope; -1 unknown). Every area throws this one. */
+export class ApiError extends Error {
   readonly code: number
   readonly forbidden: boolean
 
   constructor(message: string, code = -1) {
     super(message)
-    this.name = 'StaffWorkbenchError'
+    this.name = 'ApiError'
     this.code = Number.isFinite(code) ? code : -1
     this.forbidden = this.code === 403
   }
 }
+
+/** The staff workbench's name for the same error type. */
+export const StaffWorkbenchError = ApiError
+export type StaffWorkbenchError = ApiError
 
 type Plain = Record<string, unknown>
 
@@ -44,7 +51,7 @@ export function nullableText(value: unknown): string | null {
 
 export function id(value: unknown, label: string): string {
   const t = text(value)
-  if (!t) throw new StaffWorkbenchError(`${label} 格式异常`)
+  if (!t) throw new ApiError(`${label} 格式异常`)
   return t
 }
 
@@ -110,6 +117,8 @@ export function serverTime(value: unknown): Date | null {
 }
 
 // ---- Envelope ----
+// One rule for every answer: the code is a number or a text of a decimal integer ("200" reads as 200),
+// and 200 and 0 are success.
 
 export function envelopeCode(envelope: unknown): number {
   const obj = asObject(envelope)
@@ -124,11 +133,16 @@ export function isSuccessCode(code: number): boolean {
   return code === 200 || code === 0
 }
 
+/** Whether an answer is an envelope whose code says success. */
+export function isSuccessEnvelope(raw: unknown): boolean {
+  return asObject(raw) !== null && isSuccessCode(envelopeCode(raw))
+}
+
 export function envelopeBody(raw: unknown, fallback: string): Plain {
   const obj = asObject(raw)
-  if (!obj) throw new StaffWorkbenchError(fallback)
+  if (!obj) throw new ApiError(fallback)
   const code = envelopeCode(obj)
-  if (!isSuccessCode(code)) throw new StaffWorkbenchError(text(obj.msg) || fallback, code)
+  if (!isSuccessCode(code)) throw new ApiError(text(obj.msg) || fallback, code)
   return obj
 }
 
@@ -138,15 +152,15 @@ export function decodeData(raw: unknown, fallback: string): unknown {
 
 export function decodeObject<T>(raw: unknown, mapper: (item: Plain) => T, label: string): T {
   const data = asObject(decodeData(raw, label))
-  if (!data) throw new StaffWorkbenchError(`${label}：对象格式异常`)
+  if (!data) throw new ApiError(`${label}：对象格式异常`)
   return mapper(data)
 }
 
 export function decodePage<T>(raw: unknown, mapper: (item: Plain) => T, label: string): ApiPage<T> {
   const body = envelopeBody(raw, label)
   const page = body.rows !== undefined ? body : asObject(body.data)
-  if (!page) throw new StaffWorkbenchError(`${label}：分页 data 格式异常`)
-  if (!Array.isArray(page.rows)) throw new StaffWorkbenchError(`${label}：rows 格式异常`)
+  if (!page) throw new ApiError(`${label}：分页 data 格式异常`)
+  if (!Array.isArray(page.rows)) throw new ApiError(`${label}：rows 格式异常`)
   return { rows: objects(page.rows, mapper), total: int(page.total) }
 }
 
@@ -160,8 +174,9 @@ function isTransportText(message: string): boolean {
   return lower.startsWith('request failed') || lower.startsWith('network error')
 }
 
-export function toWorkbenchError(error: unknown, fallback: string): StaffWorkbenchError {
-  if (error instanceof StaffWorkbenchError) return error
+/** Any failure as an ApiError: the server's message and code when the failure carries an answer. */
+export function toApiError(error: unknown, fallback: string): ApiError {
+  if (error instanceof ApiError) return error
   const candidate = (error ?? {}) as ErrorWithResponse
   if (typeof error === 'object' && error !== null && candidate.response) {
     const response = candidate.response
@@ -177,27 +192,24 @@ export function toWorkbenchError(error: unknown, fallback: string): StaffWorkben
     const message = text(obj?.msg) || fallback
     const bodyCode = obj ? envelopeCode(obj) : -1
     const status = typeof response.status === 'number' && response.status > 0 ? response.status : -1
-    return new StaffWorkbenchError(message, bodyCode > 0 ? bodyCode : status)
+    return new ApiError(message, bodyCode > 0 ? bodyCode : status)
   }
   const message = typeof error === 'string' ? error.trim() : error instanceof Error ? error.message.trim() : text(candidate.message)
-  if (!message || isTransportText(message)) return new StaffWorkbenchError(fallback)
-  return new StaffWorkbenchError(message)
+  if (!message || isTransportText(message)) return new ApiError(fallback)
+  return new ApiError(message)
 }
 
+/** The staff workbench's name for toApiError. */
+export const toWorkbenchError = toApiError
+
 export function errorMessage(error: unknown, fallback = '操作失败'): string {
-  return toWorkbenchError(error, fallback).message || fallback
+  return toApiError(error, fallback).message || fallback
 }
 
 // ---- Formatters ----
 
-function pad2(n: number): string {
-  return String(n).padStart(2, '0')
-}
-
 export function formatStaffDate(date: Date | null | undefined, options: { dateOnly?: boolean } = {}): string {
-  if (!date || Number.isNaN(date.getTime())) return '—'
-  const day = `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`
-  return options.dateOnly ? day : `${day} ${pad2(date.getHours())}:${pad2(date.getMinutes())}`
+  return formatDateTime(date, options)
 }
 
 function finite(n: number): number {

@@ -1,7 +1,19 @@
-// Window request events through which any component asks the home shell for a detail sheet or the
-// report dialog. Each is a DOM custom event on the window with its payload in `detail`.
+// The names of every event the page sends to itself or to its other windows, in one place, and the
+// window request events through which any component asks the home shell for a detail sheet or the report
+// dialog. Each is a DOM custom event on the window with its payload in `detail`; the ones other windows
+// must hear are relayed through the shell's events as well.
 import type { ReportContext } from './repositories/reportRepository'
 
+/** The REST client met an answer that says the session is no longer valid. */
+export const UNAUTHORIZED_EVENT = 'bv:unauthorized'
+/** The session ended (sign-out or a session the server ended); stores drop what belongs to it. */
+export const SESSION_INVALIDATED_EVENT = 'bv:session-invalidated'
+/** The chat service ended the session (another device signed in, renewal failed); `detail.reason`. */
+export const IM_KICKED_EVENT = 'bv:im-kicked'
+/** The cached user record changed; `detail.userInfo`. Relayed to the other windows. */
+export const USER_PROFILE_UPDATED_EVENT = 'bv:user-profile-updated'
+/** The interface settings changed; `detail` is the new settings. Relayed to the other windows. */
+export const UI_SETTINGS_UPDATED_EVENT = 'bv:ui-settings-updated'
 export const OPEN_DETAIL_SHEET_EVENT = 'bv:open-detail-sheet'
 export const OPEN_REPORT_DIALOG_EVENT = 'bv:open-report-dialog'
 

@@ -2,7 +2,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { aesDecrypt, aesEncrypt, generateKeyPair, readEncryptKeyHeader, type StandinKeyPair } from '../../standin/crypto'
 import { ACCOUNT_DIRECTORY_KEY } from './accountDirectory'
 import { baseUrlManager } from './baseUrl'
-import { toWorkbenchError } from './envelope'
+import { toApiError } from './envelope'
 import {
   endAuthSession,
   http,
@@ -179,14 +179,14 @@ describe('answers', () => {
     useServer(() => json({ code: 500, msg: '坏了' }, 500))
     const failure = await http.get('/x').catch((error: unknown) => error)
     expect(failure).toMatchObject({ message: 'Request failed with status code 500', response: { status: 500, data: { msg: '坏了' } } })
-    expect(toWorkbenchError(failure, 'f').message).toBe('坏了')
+    expect(toApiError(failure, 'f').message).toBe('坏了')
 
     setHttpTransport(null)
     vi.stubGlobal('fetch', (_url: string, init: RequestInit) => new Promise((_resolve, reject) => init.signal?.addEventListener('abort', () => reject(new Error('aborted')))))
     const timedOut = await http.get('/slow', { timeoutMs: 10 }).catch((error: unknown) => error)
     vi.unstubAllGlobals()
     expect((timedOut as Error).message).toMatch(/^Request failed: timeout/)
-    expect(toWorkbenchError(timedOut, '加载失败').message).toBe('加载失败')
+    expect(toApiError(timedOut, '加载失败').message).toBe('加载失败')
   })
 })
 

@@ -4,6 +4,7 @@
 import { apiCrypto } from './apiCrypto'
 import { CREDENTIAL_KEYS, discardActiveAccountRecord } from './accountDirectory'
 import { ApiPath } from './apiPath'
+import { envelopeCode, isSuccessCode } from './envelope'
 import { baseUrlManager } from './baseUrl'
 import { parseAnswerBody } from './jsonBig'
 import { getClientId } from './runtimeConfig'
@@ -292,20 +293,14 @@ async function readBody(answer: TransportResponse, responseKey: string | null): 
   return parseAnswerBody(bodyText)
 }
 
-function bodyCode(value: unknown): number | null {
-  if (typeof value === 'number') return Number.isFinite(value) ? value : null
-  if (typeof value === 'string' && /^\s*-?\d+\s*$/.test(value)) return Number.parseInt(value, 10)
-  return null
-}
-
 const UNAUTHORIZED_WORDS = ['认证失败', '登录状态已失效', '会话已过期']
 
 export function isUnauthorizedBody(body: unknown): boolean {
   if (!body || typeof body !== 'object' || Array.isArray(body)) return false
   const obj = body as Record<string, unknown>
-  const code = bodyCode(obj.code)
+  const code = envelopeCode(obj)
   if (code === 401) return true
-  if (code === 200 || code === 0) return false
+  if (isSuccessCode(code)) return false
   const msg = typeof obj.msg === 'string' ? obj.msg : ''
   return UNAUTHORIZED_WORDS.some((word) => msg.includes(word))
 }
@@ -384,7 +379,7 @@ async function refreshOnce(): Promise<boolean> {
     throw error instanceof Error ? new HttpError(error.message, { url: ApiPath.authRefresh, method: 'POST' }) : error
   }
   const parsed = parseAnswerBody(answer.bodyText)
-  const parsedCode = parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? bodyCode((parsed as Record<string, unknown>).code) : null
+  const parsedCode = envelopeCode(parsed)
   if (answer.status < 200 || answer.status > 299) {
     if (epoch !== sessionEpoch) return false
     if (answer.status === 401 || parsedCode === 401) {

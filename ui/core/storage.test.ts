@@ -1,5 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { initStorage, jsonListItems, resetStorageForTests, storage, StorageKeys, userScope } from './storage'
+import { resetToastsForTests, toast } from './toast'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests, type FakeBridge } from './shell/fake'
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
@@ -86,12 +87,34 @@ describe('storage in the desktop shell', () => {
   })
 
   it('keeps the new value when the write-through fails', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
     fake.handle('list_auth_storage_entries', () => [])
     fake.fail('set_auth_storage_value', 'set kv failed: disk full')
     await initStorage()
     storage.set('k', 'v')
     await flush()
+    warn.mockRestore()
     expect(storage.get('k')).toBe('v')
+  })
+
+  it('logs a failed write-through and tells the user once, without the value', async () => {
+    resetToastsForTests()
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    fake.handle('list_auth_storage_entries', () => [])
+    fake.fail('set_auth_storage_value', 'set kv failed: disk full')
+    fake.fail('remove_auth_storage_key', 'remove kv failed: disk full')
+    await initStorage()
+    storage.set(StorageKeys.accessToken, 'secret-token')
+    storage.remove(StorageKeys.refreshToken)
+    await flush()
+    const logged = warn.mock.calls.map((call) => call.join(' '))
+    warn.mockRestore()
+    expect(logged).toHaveLength(2)
+    expect(logged[0]).toContain('access_token')
+    expect(logged[0]).toContain('disk full')
+    expect(logged.join(' ')).not.toContain('secret-token')
+    expect(toast.state.items.map((item) => item.kind)).toEqual(['warning'])
+    resetToastsForTests()
   })
 
   it('starts empty but ready when the listing fails, and writes still reach the host', async () => {

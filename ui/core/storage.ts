@@ -1,6 +1,7 @@
 // The one key-value facade of the interface. Inside the desktop shell it is a cache of the host's store,
 // filled once at start-up and written through without waiting; in a browser it is local storage.
 import { invoke, isShellRuntime } from './shell'
+import { toast } from './toast'
 
 export const StorageKeys = Object.freeze({
   bestBaseUrl: 'best_base_url',
@@ -170,9 +171,22 @@ export function initStorage(): Promise<void> {
   return loading
 }
 
-function writeThrough(cmd: string, args: Record<string, unknown>): void {
-  void invoke(cmd, args).catch(() => {
-    // Write-through failures are silent: the cache keeps the value for the page's life.
+/** Shown when the host's store refuses a write: what the user just did lasts only until the app ends. */
+export const STORE_WRITE_FAILED_TEXT = '本地数据保存失败，重启应用后此次更改可能丢失'
+const WARN_INTERVAL_MS = 30_000
+let lastWarnedAt = Number.NEGATIVE_INFINITY
+
+function writeThrough(cmd: string, args: { key: string; value?: string }): void {
+  void invoke(cmd, args).catch((error: unknown) => {
+    // The cache keeps the value for the page's life, but the user must learn that it will not
+    // survive a restart (a sign-in, a setting). The key is logged, never the value.
+    const reason = error instanceof Error ? error.message : String(error)
+    console.warn(`[storage] ${cmd} for ${args.key} failed: ${reason}`)
+    const now = Date.now()
+    if (now - lastWarnedAt >= WARN_INTERVAL_MS) {
+      lastWarnedAt = now
+      toast.warning(STORE_WRITE_FAILED_TEXT)
+    }
   })
 }
 
@@ -235,4 +249,5 @@ export function resetStorageForTests(): void {
   desktopReady = false
   loading = null
   memoryFallback.clear()
+  lastWarnedAt = Number.NEGATIVE_INFINITY
 }

@@ -2,25 +2,9 @@
 // retries. Never throws: every failure answers false.
 
 import { StorageKeys } from '@/core/storage'
+import { parseUserInfo, resolveImUserIdFromUserInfo } from '@/core/userRecord'
 import { imDeps } from './deps'
-import { isRecord, textOf } from './fields'
 import { imService } from './imService'
-
-const USER_ID_KEYS = ['imUserId', 'im_user_id', 'imUid', 'im_uid', 'uid', 'userId', 'id'] as const
-
-function chatUserIdFromUserCache(text: string): string {
-  try {
-    const user: unknown = JSON.parse(text)
-    if (!isRecord(user)) return ''
-    for (const key of USER_ID_KEYS) {
-      const value = textOf(user[key])
-      if (value) return value
-    }
-  } catch {
-    // An unreadable cached user record names no chat user.
-  }
-  return ''
-}
 
 export async function ensureImSession(): Promise<boolean> {
   try {
@@ -36,7 +20,7 @@ export async function ensureImSession(): Promise<boolean> {
     }
     if (!(await imService.init())) return false
     if (imService.isLoggedIn) return true
-    const userId = deps.storageGet(StorageKeys.imUserId) || chatUserIdFromUserCache(deps.storageGet(StorageKeys.userInfoCache))
+    const userId = deps.storageGet(StorageKeys.imUserId) || (resolveImUserIdFromUserInfo(parseUserInfo(deps.storageGet(StorageKeys.userInfoCache))) ?? '')
     const userSig = deps.storageGet(StorageKeys.userSig)
     if (!userId || !userSig) return false
     return await imService.login(userId, userSig)

@@ -4,9 +4,10 @@
 // Nothing here throws from an event handler, from login or from a query.
 
 import { registerAccountSessionServices } from '@/core/accountSession'
+import { IM_KICKED_EVENT } from '@/core/events'
 import { StorageKeys } from '@/core/storage'
 import { imDeps } from './deps'
-import { type AnyRecord, asRecord, isRecord, mergedSource, textOf } from './fields'
+import { asRecord, isRecord, mergedSource, textOf } from './fields'
 import {
   type ChatConversation,
   type ChatMessage,
@@ -24,7 +25,6 @@ import { GROUP_TIP_RELOAD_TYPES, tipOperationType, tipSourceOf } from './preview
 import { notifyRealtimeReconnected, takeRealtimeTraffic } from './realtime'
 import { type ChatSdkInstance, type ChatSdkModule, chatSdkLoaders, sdkData, sdkMethod } from './sdk'
 
-export const IM_KICKED_EVENT = 'bv:im-kicked'
 export const KICKED_ELSEWHERE_REASON = '你的账号已在其他设备登录，当前设备已下线'
 export const RENEWAL_FAILED_REASON = '登录凭据已过期且无法刷新，请重新登录'
 export const LOGIN_READY_WAIT_MS = 5000

@@ -1,5 +1,5 @@
 // The chat session of the interface: the service, its records, custom messages and error texts.
-export { imService, ImService, emitImDebugLog, IM_KICKED_EVENT, KICKED_ELSEWHERE_REASON, RENEWAL_FAILED_REASON } from './imService'
+export { imService, ImService, emitImDebugLog, KICKED_ELSEWHERE_REASON, RENEWAL_FAILED_REASON } from './imService'
 export type { FollowListChange, GroupReadReceipt } from './imService'
 export { ensureImSession } from './ensureImSession'
 export { setImDeps, type ImDeps } from './deps'

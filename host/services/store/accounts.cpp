@@ -52,6 +52,7 @@ Result<std::vector<RememberedAccount>> Store::list_remembered_accounts() {
                       " parameters");
   }
   std::vector<RememberedAccount> accounts;
+  std::vector<Stale> stale;
   for (;;) {
     auto step = stmt->step();
     if (!step) return make_error("map row failed: " + step.error());
@@ -76,18 +77,24 @@ Result<std::vector<RememberedAccount>> Store::list_remembered_accounts() {
       spdlog::warn("remembered accounts: skipped a row that cannot be read: {}", problem);
       continue;
     }
-    auto password = unseal_value(**stored);
+    // A password that opens under no known key stays stored: it opens again once its key is back.
+    auto password = open_value(**stored);
     if (!password) {
-      spdlog::warn("remembered accounts: skipped a row: {}", password.error());
+      spdlog::warn("remembered accounts: skipped a row, kept as stored: {}", password.error());
       continue;
     }
+    if (password->stale) stale.push_back({**account, std::move(**stored), password->plain});
     row.account = std::move(**account);
-    row.password = std::move(*password);
+    row.password = std::move(password->plain);
     row.uid = std::move(*uid);
     row.avatar = std::move(*avatar);
     row.name = std::move(*name);
     row.updated_at_ms = *updated;
     accounts.push_back(std::move(row));
+  }
+  if (!stale.empty()) {
+    stmt->reset();  // ends the listing's read before the writes
+    seal_again(*db, sql::kResealAccount, stale, "remembered accounts");
   }
   return accounts;
 }

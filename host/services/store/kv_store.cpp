@@ -46,6 +46,7 @@ Result<std::vector<StorageKvEntry>> Store::list_auth_storage_entries() {
                       " parameters");
   }
   std::vector<StorageKvEntry> entries;
+  std::vector<Stale> stale;
   for (;;) {
     auto step = stmt->step();
     if (!step) return make_error("map kv row failed: " + step.error());
@@ -61,12 +62,19 @@ Result<std::vector<StorageKvEntry>> Store::list_auth_storage_entries() {
       spdlog::warn("key-value store: skipped `{}`, its value cannot be read: {}", **key, stored.error());
       continue;
     }
-    auto value = unseal_value(**stored);
+    // A value that opens under no known key stays stored: it opens again once its key is back
+    // (a keychain that was away).
+    auto value = open_value(**stored);
     if (!value) {
-      spdlog::warn("key-value store: skipped `{}`: {}", **key, value.error());
+      spdlog::warn("key-value store: skipped `{}`, kept as stored: {}", **key, value.error());
       continue;
     }
-    entries.push_back({std::move(**key), std::move(*value)});
+    if (value->stale) stale.push_back({**key, std::move(**stored), value->plain});
+    entries.push_back({std::move(**key), std::move(value->plain)});
+  }
+  if (!stale.empty()) {
+    stmt->reset();  // ends the listing's read before the writes
+    seal_again(conn->db(), sql::kResealKv, stale, "key-value store");
   }
   return entries;
 }
@@ -90,9 +98,14 @@ Result<std::optional<std::string>> Store::get_storage_value(std::string_view key
   if (*step == sqlite::Step::Done) return std::optional<std::string>();
   auto stored = stmt->column_text(0, false);
   if (!stored) return make_error("decode kv single row failed: " + stored.error());
-  auto value = unseal_value(**stored);
+  auto value = open_value(**stored);
   if (!value) return make_error(value.error());
-  return std::optional<std::string>(std::move(*value));
+  if (value->stale) {
+    stmt->reset();  // ends the read before the write
+    seal_again(conn->db(), sql::kResealKv, {{std::string(trimmed), std::move(**stored), value->plain}},
+               "key-value store");
+  }
+  return std::optional<std::string>(std::move(value->plain));
 }
 
 }  // namespace orvane::remembered_accounts

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,6 @@ const SecretSchema* key_schema() {
       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   return &schema;
 }
-constexpr const char* kPurpose = "local-store-sealing-key";
 
 std::string errno_text(int err) { return std::strerror(err); }
 
@@ -63,12 +63,6 @@ class BoundedCancellable {
   std::thread m_watchdog;
 };
 
-struct NotFound {};
-struct Unavailable {
-  std::string reason;
-};
-using Lookup = std::variant<Key, NotFound, Unavailable>;
-
 bool key_from_text(std::string_view text, Key& key) {
   std::string raw;
   if (!base64_decode(text, raw) || raw.size() != key.bytes.size()) return false;
@@ -77,36 +71,65 @@ bool key_from_text(std::string_view text, Key& key) {
   return true;
 }
 
-Lookup keychain_lookup(std::chrono::milliseconds timeout) {
-  BoundedCancellable cancellable(timeout);
-  GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(key_schema(), cancellable.get(), &error, "purpose", kPurpose, nullptr);
-  if (error) {
-    Unavailable out{error->message};
-    g_error_free(error);
-    return out;
-  }
-  if (!secret) return NotFound{};
-  Key key;
-  const bool ok = key_from_text(secret, key);
-  secret_password_free(secret);
-  if (!ok) return Unavailable{"the keychain item does not hold a key"};
-  return key;
+std::string key_to_text(const Key& key) {
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size()));
 }
 
-Status keychain_store(const Key& key, std::chrono::milliseconds timeout) {
-  BoundedCancellable cancellable(timeout);
-  std::string text = base64_encode(std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size()));
-  GError* error = nullptr;
-  const gboolean ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Orvane local store key",
-                                                 text.c_str(), cancellable.get(), &error, "purpose", kPurpose, nullptr);
-  std::fill(text.begin(), text.end(), '\0');
-  if (!ok || error) {
-    std::string reason = error ? error->message : "the keychain refused the item";
-    if (error) g_error_free(error);
-    return make_error(std::move(reason));
+class SecretServiceKeychain final : public Keychain {
+ public:
+  explicit SecretServiceKeychain(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
+
+  Lookup lookup(std::string_view purpose) override {
+    const std::string attribute(purpose);
+    BoundedCancellable cancellable(m_timeout);
+    GError* error = nullptr;
+    gchar* secret =
+        secret_password_lookup_sync(key_schema(), cancellable.get(), &error, "purpose", attribute.c_str(), nullptr);
+    if (error) {
+      Unavailable out{error->message};
+      g_error_free(error);
+      return out;
+    }
+    if (!secret) return NotFound{};
+    std::string text(secret);
+    secret_password_free(secret);
+    return text;
   }
-  return Status::success();
+
+  Status store(std::string_view purpose, std::string_view label, std::string_view secret) override {
+    const std::string attribute(purpose);
+    const std::string label_text(label);
+    std::string text(secret);
+    BoundedCancellable cancellable(m_timeout);
+    GError* error = nullptr;
+    const gboolean ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, label_text.c_str(),
+                                                   text.c_str(), cancellable.get(), &error, "purpose",
+                                                   attribute.c_str(), nullptr);
+    std::fill(text.begin(), text.end(), '\0');
+    if (!ok || error) {
+      std::string reason = error ? error->message : "the keychain refused the item";
+      if (error) g_error_free(error);
+      return make_error(std::move(reason));
+    }
+    return Status::success();
+  }
+
+ private:
+  std::chrono::milliseconds m_timeout;
+};
+
+// The installation key as the keychain holds it.
+std::variant<Key, Keychain::NotFound, Keychain::Unavailable> keychain_key(Keychain& keychain) {
+  auto found = keychain.lookup(kKeyPurpose);
+  if (auto* text = std::get_if<std::string>(&found)) {
+    Key key;
+    const bool ok = key_from_text(*text, key);
+    std::fill(text->begin(), text->end(), '\0');
+    if (!ok) return Keychain::Unavailable{"the keychain item does not hold a key"};
+    return key;
+  }
+  if (std::holds_alternative<Keychain::NotFound>(found)) return Keychain::NotFound{};
+  return std::get<Keychain::Unavailable>(found);
 }
 
 // An exclusive lock on a file beside the key, held while the key is read or created. Waits up to
@@ -210,7 +233,61 @@ Result<Key> file_key(const fs::path& path) {
   return key;
 }
 
+std::vector<Key> retired_keys(Keychain& keychain) {
+  std::vector<Key> keys;
+  auto found = keychain.lookup(kRetiredKeysPurpose);
+  auto* text = std::get_if<std::string>(&found);
+  if (!text) return keys;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(' ');
+    Key key;
+    if (key_from_text(rest.substr(0, end), key)) keys.push_back(key);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  std::fill(text->begin(), text->end(), '\0');
+  return keys;
+}
+
+bool holds(const std::vector<Key>& keys, const Key& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+// The keychain holds the installation's key; a key file beside it was made while the keychain was
+// away, and the values sealed then are sealed with it. It joins the keychain's retired keys and
+// the file goes; when the keychain refuses, the file stays. Answers every earlier key known.
+std::vector<Key> retire_key_file(Keychain& keychain, const fs::path& key_file, const Key& current) {
+  std::vector<Key> known = retired_keys(keychain);
+  auto file = read_key_file(key_file);
+  if (!file || !*file) return known;
+  const Key& file_key = **file;
+  if (file_key == current || holds(known, file_key)) {
+    ::unlink(key_file.c_str());
+    return known;
+  }
+  known.push_back(file_key);
+  std::string text;
+  for (const Key& key : known) {
+    if (!text.empty()) text.push_back(' ');
+    text += key_to_text(key);
+  }
+  Status stored = keychain.store(kRetiredKeysPurpose, "Orvane local store key (earlier)", text);
+  std::fill(text.begin(), text.end(), '\0');
+  if (stored && holds(retired_keys(keychain), file_key)) {
+    ::unlink(key_file.c_str());
+    spdlog::info("sealing key: the key file made while the keychain was away moved into the keychain; "
+                 "values sealed with it are sealed again under the keychain's key as they are read");
+  } else {
+    spdlog::warn("sealing key: the key file made while the keychain was away stays a file: {}",
+                 stored ? "the keychain did not keep it" : stored.error());
+  }
+  return known;
+}
+
 }  // namespace
+
+std::shared_ptr<Keychain> secret_service_keychain(std::chrono::milliseconds timeout) {
+  return std::make_shared<SecretServiceKeychain>(timeout);
+}
 
 Result<LoadedKey> load_key(const KeyOptions& options) {
   const std::string prefix = "load sealing key failed: ";
@@ -224,9 +301,15 @@ Result<LoadedKey> load_key(const KeyOptions& options) {
 
   std::string keychain_problem;
   if (options.use_keychain) {
-    Lookup found = keychain_lookup(options.keychain_timeout);
-    if (auto* key = std::get_if<Key>(&found)) return LoadedKey{*key, KeySource::Keychain};
-    if (std::holds_alternative<NotFound>(found)) {
+    std::shared_ptr<Keychain> keychain =
+        options.keychain ? options.keychain : secret_service_keychain(options.keychain_timeout);
+    auto found = keychain_key(*keychain);
+    if (auto* key = std::get_if<Key>(&found)) {
+      LoadedKey loaded{*key, KeySource::Keychain};
+      loaded.previous = retire_key_file(*keychain, key_file, *key);
+      return loaded;
+    }
+    if (std::holds_alternative<Keychain::NotFound>(found)) {
       // First use on this keychain. A key file from a run without a keychain is moved into it, so
       // the values it sealed stay readable; otherwise a new random key is made.
       std::optional<Key> adopted;
@@ -237,23 +320,32 @@ Result<LoadedKey> load_key(const KeyOptions& options) {
       } else if (auto rnd = random_bytes(candidate.bytes.data(), candidate.bytes.size()); !rnd) {
         return make_error(prefix + rnd.error());
       }
-      if (auto stored = keychain_store(candidate, options.keychain_timeout); stored) {
+      std::string text = key_to_text(candidate);
+      auto stored = keychain->store(kKeyPurpose, "Orvane local store key", text);
+      std::fill(text.begin(), text.end(), '\0');
+      if (stored) {
         // Read back what the keychain holds now: that one is the installation's key.
-        Lookup again = keychain_lookup(options.keychain_timeout);
+        auto again = keychain_key(*keychain);
         if (auto* key = std::get_if<Key>(&again)) {
+          LoadedKey loaded{*key, KeySource::Keychain};
           if (adopted && *key == *adopted) {
             ::unlink(key_file.c_str());
             spdlog::info("sealing key: moved the key file into the keychain");
+            loaded.previous = retired_keys(*keychain);
+          } else {
+            // Another process stored its key first: this file's key joins the retired ones.
+            loaded.previous = retire_key_file(*keychain, key_file, *key);
           }
-          return LoadedKey{*key, KeySource::Keychain};
+          return loaded;
         }
-        keychain_problem = std::holds_alternative<Unavailable>(again) ? std::get<Unavailable>(again).reason
-                                                                       : "the stored key did not read back";
+        keychain_problem = std::holds_alternative<Keychain::Unavailable>(again)
+                               ? std::get<Keychain::Unavailable>(again).reason
+                               : "the stored key did not read back";
       } else {
         keychain_problem = stored.error();
       }
     } else {
-      keychain_problem = std::get<Unavailable>(found).reason;
+      keychain_problem = std::get<Keychain::Unavailable>(found).reason;
     }
   }
 

@@ -10,6 +10,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "core/result.hpp"
 #include "store/sealing.hpp"
@@ -21,18 +26,49 @@ inline constexpr const char* kKeyLockFileName = "sealing.key.lock";
 
 enum class KeySource { Keychain, File };
 
+// The keychain as the key loader sees it: secret items named by their purpose, which can be read
+// and written. The app talks to the Secret Service; tests put in a keychain that comes and goes.
+class Keychain {
+ public:
+  struct NotFound {};
+  struct Unavailable {
+    std::string reason;
+  };
+  using Lookup = std::variant<std::string, NotFound, Unavailable>;
+
+  virtual ~Keychain() = default;
+  virtual Lookup lookup(std::string_view purpose) = 0;
+  // Adds the item, or replaces the one with the same purpose.
+  virtual Status store(std::string_view purpose, std::string_view label, std::string_view secret) = 0;
+};
+
+// The Secret Service (libsecret), each call bounded by `timeout`.
+std::shared_ptr<Keychain> secret_service_keychain(std::chrono::milliseconds timeout);
+
+inline constexpr const char* kKeyPurpose = "local-store-sealing-key";
+// Keys that sealed values earlier (a key file made while the keychain was away), Base64 separated
+// by blanks. Values that open only under one of them are sealed again under the current key.
+inline constexpr const char* kRetiredKeysPurpose = "local-store-sealing-key-retired";
+
 struct KeyOptions {
   std::filesystem::path data_dir;  // holds the fallback key file and the creation lock
   bool use_keychain = true;        // false: the file key only (tests, machines without a keychain)
   std::chrono::milliseconds keychain_timeout{2000};  // per Secret Service call
+  std::shared_ptr<Keychain> keychain{};  // the Secret Service when empty
 };
 
 struct LoadedKey {
-  Key key;
+  Key key;  // seals every new value
   KeySource source = KeySource::File;
+  std::vector<Key> previous{};  // other keys that earlier values may be sealed with
 };
 
 // Reads the key, creating it on first use. Blocks for at most a few keychain time-outs.
+//
+// The installation keeps one key. When the keychain answers, its key is the key; a key file left
+// from a run without the keychain is moved into the keychain (as the key when the keychain holds
+// none yet, else among the retired keys), so the values sealed with it stay readable and the file
+// goes. Only when no keychain answers is the key file used (or made).
 // Errors start with "load sealing key failed: ".
 Result<LoadedKey> load_key(const KeyOptions& options);
 

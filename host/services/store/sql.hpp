@@ -30,6 +30,9 @@ inline constexpr const char* kListKv = "SELECT key, value FROM app_storage_kv";
 
 inline constexpr const char* kGetKv = "SELECT value FROM app_storage_kv WHERE key = ?1 LIMIT 1";
 
+// Seals a value again: only while it still holds what was read, so a newer write stands.
+inline constexpr const char* kResealKv = "UPDATE app_storage_kv SET value = ?1 WHERE key = ?2 AND value = ?3";
+
 inline constexpr const char* kUpsertAccount =
     R"(INSERT INTO remembered_accounts (account, password, uid, avatar, name, updated_at_ms)
        VALUES (?1, ?2, ?3, ?4, ?5, ?6)
@@ -39,6 +42,9 @@ inline constexpr const char* kUpsertAccount =
          avatar = excluded.avatar,
          name = excluded.name,
          updated_at_ms = excluded.updated_at_ms)";
+
+inline constexpr const char* kResealAccount =
+    "UPDATE remembered_accounts SET password = ?1 WHERE account = ?2 AND password = ?3";
 
 inline constexpr const char* kDeleteAccount = "DELETE FROM remembered_accounts WHERE account = ?1";
 

@@ -38,6 +38,7 @@ class Db {
   bool is_open() const { return m_db != nullptr; }
   sqlite3* handle() const { return m_db; }
   std::string last_message() const;
+  int last_code() const { return m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_MISUSE; }  // primary code
 
  private:
   explicit Db(sqlite3* db) : m_db(db) {}
@@ -62,6 +63,8 @@ class Statement {
   Status bind_int64(int index, std::int64_t value);
 
   Result<Step> step();
+  // Ends the statement's run, releasing what it reads, so the connection can write.
+  void reset() { sqlite3_reset(m_stmt); }
 
   int column_type(int column) const { return sqlite3_column_type(m_stmt, column); }
   // The column's text when it is stored as TEXT and is valid UTF-8; otherwise an error describing

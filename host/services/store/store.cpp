@@ -1,6 +1,16 @@
 #include "store/store.hpp"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
 
 #include "store/sealing_key.hpp"
 #include "store/sql.hpp"
@@ -28,14 +38,14 @@ Status Store::load_key() {
   return Status::success();
 }
 
-Result<sealing::Key> Store::sealing_key() {
+Result<Store::KeyRing> Store::sealing_key() {
   std::unique_lock lock(m_key_mutex);
   // Concurrent first uses (and uses during the background load) wait for the one load running.
   m_key_loaded.wait(lock, [this] { return !m_key_loading; });
   if (m_key) return *m_key;
   m_key_loading = true;
   lock.unlock();
-  Result<sealing::Key> loaded = load_key_now();
+  Result<KeyRing> loaded = load_key_now();
   lock.lock();
   m_key_loading = false;
   if (loaded) m_key = *loaded;  // a failure is not cached: the next use tries again
@@ -43,13 +53,14 @@ Result<sealing::Key> Store::sealing_key() {
   return loaded;
 }
 
-Result<sealing::Key> Store::load_key_now() {
+Result<Store::KeyRing> Store::load_key_now() {
   auto data_dir = resolve_data_dir();
   if (!data_dir) return make_error("load sealing key failed: " + data_dir.error());
-  const sealing::KeyOptions options{*data_dir, m_options.use_keychain, m_options.keychain_timeout};
+  const sealing::KeyOptions options{*data_dir, m_options.use_keychain, m_options.keychain_timeout,
+                                    m_options.keychain};
   auto loaded = m_options.key_loader ? m_options.key_loader(options) : sealing::load_key(options);
   if (!loaded) return make_error(loaded.error());
-  return loaded->key;
+  return KeyRing{loaded->key, std::move(loaded->previous)};
 }
 
 void Store::begin_key_load() {
@@ -62,7 +73,7 @@ void Store::begin_key_load() {
     m_key_loading = true;
   }
   m_loader = std::thread([this] {
-    Result<sealing::Key> loaded = load_key_now();
+    Result<KeyRing> loaded = load_key_now();
     if (!loaded) spdlog::warn("local store: {}", loaded.error());
     std::lock_guard lock(m_key_mutex);
     m_key_loading = false;
@@ -77,19 +88,179 @@ void Store::finish_key_load() {
 }
 
 Result<std::string> Store::seal_value(std::string_view plain) {
-  auto key = sealing_key();
-  if (!key) return make_error(key.error());
-  return sealing::seal(*key, plain);
+  auto ring = sealing_key();
+  if (!ring) return make_error(ring.error());
+  return sealing::seal(ring->current, plain);
 }
 
 Result<std::string> Store::unseal_value(std::string_view stored) {
-  if (!sealing::is_sealed(stored)) return std::string(stored);  // written before sealing existed
-  auto key = sealing_key();
-  if (!key) return make_error(key.error());
-  return sealing::unseal(*key, stored);
+  auto opened = open_value(stored);
+  if (!opened) return make_error(opened.error());
+  return std::move(opened->plain);
+}
+
+Result<Store::Opened> Store::open_value(std::string_view stored) {
+  if (!sealing::is_sealed(stored)) return Opened{std::string(stored), false};  // written before sealing existed
+  auto ring = sealing_key();
+  if (!ring) return make_error(ring.error());
+  auto plain = sealing::unseal(ring->current, stored);
+  if (plain) return Opened{std::move(*plain), false};
+  for (const sealing::Key& key : ring->previous) {
+    if (auto older = sealing::unseal(key, stored)) return Opened{std::move(*older), true};
+  }
+  return make_error(plain.error());
+}
+
+void Store::seal_again(sqlite::Db& db, const char* update_sql, const std::vector<Stale>& stale,
+                       std::string_view what) {
+  std::size_t done = 0;
+  std::string problem;
+  for (const Stale& value : stale) {
+    auto sealed = seal_value(value.plain);
+    if (!sealed) {
+      problem = sealed.error();
+      continue;
+    }
+    auto stmt = db.prepare(update_sql);
+    Status written = stmt ? Status::success() : Status(make_error(stmt.error()));
+    if (written) written = stmt->bind_text(1, *sealed);
+    if (written) written = stmt->bind_text(2, value.id);
+    if (written) written = stmt->bind_text(3, value.stored);
+    if (written) {
+      auto step = stmt->step();
+      if (!step) written = make_error(step.error());
+    }
+    if (written) ++done;
+    else problem = written.error();
+  }
+  if (done > 0) spdlog::info("{}: sealed {} value(s) again under the current key", what, done);
+  if (done < stale.size()) {
+    spdlog::warn("{}: {} value(s) stay sealed under an earlier key: {}", what, stale.size() - done, problem);
+  }
 }
 
 // ---- connections ----
+
+namespace {
+
+constexpr mode_t kPrivateDir = 0700;
+constexpr mode_t kPrivateFile = 0600;
+
+// Makes a directory the user's alone; earlier versions left theirs open to others.
+void make_private_dir(const fs::path& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 07777) != kPrivateDir) {
+    ::chmod(dir.c_str(), kPrivateDir);
+  }
+}
+
+void make_private_file(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != kPrivateFile) {
+    ::chmod(file.c_str(), kPrivateFile);
+  }
+}
+
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+// Creates a database file private before SQLite opens it (SQLite gives the "-wal" and "-shm" files
+// the database file's mode), and makes the files of an existing database private.
+void make_private_db_files(const fs::path& db) {
+  const int fd = ::open(db.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
+  if (fd >= 0) ::close(fd);  // an error here is SQLite's to report when it opens the file
+  make_private_file(db);
+  for (const char* side : kSideFiles) make_private_file(db.string() + side);
+}
+
+bool is_damage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
+// Looks at the file again, read-only: is it still not a database?
+bool still_damaged(const fs::path& db) {
+  sqlite3* raw = nullptr;
+  bool damaged = false;
+  if (sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    damaged = is_damage(sqlite3_exec(raw, "PRAGMA schema_version", nullptr, nullptr, nullptr) & 0xff);
+  }
+  sqlite3_close(raw);
+  return damaged;
+}
+
+std::string utc_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::gmtime_r(&now, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
+  return buffer;
+}
+
+// A failure that would repeat on every call is logged once per file and process.
+bool first_report(const fs::path& db) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  return reported.insert(db.string()).second;
+}
+
+// Moves a database file that is not a database aside, kept for inspection as
+// "<name>.damaged-<UTC time>", so that a fresh one can start in its place; otherwise every call
+// would fail on every start, and the user would be signed out each time. Processes that find the
+// damage together are ordered by a lock on the damaged file; the later ones find it gone. Answers
+// whether a fresh open is worth trying.
+bool set_aside_damaged(const fs::path& db, const std::string& reason) {
+  const int fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT;
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  bool retry = true;
+  if (still_damaged(db)) {
+    const std::string stamp = utc_stamp();
+    fs::path aside = db.string() + ".damaged-" + stamp;
+    for (int n = 1; fs::exists(aside); ++n) aside = db.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (::rename(db.c_str(), aside.c_str()) == 0) {
+      make_private_file(aside);
+      // The journal belongs to the damaged file; left beside a fresh one it would be replayed into it.
+      for (const char* side : kSideFiles) {
+        const fs::path from = db.string() + side;
+        if (fs::exists(from)) ::rename(from.c_str(), (aside.string() + side).c_str());
+      }
+      spdlog::warn("local store: {} is damaged ({}); kept as {}, a fresh one starts in its place", db.string(), reason,
+                   aside.filename().string());
+    } else {
+      if (first_report(db)) {
+        spdlog::error("local store: {} is damaged ({}) and cannot be set aside: {}", db.string(), reason,
+                      std::strerror(errno));
+      }
+      retry = false;
+    }
+  }
+  ::close(fd);
+  return retry;
+}
+
+// Opens a store database configured and with its table, starting afresh (once) when the file is
+// not a database.
+Result<sqlite::Db> open_store_db(const fs::path& path, const char* create_table, std::string_view open_error,
+                                 std::string_view table_error) {
+  for (int attempt = 0;; ++attempt) {
+    make_private_db_files(path);
+    auto db = sqlite::Db::open(path);
+    if (!db) return make_error(std::string(open_error) + db.error());
+    Status ready = configure_conn(*db);
+    if (ready) {
+      if (auto table = db->exec(create_table); !table) ready = make_error(std::string(table_error) + table.error());
+    }
+    if (ready) {
+      for (const char* side : kSideFiles) make_private_file(path.string() + side);
+      return std::move(db).value();
+    }
+    const int code = db->last_code();
+    db->close();
+    if (attempt > 0 || !is_damage(code) || !set_aside_damaged(path, ready.error())) return make_error(ready.error());
+  }
+}
+
+}  // namespace
 
 Status configure_conn(sqlite::Db& db) {
   if (auto timeout = db.set_busy_timeout_ms(5000); !timeout) {
@@ -119,19 +290,14 @@ Result<fs::path> Store::global_db_path() const {
   std::error_code ec;
   fs::create_directories(*dir, ec);
   if (ec) return make_error("create app_data_dir failed: " + ec.message());
+  make_private_dir(*dir);
   return *dir / kGlobalDbName;
 }
 
 Result<sqlite::Db> Store::open_global_conn() const {
   auto path = global_db_path();
   if (!path) return make_error(path.error());
-  auto db = sqlite::Db::open(*path);
-  if (!db) return make_error("open sqlite failed: " + db.error());
-  if (auto configured = configure_conn(*db); !configured) return make_error(configured.error());
-  if (auto table = db->exec(sql::kCreateRememberedAccounts); !table) {
-    return make_error("create remembered table failed: " + table.error());
-  }
-  return std::move(db).value();
+  return open_store_db(*path, sql::kCreateRememberedAccounts, "open sqlite failed: ", "create remembered table failed: ");
 }
 
 Result<fs::path> Store::storage_db_path() const {
@@ -141,6 +307,7 @@ Result<fs::path> Store::storage_db_path() const {
   std::error_code ec;
   fs::create_directories(*profile->profile_dir, ec);
   if (ec) return make_error("create profile storage dir failed: " + ec.message());
+  make_private_dir(*profile->profile_dir);
   return *profile->profile_dir / kProfileDbName;
 }
 
@@ -152,12 +319,8 @@ Result<Store::LockedConn> Store::open_storage_conn() {
   if (m_conn_path && *m_conn_path == *path && m_conn.is_open()) {
     return LockedConn(std::move(lock), &m_conn, &*m_conn_path);
   }
-  auto db = sqlite::Db::open(*path);
-  if (!db) return make_error("open storage sqlite failed: " + db.error());
-  if (auto configured = configure_conn(*db); !configured) return make_error(configured.error());
-  if (auto table = db->exec(sql::kCreateStorageKv); !table) {
-    return make_error("create storage table failed: " + table.error());
-  }
+  auto db = open_store_db(*path, sql::kCreateStorageKv, "open storage sqlite failed: ", "create storage table failed: ");
+  if (!db) return make_error(db.error());
   // Only a connection that opened fully replaces the cached one.
   m_conn = std::move(db).value();
   m_conn_path = *path;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,6 +50,7 @@ struct StoreOptions {
   // Where the sealing key comes from (the key file and its lock live in `data_dir`).
   bool use_keychain = true;
   std::chrono::milliseconds keychain_timeout{2000};
+  std::shared_ptr<sealing::Keychain> keychain;  // the Secret Service when empty
   // Wall clock in milliseconds since the epoch; the system clock when empty.
   std::function<std::int64_t()> now_ms;
   // Reads or creates the key; `sealing::load_key` when empty (tests put a recorder in its place).
@@ -87,7 +89,8 @@ class Store {
   Status upsert_remembered_account(RememberedAccountInput record);
   Status delete_remembered_account(std::string account);
 
-  // Sealing under the installation's key (loaded on first use if need be).
+  // Sealing under the installation's key (loaded on first use if need be). A value that does not
+  // open under it is tried under the earlier keys still known (see `sealing::load_key`).
   Result<std::string> seal_value(std::string_view plain);
   Result<std::string> unseal_value(std::string_view stored);
 
@@ -116,8 +119,28 @@ class Store {
   int storage_opens() const;
 
  private:
-  Result<sealing::Key> sealing_key();
-  Result<sealing::Key> load_key_now();  // one load, without the bookkeeping of `sealing_key`
+  struct KeyRing {
+    sealing::Key current;
+    std::vector<sealing::Key> previous;
+  };
+  // An opened value; `stale` when it opened only under an earlier key and should be sealed again.
+  struct Opened {
+    std::string plain;
+    bool stale = false;
+  };
+  // A value read under an earlier key, to be sealed again where it was read.
+  struct Stale {
+    std::string id;      // the row's key or account name
+    std::string stored;  // the sealed text as read, so a newer write is never overwritten
+    std::string plain;
+  };
+
+  Result<KeyRing> sealing_key();
+  Result<KeyRing> load_key_now();  // one load, without the bookkeeping of `sealing_key`
+  Result<Opened> open_value(std::string_view stored);
+  // Seals each value again under the current key with `update_sql` (?1 new text, ?2 id, ?3 old
+  // text). A failure is logged: the value still opens under its earlier key next time.
+  void seal_again(sqlite::Db& db, const char* update_sql, const std::vector<Stale>& stale, std::string_view what);
   Result<std::filesystem::path> resolve_data_dir() const;
   std::int64_t now_ms() const;
 
@@ -126,7 +149,7 @@ class Store {
   mutable std::mutex m_key_mutex;
   std::condition_variable m_key_loaded;
   bool m_key_loading = false;  // a load runs (on any thread); other uses wait for it
-  std::optional<sealing::Key> m_key;
+  std::optional<KeyRing> m_key;
   std::mutex m_loader_mutex;
   std::thread m_loader;
 

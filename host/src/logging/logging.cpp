@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -155,9 +156,9 @@ Status init_logging(const fs::path& log_dir, StdoutOutput stdout_output) {
   if (stdout_output == StdoutOutput::Yes) {
     auto out = std::make_shared<spdlog::sinks::stdout_sink_mt>();
     out->set_formatter(make_line_formatter());
-    sinks.push_back(std::move(out));
+    sinks.push_back(redacting(std::move(out)));
   }
-  sinks.push_back(file.value());
+  sinks.push_back(redacting(file.value()));
   auto logger = std::make_shared<spdlog::logger>(std::string(kDefaultTarget), sinks.begin(), sinks.end());
   logger->set_level(spdlog::level::info);
   spdlog::set_default_logger(std::move(logger));
@@ -173,106 +174,210 @@ std::shared_ptr<spdlog::logger> module_logger(std::string_view target) {
 
 namespace {
 
+// How far a bare (unquoted) value runs.
+enum class ValueForm {
+  Word,        // to the next blank or separator: "token=abc&page=2"
+  Credential,  // an authorization scheme and its credential: "Authorization: Bearer abc"
+  Line,        // to the end of the line: "Cookie: a=1; b=2"
+};
+enum class KeyMatch { Exact, Suffix };
+
+struct SecretKey {
+  std::string_view name;  // lower case
+  KeyMatch match;
+  ValueForm value;
+};
+
+// The keys whose values never reach a log. A key matches without regard to letter case, either
+// exactly or as the end of a longer key name ("authToken", "X-Amz-Security-Token", "loginPwd").
+constexpr SecretKey kSecretKeys[] = {
+    {"token", KeyMatch::Suffix, ValueForm::Word},        // access, refresh, auth, IM and upload tokens
+    {"password", KeyMatch::Suffix, ValueForm::Word},     // password, newPassword, fund_password
+    {"passwd", KeyMatch::Suffix, ValueForm::Word},
+    {"pwd", KeyMatch::Suffix, ValueForm::Word},          // loginPwd
+    {"secret", KeyMatch::Suffix, ValueForm::Word},
+    {"sig", KeyMatch::Suffix, ValueForm::Word},          // the chat user signature: userSig, user_sig
+    {"signature", KeyMatch::Suffix, ValueForm::Word},    // signed addresses: X-Amz-Signature, q-signature
+    {"sign", KeyMatch::Exact, ValueForm::Word},          // signed API queries
+    {"auth_key", KeyMatch::Exact, ValueForm::Word},      // signed CDN addresses
+    {"authorization", KeyMatch::Suffix, ValueForm::Credential},
+    {"cookie", KeyMatch::Suffix, ValueForm::Line},       // Cookie, Set-Cookie
+};
+
 bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Length of the secret key name starting at `pos` (a whole word), or 0.
-std::size_t secret_key_at(std::string_view text, std::size_t pos) {
-  static constexpr std::string_view keys[] = {
-      "usersig", "user_sig", "accesstoken", "access_token", "refreshtoken", "refresh_token", "token",
-      "authorization", "password", "fundpassword", "fund_password", "passwd", "secret", "sig",
-  };
-  if (pos > 0 && is_word_char(text[pos - 1])) return 0;
-  for (std::string_view key : keys) {
-    if (text.size() - pos < key.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < key.size() && same; ++i) same = lower(text[pos + i]) == key[i];
-    if (!same) continue;
-    const std::size_t end = pos + key.size();
-    if (end < text.size() && is_word_char(text[end])) continue;
-    return key.size();
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool ends_with_ci(std::string_view word, std::string_view tail) {
+  if (word.size() < tail.size()) return false;
+  const std::size_t offset = word.size() - tail.size();
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (lower(word[offset + i]) != tail[i]) return false;
   }
-  return 0;
+  return true;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+const SecretKey* secret_key(std::string_view word) {
+  for (const SecretKey& key : kSecretKeys) {
+    if (!ends_with_ci(word, key.name)) continue;
+    if (key.match == KeyMatch::Exact && word.size() != key.name.size()) continue;
+    return &key;
+  }
+  return nullptr;
+}
+
+// Where a bare word value ends.
+std::size_t word_end(std::string_view text, std::size_t from) {
+  while (from < text.size() && !is_space(text[from]) &&
+         std::string_view("&,;}])\"'\\<>").find(text[from]) == std::string_view::npos) {
+    ++from;
+  }
+  return from;
+}
+
+struct Masked {
+  std::size_t end;   // where the value ends in the text
+  std::string mask;  // what stands in its place
+};
+
+// The value that starts at `j` after a secret key and its separator; nullopt when there is none.
+std::optional<Masked> value_at(std::string_view text, std::size_t j, ValueForm form) {
+  if (j >= text.size()) return std::nullopt;
+  // A quoted value, its quote escaped as often as the JSON around it was encoded into strings:
+  // "…", \"…\", \\\"…\\\".
+  std::size_t k = j;
+  while (k < text.size() && text[k] == '\\') ++k;
+  if (k < text.size() && (text[k] == '"' || text[k] == '\'') && (k == j || text[k] == '"')) {
+    const std::string_view quote = text.substr(j, k - j + 1);
+    std::size_t end = text.size();
+    if (quote.size() == 1) {
+      for (std::size_t p = k + 1; p < text.size(); p += text[p] == '\\' ? 2 : 1) {
+        if (text[p] == quote[0]) {
+          end = p + 1;
+          break;
+        }
+      }
+    } else {
+      // The closing quote is escaped exactly as the opening one: a longer run of backslashes
+      // before it belongs to a quote nested deeper inside the value.
+      for (std::size_t p = text.find(quote, k + 1); p != std::string_view::npos; p = text.find(quote, p + 1)) {
+        if (text[p - 1] != '\\') {
+          end = p + quote.size();
+          break;
+        }
+      }
+    }
+    return Masked{std::min(end, text.size()), std::string(quote) + "***" + std::string(quote)};
+  }
+  std::size_t end = j;
+  switch (form) {
+    case ValueForm::Line:
+      while (end < text.size() && text[end] != '\n' && text[end] != '\r' && text[end] != '"' && text[end] != '\\') {
+        ++end;
+      }
+      while (end > j && text[end - 1] == ' ') --end;
+      break;
+    case ValueForm::Credential: {
+      end = word_end(text, j);
+      std::string scheme;
+      for (std::size_t p = j; p < end; ++p) scheme.push_back(lower(text[p]));
+      if ((scheme == "bearer" || scheme == "basic" || scheme == "digest") && end < text.size() && text[end] == ' ') {
+        end = word_end(text, end + 1);
+      }
+      break;
+    }
+    case ValueForm::Word:
+      end = word_end(text, j);
+      break;
+  }
+  if (end == j) return std::nullopt;
+  return Masked{end, "***"};
+}
 
 }  // namespace
 
 std::string redact_secrets(std::string_view text) {
-  // The page forwards the chat SDK's debug lines, which can carry the user signature or a token.
-  // A plain scan (no regular expression) keeps long lines linear and the stack flat.
+  // One scan, word by word, with no regular expression: long lines stay linear and the stack flat.
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    if (const std::size_t key_len = secret_key_at(text, i); key_len > 0) {
-      std::size_t j = i + key_len;
-      const bool quoted_key = i > 0 && text[i - 1] == '"';
-      if (quoted_key && j < text.size() && text[j] == '"') ++j;
+    if (!is_word_char(text[i]) || (i > 0 && is_word_char(text[i - 1]))) {
+      out.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && is_word_char(text[end])) ++end;
+    // A key right after an escape ("\nCookie:", "\u0022token") starts after the escape's letters.
+    std::size_t start = i;
+    if (i > 0 && text[i - 1] == '\\') {
+      if (text[i] == 'u' && end - i > 5) start = i + 5;
+      else if (std::string_view("nrtbf").find(text[i]) != std::string_view::npos) start = i + 1;
+    }
+    const std::string_view word = text.substr(start, end - start);
+
+    // "Bearer <credential>" wherever it stands.
+    if (word.size() == 6 && ends_with_ci(word, "bearer") && end < text.size() && is_space(text[end])) {
+      std::size_t j = end;
+      while (j < text.size() && is_space(text[j])) ++j;
+      const std::size_t credential_end = word_end(text, j);
+      if (credential_end > j) {
+        out.append(text.substr(i, j - i));
+        out.append("***");
+        i = credential_end;
+        continue;
+      }
+    }
+
+    if (const SecretKey* key = secret_key(word)) {
+      // The key's own closing quote (escaped or not), blanks, then ':' or '='.
+      std::size_t j = end;
+      while (j < text.size() && (text[j] == '"' || text[j] == '\'' || text[j] == '\\')) ++j;
       while (j < text.size() && is_space(text[j])) ++j;
       if (j < text.size() && (text[j] == ':' || text[j] == '=')) {
         ++j;
-        while (j < text.size() && is_space(text[j])) ++j;
-        std::size_t value_end = j;
-        std::string_view mask = "***";
-        if (j < text.size() && text[j] == '"') {
-          value_end = j + 1;
-          while (value_end < text.size() && text[value_end] != '"') value_end += text[value_end] == '\\' ? 2 : 1;
-          value_end = std::min(value_end + 1, text.size());
-          mask = "\"***\"";
-        } else {
-          auto word_end = [&](std::size_t from) {
-            while (from < text.size() && !is_space(text[from]) &&
-                   std::string_view("&,;}]\"").find(text[from]) == std::string_view::npos) {
-              ++from;
-            }
-            return from;
-          };
-          value_end = word_end(j);
-          // "Authorization: Bearer <credential>": the scheme word alone is not the secret.
-          std::string scheme;
-          for (std::size_t k = j; k < value_end; ++k) scheme.push_back(lower(text[k]));
-          if ((scheme == "bearer" || scheme == "basic") && value_end < text.size() && text[value_end] == ' ') {
-            value_end = word_end(value_end + 1);
-          }
-        }
-        if (value_end > j) {
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+        if (auto masked = value_at(text, j, key->value)) {
           out.append(text.substr(i, j - i));
-          out.append(mask);
-          i = value_end;
+          out.append(masked->mask);
+          i = masked->end;
           continue;
         }
       }
     }
-    // "Bearer <credential>"
-    if ((i == 0 || !is_word_char(text[i - 1])) && text.size() - i > 7) {
-      std::string word;
-      for (std::size_t k = 0; k < 6; ++k) word.push_back(lower(text[i + k]));
-      if (word == "bearer" && is_space(text[i + 6])) {
-        std::size_t j = i + 6;
-        while (j < text.size() && is_space(text[j])) ++j;
-        std::size_t end = j;
-        while (end < text.size() && !is_space(text[end]) &&
-               std::string_view("&,;}]\"").find(text[end]) == std::string_view::npos) {
-          ++end;
-        }
-        if (end > j) {
-          out.append(text.substr(i, j - i));
-          out.append("***");
-          i = end;
-          continue;
-        }
-      }
-    }
-    out.push_back(text[i]);
-    ++i;
+    out.append(text.substr(i, end - i));
+    i = end;
   }
   return out;
 }
+
+// Passes every record on with its text redacted.
+class RedactingSink final : public spdlog::sinks::sink {
+ public:
+  explicit RedactingSink(spdlog::sink_ptr inner) : m_inner(std::move(inner)) {}
+
+  void log(const spdlog::details::log_msg& msg) override {
+    const std::string text = redact_secrets(std::string_view(msg.payload.data(), msg.payload.size()));
+    spdlog::details::log_msg redacted = msg;
+    redacted.payload = spdlog::string_view_t(text.data(), text.size());
+    m_inner->log(redacted);
+  }
+  void flush() override { m_inner->flush(); }
+  void set_pattern(const std::string& pattern) override { m_inner->set_pattern(pattern); }
+  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
+    m_inner->set_formatter(std::move(formatter));
+  }
+
+ private:
+  spdlog::sink_ptr m_inner;
+};
+
+spdlog::sink_ptr redacting(spdlog::sink_ptr inner) { return std::make_shared<RedactingSink>(std::move(inner)); }
 
 void frontend_debug_log(std::string_view message) {
   // One logger for the page's lines; rebuilt when the default logger was replaced (tests do that).
@@ -290,7 +395,7 @@ void frontend_debug_log(std::string_view message) {
     use = logger;
   }
   try {
-    use->info("{}{}", kFrontendPrefix, redact_secrets(message));
+    use->info("{}{}", kFrontendPrefix, message);  // redacted by the outputs, as every record is
   } catch (...) {
     // A dropped or failed debug line is not reported to the page.
   }
@@ -308,7 +413,7 @@ Status append_media_diagnostic(const fs::path& log_dir, std::string_view message
   long long millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   if (millis < 0) millis = 0;
   std::string line = "[" + std::to_string(millis) + "] ";
-  line.append(message);
+  line.append(redact_secrets(message));
   line.push_back('\n');
 
   // One write keeps a line whole even when two processes append at once.

@@ -5,8 +5,10 @@
 // Line of the general log:  [2024-05-01][08:30:05][app_lib][INFO] text
 // (UTC date and time, the writer's target, the level as INFO/WARN/ERROR, a blank, the text).
 // Everyone writes through spdlog's default logger, whose target is "orvane"; a part that wants its
-// own target takes `module_logger("<target>")`, which shares the default logger's outputs.
-// Never pass a token, signature, password or key to a log call.
+// own target takes `module_logger("<target>")`, which shares the default logger's outputs. Every
+// output redacts secrets from every record (`redact_secrets`), whoever wrote it: the host, the
+// page's log plug-in lines, the front-end debug lines. Still, never pass a token, signature,
+// password or key to a log call.
 
 #include <chrono>
 #include <cstddef>
@@ -50,16 +52,22 @@ Status init_logging(const std::filesystem::path& log_dir, StdoutOutput stdout_ou
 // A logger with the given target that writes to the default logger's outputs at its level.
 std::shared_ptr<spdlog::logger> module_logger(std::string_view target);
 
-// Replaces the values of secret-looking keys (tokens, user signatures, passwords, authorization) in
-// JSON ("userSig":"...") or query/assignment form (token=...), and bearer credentials, with "***".
+// Replaces the values of secret keys with "***": tokens, passwords, user signatures, signed-address
+// signatures, authorization and cookies (the table in logging.cpp), whatever their letter case, in
+// JSON at any depth, in JSON escaped inside strings, in query strings, assignments and headers;
+// and bearer credentials wherever they stand.
 std::string redact_secrets(std::string_view text);
 
-// Writes "[brenvo][frontend-debug] <message>" at info with target app_lib, secrets redacted.
+// An output that hands every record to `inner` with its text redacted. Every logger's outputs are
+// wrapped in one.
+spdlog::sink_ptr redacting(spdlog::sink_ptr inner);
+
+// Writes "[brenvo][frontend-debug] <message>" at info with target app_lib (the outputs redact it).
 // Never fails.
 void frontend_debug_log(std::string_view message);
 
-// Appends "[<ms since epoch>] <message>\n" to <log_dir>/orvane-media-diagnostics.log, creating the
-// directory and the file when missing. Errors are the system's text.
+// Appends "[<ms since epoch>] <message>\n" to <log_dir>/orvane-media-diagnostics.log, secrets
+// redacted, creating the directory and the file when missing. Errors are the system's text.
 Status append_media_diagnostic(const std::filesystem::path& log_dir, std::string_view message,
                                std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

@@ -15,6 +15,7 @@
 #include "core/result.hpp"
 #include "updater/https_client.hpp"
 #include "updater/manifest.hpp"
+#include "updater/minisign.hpp"
 #include "updater/restart.hpp"
 
 namespace orvane::updater {
@@ -35,7 +36,15 @@ struct UpdaterSettings {
   std::string current_version;  // the running version, "1.4.3"
   std::string public_key;       // Base64 of the minisign public key file (build configuration)
   std::filesystem::path installed_program;  // the file to replace, resolved at start-up
-  HttpsOptions https;           // 30 s; an extra CA only in test builds
+  HttpsOptions https;           // 30 s, 30 min per download; an extra CA only in test builds
+};
+
+// A release whose signature's trusted comment checked out against the public key.
+struct SignedRelease {
+  MinisignPublicKey key;
+  MinisignSignature signature;
+  std::string version;  // as the trusted comment names it, equal to the manifest's
+  Version parsed_version;
 };
 
 // `{event, data}` messages of the install channel.
@@ -54,6 +63,8 @@ class DesktopUpdater {
   const UpdaterSettings& settings() const { return m_settings; }
 
  private:
+  Result<SignedRelease> signed_release(const UpdateRelease& release) const;
+
   UpdaterSettings m_settings;
   PendingDesktopUpdate& m_pending;
   Restarter& m_restarter;

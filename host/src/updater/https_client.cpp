@@ -45,8 +45,12 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
 struct Transfer {
   const DownloadSink* sink = nullptr;
   std::string* body = nullptr;
+  std::uint64_t limit = 0;  // bytes of body accepted at most
+  std::uint64_t received = 0;
   std::optional<std::uint64_t> content_length;
   bool started = false;
+  std::string too_long;  // the refusal of a body beyond `limit`, in the caller's words
+  std::string stopped;   // why the body was refused; curl itself only reports a write error
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -68,9 +72,16 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Returning less than the chunk's size makes curl end the transfer with a write error.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string_view chunk(data, size * count);
+  // A Content-Length beyond the limit is refused before any of the body is taken.
+  if ((t->content_length && *t->content_length > t->limit) || chunk.size() > t->limit - t->received) {
+    t->stopped = t->too_long;
+    return 0;
+  }
+  t->received += chunk.size();
   if (t->body) {
     t->body->append(chunk);
   } else {
@@ -78,7 +89,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
       t->started = true;
       t->sink->on_started(t->content_length);
     }
-    t->sink->on_chunk(chunk);
+    if (auto taken = t->sink->on_chunk(chunk); !taken) {
+      t->stopped = taken.error();
+      return 0;
+    }
   }
   return size * count;
 }
@@ -131,18 +145,25 @@ Result<std::string> HttpsClient::get(const std::string& url) const {
   std::string body;
   Transfer transfer;
   transfer.body = &body;
+  transfer.limit = kManifestLimitBytes;
+  transfer.too_long = "the manifest is larger than 1 MiB";
   auto curl = prepare(url, m_options, transfer);
   if (!curl) return make_error(curl.error());
   char error_buffer[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl->get(), CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(curl->get(), CURLOPT_TIMEOUT, static_cast<long>(m_options.timeout.count()));
-  if (auto s = perform(curl->get(), "Manifest", error_buffer); !s) return make_error(s.error());
+  if (auto s = perform(curl->get(), "Manifest", error_buffer); !s) {
+    if (!transfer.stopped.empty()) return make_error("Manifest request failed: " + transfer.stopped);
+    return make_error(s.error());
+  }
   return body;
 }
 
-Status HttpsClient::download(const std::string& url, const DownloadSink& sink) const {
+Status HttpsClient::download(const std::string& url, std::uint64_t max_bytes, const DownloadSink& sink) const {
   Transfer transfer;
   transfer.sink = &sink;
+  transfer.limit = max_bytes;
+  transfer.too_long = "the download is longer than the " + std::to_string(max_bytes) + " bytes the manifest announced";
   auto curl = prepare(url, m_options, transfer);
   if (!curl) return make_error(curl.error());
   char error_buffer[CURL_ERROR_SIZE] = {};
@@ -150,6 +171,7 @@ Status HttpsClient::download(const std::string& url, const DownloadSink& sink) c
   // Give up when less than one byte arrives per time-out period.
   curl_easy_setopt(curl->get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl->get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_options.timeout.count()));
+  curl_easy_setopt(curl->get(), CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.download_budget.count()));
   // A bad status must not reach the sink as if it were the program.
   curl_easy_setopt(curl->get(), CURLOPT_FAILONERROR, 1L);
   CURLcode rc = curl_easy_perform(curl->get());
@@ -157,6 +179,13 @@ Status HttpsClient::download(const std::string& url, const DownloadSink& sink) c
   curl_easy_getinfo(curl->get(), CURLINFO_RESPONSE_CODE, &status);
   if (rc == CURLE_HTTP_RETURNED_ERROR || (rc == CURLE_OK && (status < 200 || status > 299))) {
     return make_error("Download request failed with status: " + std::to_string(status));
+  }
+  if (rc == CURLE_WRITE_ERROR && !transfer.stopped.empty()) {
+    return make_error("Download request failed: " + transfer.stopped);
+  }
+  if (rc == CURLE_OPERATION_TIMEDOUT) {
+    return make_error("Download request failed: the download took longer than its time budget (" +
+                      std::string(error_buffer[0] ? error_buffer : curl_easy_strerror(rc)) + ")");
   }
   if (rc != CURLE_OK) {
     std::string detail = error_buffer[0] ? error_buffer : curl_easy_strerror(rc);

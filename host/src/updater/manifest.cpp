@@ -36,6 +36,14 @@ Result<UpdateRelease> parse_manifest(std::string_view body, std::string_view pla
   if (signature == entry->end() || !signature->is_string()) return make_error("update manifest entry has no signature");
   release.url = url->get<std::string>();
   release.signature = signature->get<std::string>();
+  auto size = entry->find("size");
+  if (size == entry->end() || !size->is_number_unsigned()) {
+    return make_error("update manifest entry has no size (the download's length in bytes)");
+  }
+  release.size = size->get<std::uint64_t>();
+  if (release.size == 0 || release.size > kMaxProgramBytes) {
+    return make_error("update manifest entry announces an impossible size: " + std::to_string(release.size));
+  }
 
   auto scheme = url_scheme(release.url);
   if (!scheme) return make_error("update download url does not parse: " + scheme.error());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/base64.hpp"
@@ -131,6 +132,36 @@ Result<MinisignSignature> MinisignSignature::parse(std::string_view text) {
   return s;
 }
 
+Status verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& signature) {
+  if (key.key_id != signature.key_id) {
+    return make_error("update signature was made with a different key than the configured public key");
+  }
+  std::string global_message(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
+  global_message += signature.trusted_comment;
+  if (!ed25519_verify(key.key, signature.global_signature.data(), global_message.data(), global_message.size())) {
+    return make_error("update signature verification failed: the trusted comment does not match");
+  }
+  return {};
+}
+
+Result<std::string> signed_version(std::string_view trusted_comment) {
+  constexpr std::string_view kField = "version:";
+  std::optional<std::string> found;
+  std::string_view rest = trusted_comment;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of(" \t");
+    const std::string_view field = rest.substr(0, end);
+    if (field.starts_with(kField)) {
+      if (found) return make_error("update signature names more than one version");
+      found = std::string(field.substr(kField.size()));
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  if (!found || found->empty()) return make_error("update signature names no version in its trusted comment");
+  return *found;
+}
+
 Status verify(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view payload) {
   if (key.key_id != signature.key_id) {
     return make_error("update signature was made with a different key than the configured public key");
@@ -144,12 +175,7 @@ Status verify(const MinisignPublicKey& key, const MinisignSignature& signature, 
     ok = ed25519_verify(key.key, signature.signature.data(), payload.data(), payload.size());
   }
   if (!ok) return make_error("update signature verification failed");
-  std::string global_message(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
-  global_message += signature.trusted_comment;
-  if (!ed25519_verify(key.key, signature.global_signature.data(), global_message.data(), global_message.size())) {
-    return make_error("update signature verification failed: the trusted comment does not match");
-  }
-  return {};
+  return verify_trusted_comment(key, signature);
 }
 
 }  // namespace orvane::updater

@@ -42,6 +42,16 @@ struct MinisignSignature {
 // covers the signature and its trusted comment.
 Status verify(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view payload);
 
+// Succeeds when the key ids match and the global signature covers the signature and its trusted
+// comment, so the comment reads as the signer wrote it. Needs no payload: a check can trust the
+// comment before anything is downloaded.
+Status verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& signature);
+
+// The release version a trusted comment names: its one field "version:<version>" among fields
+// separated by tabs or blanks ("timestamp:1714550400\tfile:orvane\tversion:1.4.4"). An error when
+// it names none or more than one.
+Result<std::string> signed_version(std::string_view trusted_comment);
+
 // Strict standard Base64 (padding required, no whitespace); nullopt-like failure as an error.
 Result<std::string> base64_decode(std::string_view text);
 

@@ -117,7 +117,7 @@ TEST(FrontendLog, RedactsSecretValues) {
       {"refreshToken=r1 password=p2", "refreshToken=*** password=***"},
       {"Authorization: Bearer abc.def.ghi", "Authorization: ***"},
       {"header bearer abc.def", "header bearer ***"},
-      {"tokenExpire=5 mytoken=1 sig", "tokenExpire=5 mytoken=1 sig"},
+      {"tokenExpire=5 tokens=1 sig", "tokenExpire=5 tokens=1 sig"},
       {R"({"password":"unterminated)", R"({"password":"***")"},
       {"token=", "token="},
   };
@@ -128,6 +128,88 @@ TEST(FrontendLog, RedactsSecretValues) {
   // Long values stay linear and never recurse.
   const std::string long_line = R"({"userSig":")" + std::string(1 << 20, 'a') + R"("})";
   EXPECT_EQ(redact_secrets(long_line), R"({"userSig":"***"})");
+}
+
+// Every key form that once slipped through, in the shapes the page, the chat SDK and the host
+// write them: JSON at any depth, JSON escaped inside a string (once or twice), query strings,
+// assignments and headers, in any letter case.
+const std::pair<const char*, const char*> kMissedKeyForms[] = {
+    {R"({"data":{"authToken":"a1b2c3"}})", R"({"data":{"authToken":"***"}})"},
+    {R"({"imToken":"t-9"})", R"({"imToken":"***"})"},
+    {R"({"form":{"oldPassword":"x","newPassword":"hunter2"}})", R"({"form":{"oldPassword":"***","newPassword":"***"}})"},
+    {R"({"loginPwd":"p@ss"})", R"({"loginPwd":"***"})"},
+    {R"({"LOGINPWD" : "p@ss"})", R"({"LOGINPWD" : "***"})"},
+    {R"(request {"body":"{\"account\":\"u1\",\"loginPwd\":\"p@ss\"}"})",
+     R"(request {"body":"{\"account\":\"u1\",\"loginPwd\":\"***\"}"})"},
+    {R"(raw "{\"data\":\"{\\\"imToken\\\":\\\"deep\\\"}\"}")", R"(raw "{\"data\":\"{\\\"imToken\\\":\\\"***\\\"}\"}")"},
+    {"GET /pay?orderId=7&signature=9f8e7d&t=1", "GET /pay?orderId=7&signature=***&t=1"},
+    {"GET /api?sign=abcdef&ts=1", "GET /api?sign=***&ts=1"},
+    {"Cookie: SESSION=abc; remember=1", "Cookie: ***"},
+    {"set-cookie: sid=1; Path=/\nnext line", "set-cookie: ***\nnext line"},
+    {R"({"headers":{"Cookie":"sid=1; a=2"}})", R"({"headers":{"Cookie":"***"}})"},
+    {"[emoji-cache][download] https://cdn.example.test/s/1.png?X-Amz-Signature=abc123&X-Amz-Security-Token=tok",
+     "[emoji-cache][download] https://cdn.example.test/s/1.png?X-Amz-Signature=***&X-Amz-Security-Token=***"},
+    {"https://cdn.example.test/s/1.gif?q-sign-algorithm=sha1&q-signature=00ff", "https://cdn.example.test/s/1.gif?q-sign-algorithm=sha1&q-signature=***"},
+    {"https://cdn.example.test/s/1.webp?auth_key=1700000000-0-0-md5", "https://cdn.example.test/s/1.webp?auth_key=***"},
+    // Neighbours that are not secrets stay.
+    {"design=flat signal=3 sealing key: loaded", "design=flat signal=3 sealing key: loaded"},
+};
+
+TEST(Redaction, CoversEveryMissedKeyForm) {
+  for (const auto& [input, expected] : kMissedKeyForms) {
+    SCOPED_TRACE(input);
+    EXPECT_EQ(redact_secrets(input), expected);
+  }
+}
+
+// The redactor sits in front of every output, whoever writes: the host's own lines, module loggers,
+// the page's plug-in log lines, the front-end debug command, and the media diagnostics file.
+TEST(Redaction, AppliesToEveryWriter) {
+  const fs::path logs = make_temp_dir() / "logs";
+  ASSERT_TRUE(init_logging(logs, StdoutOutput::No).ok());
+  CommandTable table;
+  register_logging_commands(table, logs);
+  auto run = [&](const char* name, Json args) {
+    std::optional<Answer> answer;
+    table.dispatch(name, std::move(args), "main", [&](Answer a) { answer.emplace(std::move(a)); }, {});
+    ASSERT_TRUE(answer && answer->ok());
+  };
+  std::string expected_general, expected_media;
+  for (const auto& [input, expected] : kMissedKeyForms) {
+    spdlog::info("{}", input);
+    module_logger("emoji")->warn("{}", input);
+    spdlog::log(spdlog::level::err, "[webview] {}", input);  // what plugin:log|log writes
+    run("frontend_debug_log", Json{{"message", input}});
+    run("media_diagnostic_log", Json{{"message", input}});
+    expected_general += std::string(expected) + "|" + expected + "|[webview] " + expected + "|" +
+                        std::string(kFrontendPrefix) + expected + "|";
+    expected_media += std::string(expected) + "|";
+  }
+  spdlog::default_logger()->flush();
+
+  // Strip each line's stamp, target and level; join the texts.
+  auto texts = [](const std::string& file, const std::regex& head) {
+    std::string joined;
+    std::string text = read_file(file);
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::smatch m;
+      std::string rest = text.substr(start);
+      if (!std::regex_search(rest, m, head) || m.position(0) != 0) break;
+      std::size_t body = start + m.length(0);
+      std::size_t next = text.size();
+      std::smatch n;
+      std::string after = text.substr(body);
+      if (std::regex_search(after, n, head)) next = body + n.position(0);
+      joined += text.substr(body, next - body - 1) + "|";  // without the line feed
+      start = next;
+    }
+    return joined;
+  };
+  EXPECT_EQ(texts(logs / "orvane.log", std::regex(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[\w+\]\[\w+\] )"))
+            , expected_general);
+  EXPECT_EQ(texts(logs / "orvane-media-diagnostics.log", std::regex(R"(\[\d+\] )")), expected_media);
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("orvane"));
 }
 
 TEST(MediaDiagnostics, AppendsTimestampedLinesInCallOrder) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -66,6 +67,7 @@ struct World {
   int port = 0;
   std::mutex mutex;
   std::string manifest;
+  std::map<std::string, std::string> signatures;  // per signed version, Base64
 
   World() {
     make_certificates();
@@ -76,7 +78,8 @@ struct World {
     flipped[payload.size() / 2] ^= 0x20;
     write_file(dir / "payload", payload);
     good_sig = base64_encode(sign(trusted, dir / "payload", SignMode::Prehashed));
-    other_sig = base64_encode(sign(other, dir / "payload", SignMode::Prehashed));
+    other_sig = base64_encode(
+        sign(other, dir / "payload", SignMode::Prehashed, "timestamp:1700000000\tfile:orvane\tversion:1.4.4"));
     start_server();
   }
 
@@ -133,6 +136,25 @@ struct World {
                                  return true;
                                });
     });
+    // Longer than any manifest announces: with a Content-Length, and chunked without end.
+    server->Get("/program-long", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(payload + std::string(8 << 20, '\0'), "application/octet-stream");
+    });
+    server->Get("/program-endless", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+        static const std::string zeros(64 << 10, '\0');
+        if (offset < payload.size()) return sink.write(payload.data() + offset, payload.size() - offset);
+        return sink.write(zeros.data(), zeros.size());
+      });
+    });
+    // A slow line that never stalls: one kibibyte every 100 ms, without end.
+    server->Get("/program-slow", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        static const std::string piece(1024, 'x');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
     port = server->bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server->listen_after_bind(); });
     while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -140,18 +162,35 @@ struct World {
 
   std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
 
+  // The payload signed by the trusted key with a trusted comment that names `version`, as a
+  // release is signed.
+  const std::string& signed_as(const std::string& version) {
+    std::lock_guard lock(mutex);
+    auto found = signatures.find(version);
+    if (found != signatures.end()) return found->second;
+    std::filesystem::path copy = dir / ("payload-" + version);
+    write_file(copy, payload);
+    std::string sig =
+        base64_encode(sign(trusted, copy, SignMode::Prehashed, "timestamp:1700000000\tfile:orvane\tversion:" + version));
+    return signatures.emplace(version, sig).first->second;
+  }
+
   void serve_manifest(std::string text) {
     std::lock_guard lock(mutex);
     manifest = std::move(text);
   }
 
+  // A manifest for `version` whose signature covers that version, unless another is given.
   std::string manifest_for(const std::string& version, const std::string& program_path = "/program",
-                           const std::string* signature = nullptr) const {
+                           const std::string* signature = nullptr, std::optional<std::uint64_t> size = std::nullopt) {
     Json doc = {{"version", version},
                 {"notes", "修复若干问题"},
                 {"pub_date", "2025-05-01T08:00:00Z"},
                 {"platforms",
-                 {{"linux-x86_64", {{"url", url(program_path)}, {"signature", signature ? *signature : good_sig}}}}}};
+                 {{"linux-x86_64",
+                   {{"url", url(program_path)},
+                    {"size", size.value_or(payload.size())},
+                    {"signature", signature ? *signature : signed_as(version)}}}}}};
     return doc.dump();
   }
 };
@@ -370,7 +409,6 @@ TEST_F(UpdaterIntegration, FailedInstallsLeaveTheProgramUntouched) {
     const std::string* signature;
     const char* error_part;
   } cases[] = {
-      {"signed by another key", "/program", &world->other_sig, "different key"},
       {"a byte changed on the way", "/program-flipped", nullptr, "verification failed"},
       {"download stops midway", "/program-cut", nullptr, "Download request failed"},
       {"download missing", "/gone", nullptr, "Download request failed with status: 404"},
@@ -400,6 +438,123 @@ TEST_F(UpdaterIntegration, InstallWithNothingPendingFails) {
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), kNoUpdate);
   EXPECT_TRUE(channel->messages().empty());
+}
+
+// The manifest is not signed; the version is. An old signed build under a manifest that claims a
+// newer version must be neither offered nor installed.
+TEST_F(UpdaterIntegration, OffersAndInstallsOnlyTheVersionTheSignatureCovers) {
+  const std::string& old_build = world->signed_as("1.0.0");
+  const std::string no_version = world->good_sig;  // trusted comment without a version
+  struct Case {
+    const char* name;
+    const char* claimed;
+    const std::string* signature;
+    const char* error_part;
+  } refused[] = {
+      {"old build claimed as 99.0.0", "99.0.0", &old_build, "1.0.0"},
+      {"signature names no version", "1.4.4", &no_version, "version"},
+      {"signed by another key", "1.4.4", &world->other_sig, "different key"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    find_update();
+    world->serve_manifest(world->manifest_for(c.claimed, "/program", c.signature));
+    auto answer = check(world->url("/update.json"));
+    ASSERT_FALSE(answer.ok()) << answer->dump();
+    EXPECT_NE(answer.error().find(c.error_part), std::string::npos) << answer.error();
+    pending.take();
+    EXPECT_FALSE(install().ok());
+    EXPECT_EQ(read_file(installed), old_program);
+  }
+
+  // Told honestly, the old build is simply not an update.
+  world->serve_manifest(world->manifest_for("1.0.0"));
+  auto answer = check(world->url("/update.json"));
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_TRUE(answer->is_null());
+  EXPECT_FALSE(pending.holds());
+
+  // Whatever the pending record claims, the install reads the version from the signature again.
+  UpdateRelease forged;
+  forged.version = "99.0.0";
+  forged.parsed_version = *Version::parse("99.0.0");
+  forged.url = world->url("/program");
+  forged.size = world->payload.size();
+  forged.signature = old_build;
+  pending.put(forged);
+  answer = install();
+  ASSERT_FALSE(answer.ok());
+  EXPECT_NE(answer.error().find("1.0.0"), std::string::npos) << answer.error();
+  EXPECT_EQ(read_file(installed), old_program);
+  EXPECT_TRUE(restarter.requests.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  // The version answered is the signed one.
+  world->serve_manifest(world->manifest_for("1.4.4"));
+  answer = check(world->url("/update.json"));
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer->at("version"), "1.4.4");
+}
+
+TEST_F(UpdaterIntegration, ManifestIsReadUpToOneMebibyte) {
+  const std::size_t limit = 1 << 20;
+  for (std::size_t size : {limit, limit + 1}) {
+    SCOPED_TRACE(size);
+    find_update();
+    std::string text = world->manifest_for("1.4.5");
+    text.append(size - text.size(), ' ');  // trailing blanks keep it valid JSON
+    world->serve_manifest(text);
+    auto answer = check(world->url("/update.json"));
+    if (size <= limit) {
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_EQ(answer->at("version"), "1.4.5");
+    } else {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_NE(answer.error().find("1 MiB"), std::string::npos) << answer.error();
+      EXPECT_EQ(pending.take()->version, "1.4.4");  // the earlier find is kept
+    }
+  }
+}
+
+TEST_F(UpdaterIntegration, DownloadStopsAtTheAnnouncedSize) {
+  struct Case {
+    const char* name;
+    const char* program_path;
+    std::uint64_t announced;
+    const char* error_part;
+  } cases[] = {
+      {"longer body with a Content-Length", "/program-long", world->payload.size(), "announced"},
+      {"endless chunked body", "/program-endless", world->payload.size(), "announced"},
+      {"body shorter than announced", "/program", world->payload.size() + 1, "announced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel = std::make_shared<RecordingChannel>();
+    world->serve_manifest(world->manifest_for("1.4.4", c.program_path, nullptr, c.announced));
+    ASSERT_TRUE(check(world->url("/update.json")).ok());
+    auto answer = install();
+    ASSERT_FALSE(answer.ok());
+    EXPECT_NE(answer.error().find(c.error_part), std::string::npos) << answer.error();
+    EXPECT_LE(sum_of_chunks(channel->messages()), c.announced);
+    EXPECT_EQ(read_file(installed), old_program);
+    EXPECT_TRUE(restarter.requests.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
+TEST_F(UpdaterIntegration, DownloadEndsWithinItsTimeBudget) {
+  UpdaterSettings s = settings(world->ca_file());
+  s.https.download_budget = std::chrono::seconds(1);
+  DesktopUpdater hurried(s, pending, restarter);
+  world->serve_manifest(world->manifest_for("1.4.4", "/program-slow", nullptr, std::uint64_t(1) << 30));
+  ASSERT_TRUE(hurried.check(world->url("/update.json")).ok());
+  const auto started = std::chrono::steady_clock::now();
+  auto answer = hurried.install([](const Json&) {});
+  ASSERT_FALSE(answer.ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_NE(answer.error().find("time"), std::string::npos) << answer.error();
+  EXPECT_EQ(read_file(installed), old_program);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(UpdaterIntegration, GoneChannelDoesNotStopTheInstall) {

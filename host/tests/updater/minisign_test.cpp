@@ -151,6 +151,37 @@ TEST_F(UpdaterMinisign, RefusesATamperedTrustedComment) {
     auto result = verify(key_of(trusted), *sig, payload);
     ASSERT_FALSE(result.ok());
     EXPECT_NE(result.error().find("trusted comment"), std::string::npos);
+    // Without the payload, the comment alone is checked the same way.
+    EXPECT_FALSE(verify_trusted_comment(key_of(trusted), *sig).ok());
+  }
+  auto sig = MinisignSignature::parse(prehashed_sig);
+  ASSERT_TRUE(sig.ok());
+  EXPECT_TRUE(verify_trusted_comment(key_of(trusted), *sig).ok());
+  EXPECT_FALSE(verify_trusted_comment(key_of(other), *sig).ok());
+}
+
+TEST(UpdaterSignedVersion, ReadsTheOneVersionFieldOfTheTrustedComment) {
+  struct Case {
+    const char* comment;
+    const char* version;  // nullptr: refused
+  } cases[] = {
+      {"timestamp:1700000000\tfile:orvane\tversion:1.4.4", "1.4.4"},
+      {"version:2.0.0-beta.1 timestamp:1700000000", "2.0.0-beta.1"},
+      {"timestamp:1700000000\tfile:orvane\thashed", nullptr},
+      {"timestamp:1700000000\tversion:", nullptr},
+      {"version:1.4.4\tversion:9.9.9", nullptr},
+      {"file:version:1.4.4", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.comment);
+    auto version = signed_version(c.comment);
+    if (c.version) {
+      ASSERT_TRUE(version.ok()) << version.error();
+      EXPECT_EQ(*version, c.version);
+    } else {
+      EXPECT_FALSE(version.ok());
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { StaffWorkbenchError } from '@/core/envelope'
+import { ApiError } from '@/core/envelope'
 import { resetStorageForTests } from '@/core/storage'
 import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetToastsForTests, toast } from '@/core/toast'
@@ -65,7 +65,7 @@ describe('cancellation states', () => {
   })
 
   it('keeps the application when the status cannot be read, and says why', async () => {
-    vi.mocked(repo.loadAccountCancelStatus).mockRejectedValueOnce(new StaffWorkbenchError('查询注销申请失败'))
+    vi.mocked(repo.loadAccountCancelStatus).mockRejectedValueOnce(new ApiError('查询注销申请失败'))
     const errors = vi.spyOn(toast, 'error')
     const wrapper = await open()
     expect(errors).toHaveBeenCalledWith('查询注销申请失败')

@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { StaffWorkbenchError } from '@/core/envelope'
+import { ApiError } from '@/core/envelope'
 import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { accountSecurityRepository as repo, type SecurityVerifyPolicy } from '../accountSecurityRepository'
@@ -54,7 +54,7 @@ describe('changing the phone', () => {
   })
 
   it('keeps asking for codes only when the policy cannot be loaded', async () => {
-    vi.spyOn(repo, 'loadPolicy').mockRejectedValue(new StaffWorkbenchError('获取安全验证策略失败'))
+    vi.spyOn(repo, 'loadPolicy').mockRejectedValue(new ApiError('获取安全验证策略失败'))
     const wrapper = await open('13800000001')
     expect(wrapper.find('[data-testid="phone-login-password"]').exists()).toBe(false)
     expect(wrapper.find('.security-dialog__subtitle').text()).toBe('当前手机号：138****0001')
@@ -97,7 +97,7 @@ describe('changing the phone', () => {
 
   it('shows the refusal and keeps the fields', async () => {
     vi.spyOn(repo, 'loadPolicy').mockResolvedValue(policy('sms'))
-    vi.mocked(repo.updatePhone).mockRejectedValueOnce(new StaffWorkbenchError('新手机号验证码错误', 500))
+    vi.mocked(repo.updatePhone).mockRejectedValueOnce(new ApiError('新手机号验证码错误', 500))
     const errors = vi.spyOn(toast, 'error')
     const wrapper = await open('')
     await wrapper.find('[data-testid="phone-new"]').setValue('13900000009')

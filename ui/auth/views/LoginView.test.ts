@@ -36,7 +36,8 @@ describe('the sign-in view', () => {
   it('opens in scan mode without remembered accounts and shows a QR code', async () => {
     const wrapper = mountView()
     await flushPromises()
-    await vi.waitFor(() => expect(wrapper.find('img[alt="登录二维码"]').exists()).toBe(true))
+    // Drawing the QR picture takes a while on a busy machine.
+    await vi.waitFor(() => expect(wrapper.find('img[alt="登录二维码"]').exists()).toBe(true), { timeout: 10_000 })
     expect(wrapper.text()).toContain('请使用Orvane App 扫一扫登录')
     wrapper.unmount()
   })

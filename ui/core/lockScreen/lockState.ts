@@ -2,9 +2,10 @@
 // screen. While the main window is locked, the application's other windows are hidden.
 import { currentWindowLabel, getAllWindowLabels, isShellRuntime, windowApi } from '../shell'
 import { storage, StorageKeys } from '../storage'
+import { FALLBACK_DISPLAY_NAME, firstNonBlank, readCachedUserInfo } from '../userRecord'
 import { createVerifier, parseVerifier } from './verifier'
 
-export const DEFAULT_LOCK_DISPLAY_NAME = 'Orvane用户'
+export const DEFAULT_LOCK_DISPLAY_NAME = FALLBACK_DISPLAY_NAME
 
 /** The home view's request to lock, from the lock modal. */
 export interface LockRequest {
@@ -59,26 +60,11 @@ export function storeUnlockedBySignOut(): void {
   }
 }
 
-function firstText(record: Record<string, unknown>, keys: string[]): string {
-  for (const key of keys) {
-    const value = record[key]
-    if (typeof value === 'string' && value.trim()) return value.trim()
-    if (typeof value === 'number' && Number.isFinite(value)) return String(value)
-  }
-  return ''
-}
-
 export function lockScreenUser(): { displayName: string; avatarUrl: string } {
-  let record: Record<string, unknown> = {}
-  try {
-    const parsed: unknown = JSON.parse(storage.get(StorageKeys.userInfoCache) ?? '{}')
-    if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) record = parsed as Record<string, unknown>
-  } catch {
-    record = {}
-  }
+  const record = readCachedUserInfo()
   return {
-    displayName: firstText(record, ['name', 'nickname', 'username', 'account', 'email']) || DEFAULT_LOCK_DISPLAY_NAME,
-    avatarUrl: firstText(record, ['avatar', 'avatarUrl', 'avatar_url']),
+    displayName: firstNonBlank(record, ['name', 'nickname', 'username', 'account', 'email']) || DEFAULT_LOCK_DISPLAY_NAME,
+    avatarUrl: firstNonBlank(record, ['avatar', 'avatarUrl', 'avatar_url']),
   }
 }
 

@@ -1,6 +1,6 @@
 // Server-side application settings: feature switches, update check, policy pages, service contact, feedback.
 import { ApiPath } from '../apiPath'
-import { asObject, decodePage, StaffWorkbenchError, text, toWorkbenchError } from '../envelope'
+import { asObject, decodeData, decodePage, text, toApiError } from '../envelope'
 import { http, type HttpResponse } from '../http'
 
 type Plain = Record<string, unknown>
@@ -75,22 +75,16 @@ function firstText(source: Plain, keys: string[]): string {
   return ''
 }
 
-/** These calls accept the number 200 or 0 only; any other answer fails with msg, else the fallback. */
+/** The envelope's data; any other answer fails with msg, else the fallback. */
 function settingData(response: HttpResponse, fallback: string): unknown {
-  const envelope = asObject(response.data)
-  const code = envelope?.code
-  if (!envelope || (code !== 200 && code !== 0)) {
-    const msg = envelope && typeof envelope.msg === 'string' ? envelope.msg.trim() : ''
-    throw new StaffWorkbenchError(msg || fallback, typeof code === 'number' ? code : -1)
-  }
-  return envelope.data
+  return decodeData(response.data, fallback)
 }
 
 async function call<T>(fallback: string, run: () => Promise<T>): Promise<T> {
   try {
     return await run()
   } catch (error) {
-    throw toWorkbenchError(error, fallback)
+    throw toApiError(error, fallback)
   }
 }
 

@@ -1,6 +1,7 @@
 // Reports of other users and the public blackroom, with the texts of moderation results.
 import { ApiPath } from '../apiPath'
-import { bool, decodeData, decodeObject, decodePage, int, objects, serverTime, strings, text, toWorkbenchError, type ApiPage } from '../envelope'
+import { formatDateTime } from '../dateFormat'
+import { bool, decodeData, decodeObject, decodePage, int, objects, serverTime, strings, text, toApiError, type ApiPage } from '../envelope'
 import { http } from '../http'
 
 type Plain = Record<string, unknown>
@@ -156,7 +157,7 @@ async function guarded<T>(fallback: string, run: () => Promise<T>): Promise<T> {
   try {
     return await run()
   } catch (error) {
-    throw toWorkbenchError(error, fallback)
+    throw toApiError(error, fallback)
   }
 }
 
@@ -269,8 +270,7 @@ export function moderationCopy(scope: ModerationScope) {
 export const ACCOUNT_RESTRICTED_LABELS = ['登录', '大神主页展示', '接单'] as const
 
 function localDateTimeText(date: Date): string {
-  const pad = (n: number) => String(n).padStart(2, '0')
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())} ${pad(date.getHours())}:${pad(date.getMinutes())}`
+  return formatDateTime(date)
 }
 
 /** Reads the extra of a moderation message or notice; null when it names neither scope nor reason. */

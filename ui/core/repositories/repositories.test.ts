@@ -192,8 +192,10 @@ describe('appSettingRepository', () => {
     expect(requests[0].headers['response-encrypt']).toBe('request-key')
   })
 
-  it('accepts only the number 200 or 0', async () => {
-    serve({ '/app/setting/contact': () => ({ code: '200', data: {} }) })
+  it('reads the code as every answer does: "200" as text succeeds, another code fails with the fallback', async () => {
+    serve({ '/app/setting/contact': () => ({ code: '200', data: { phone: '400' } }) })
+    expect(await appSettingRepository.getContact()).toMatchObject({ servicePhone: '400' })
+    serve({ '/app/setting/contact': () => ({ code: '500', msg: ' ', data: {} }) })
     await expect(appSettingRepository.getContact()).rejects.toThrow('获取联系我们失败')
   })
 

@@ -2,7 +2,7 @@
 import { ApiPath } from '../apiPath'
 import { asObject, envelopeCode, isSuccessCode, text } from '../envelope'
 import { http } from '../http'
-import { StaffWorkbenchError, toWorkbenchError } from '../envelope'
+import { ApiError, toApiError } from '../envelope'
 
 export interface UploadResult {
   url: string
@@ -26,17 +26,17 @@ export const uploadRepository = {
       })
       raw = response.data
     } catch (error) {
-      throw toWorkbenchError(error, UPLOAD_FAILED)
+      throw toApiError(error, UPLOAD_FAILED)
     }
     const envelope = asObject(raw)
     const code = envelopeCode(envelope)
     if (!envelope || !isSuccessCode(code)) {
       const msg = envelope && typeof envelope.msg === 'string' ? envelope.msg.trim() : ''
-      throw new StaffWorkbenchError(msg || UPLOAD_FAILED, code)
+      throw new ApiError(msg || UPLOAD_FAILED, code)
     }
     const data = asObject(envelope.data) ?? {}
     const result = { url: text(data.url), fileName: text(data.fileName), ossId: text(data.ossId) }
-    if (!result.url || !result.ossId) throw new StaffWorkbenchError(UPLOAD_MISSING_FIELDS)
+    if (!result.url || !result.ossId) throw new ApiError(UPLOAD_MISSING_FIELDS)
     return result
   },
 }

@@ -2,7 +2,7 @@
 // without a network.
 import { reactive } from 'vue'
 import { ApiPath } from '../apiPath'
-import { asObject, text } from '../envelope'
+import { asObject, isSuccessEnvelope, text } from '../envelope'
 import { http } from '../http'
 import { storage, StorageKeys } from '../storage'
 import { appFeatureEntitlementService } from './appFeatureEntitlementService'
@@ -78,7 +78,7 @@ export class AppBootstrapConfigService {
       try {
         const response = await http.get(ApiPath.appSettingImConfig, { headers: { responseEncrypt: 'true' } })
         const envelope = asObject(response.data)
-        if (envelope && (envelope.code === 200 || envelope.code === 0) && this.apply(envelope.data)) {
+        if (envelope && isSuccessEnvelope(envelope) && this.apply(envelope.data)) {
           storage.set(StorageKeys.imBootstrapConfigCache, JSON.stringify(envelope.data))
         }
       } catch {

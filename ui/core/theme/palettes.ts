@@ -3,7 +3,7 @@
 
 export type ThemePalette = Readonly<Record<string, string>>
 
-const glow = (stops: [string, string][]) => stops.map(([from, to]) => `radial-gradient(closest-side, ${from}, ${to})`).join(', ')
+const glow = (stops: [string, string][]) => stops.map(([from, to]) => `radial-gradient(closest-side, ${from}, ${to})`)
 
 // The body's five soft colour layers, each fading from a colour to transparent.
 const BODY_IMAGE = {
@@ -57,7 +57,9 @@ const ROWS: readonly (readonly [string, string, string, string, string])[] = [
   ['--theme-workspace-bg', '#fefefe', '#f6fbfa', '#fffaf4', '#1f2f42'],
   ['--theme-workspace-shell-bg', 'linear-gradient(180deg, #fefefe 0%, #fefefe 100%)', 'linear-gradient(180deg, #f6fbfa 0%, #f6fbfa 100%)', 'linear-gradient(180deg, #fffaf4 0%, #fffaf4 100%)', 'linear-gradient(180deg, #1f2f42 0%, #1f2f42 100%)'],
   ['--theme-body-bg-color', '#eef4ff', '#d8eee2', '#fff3df', '#121d2a'],
-  ['--theme-body-bg-image', BODY_IMAGE.default, BODY_IMAGE.green, BODY_IMAGE.yellow, BODY_IMAGE.dark],
+  ['--theme-body-bg-image', BODY_IMAGE.default.join(', '), BODY_IMAGE.green.join(', '), BODY_IMAGE.yellow.join(', '), BODY_IMAGE.dark.join(', ')],
+  // The same five layers one by one, for the page backdrop that moves each on its own element.
+  ...[0, 1, 2, 3, 4].map((i) => [`--theme-body-layer-${i + 1}`, BODY_IMAGE.default[i], BODY_IMAGE.green[i], BODY_IMAGE.yellow[i], BODY_IMAGE.dark[i]] as const),
   ['--theme-surface-bg', '#ffffff', '#ffffff', '#ffffff', '#27384d'],
   ['--theme-surface-muted', '#f8fafc', '#f3fbf8', '#fffaf2', '#2b3e56'],
   ['--theme-surface-elevated', 'rgba(255, 255, 255, 0.92)', 'rgba(255, 255, 255, 0.92)', 'rgba(255, 255, 255, 0.92)', 'rgba(39, 56, 77, 0.92)'],
@@ -85,6 +87,41 @@ const ROWS: readonly (readonly [string, string, string, string, string])[] = [
   ['--theme-topbar-shadow', '0 2px 4px rgb(0 0 0 / 5%)', '0 2px 4px rgb(0 0 0 / 5%)', '0 2px 4px rgb(0 0 0 / 5%)', '0 2px 12px rgb(9 14 24 / 28%)'],
   ['--theme-scrollbar-thumb', 'rgba(148, 163, 184, 0.55)', 'rgba(19, 152, 127, 0.42)', 'rgba(249, 155, 12, 0.38)', 'rgba(159, 176, 195, 0.34)'],
   ['--theme-scrollbar-thumb-hover', 'rgba(100, 116, 139, 0.72)', 'rgba(15, 139, 116, 0.64)', 'rgba(234, 88, 12, 0.58)', 'rgba(214, 224, 234, 0.42)'],
+  // The sign-in views' own colours (brand violet, warm orange), dialog details, the lock screen's dark
+  // wallpaper, the toast's marks and the category tones of the account pages. Light palettes share them.
+  ['--theme-on-accent', '#ffffff', '#ffffff', '#ffffff', '#ffffff'],
+  ['--theme-brand', '#735aff', '#735aff', '#735aff', '#8f7bff'],
+  ['--theme-brand-light', '#8f7bff', '#8f7bff', '#8f7bff', '#a594ff'],
+  ['--theme-brand-tint', '#f4f1ff', '#f4f1ff', '#f4f1ff', '#262b45'],
+  ['--theme-brand-tint-strong', '#efecfb', '#efecfb', '#efecfb', '#2e3452'],
+  ['--theme-brand-ring', '#d9d2ff', '#d9d2ff', '#d9d2ff', '#4a4380'],
+  ['--theme-brand-border', '#e4e1f2', '#e4e1f2', '#e4e1f2', 'rgba(159, 176, 195, 0.28)'],
+  ['--theme-brand-text', '#18182a', '#18182a', '#18182a', '#f8fafc'],
+  ['--theme-brand-text-secondary', '#5c5c72', '#5c5c72', '#5c5c72', '#d6e0ea'],
+  ['--theme-brand-text-muted', '#9494a8', '#9494a8', '#9494a8', '#9fb0c3'],
+  ['--theme-brand-orange', '#ff7a3d', '#ff7a3d', '#ff7a3d', '#ff8f5c'],
+  ['--theme-brand-orange-soft', '#fff1e8', '#fff1e8', '#fff1e8', '#3a2a22'],
+  ['--theme-brand-warm-tint', '#fff7f2', '#fff7f2', '#fff7f2', '#2f2b2b'],
+  ['--theme-input-bg', '#f7f7fb', '#f7f7fb', '#f7f7fb', '#2b3e56'],
+  ['--theme-link', '#3370ff', '#3370ff', '#3370ff', '#70b8ff'],
+  ['--theme-text-caption', '#86909c', '#86909c', '#86909c', '#9fb0c3'],
+  ['--theme-control-border', '#d9dce3', '#d9dce3', '#d9dce3', 'rgba(159, 176, 195, 0.34)'],
+  ['--theme-danger-strong', '#e5484d', '#e5484d', '#e5484d', '#f87171'],
+  ['--theme-error-text', '#ff4d4f', '#ff4d4f', '#ff4d4f', '#ff6369'],
+  ['--theme-notice-bg', '#fff7e8', '#fff7e8', '#fff7e8', 'rgba(245, 158, 11, 0.16)'],
+  ['--theme-notice-text', '#a15c00', '#a15c00', '#a15c00', '#fbbf24'],
+  ['--theme-lock-wallpaper', 'linear-gradient(160deg, #0f172a 0%, #1e3a5f 55%, #27384d 100%)', 'linear-gradient(160deg, #0f172a 0%, #1e3a5f 55%, #27384d 100%)', 'linear-gradient(160deg, #0f172a 0%, #1e3a5f 55%, #27384d 100%)', 'linear-gradient(160deg, #0f172a 0%, #1e3a5f 55%, #27384d 100%)'],
+  ['--theme-lock-error', '#fca5a5', '#fca5a5', '#fca5a5', '#fca5a5'],
+  ['--theme-lock-error-border', '#f87171', '#f87171', '#f87171', '#f87171'],
+  ['--theme-toast-success', '#3dd68c', '#3dd68c', '#3dd68c', '#3dd68c'],
+  ['--theme-toast-error', '#ff6369', '#ff6369', '#ff6369', '#ff6369'],
+  ['--theme-toast-warning', '#ffc53d', '#ffc53d', '#ffc53d', '#ffc53d'],
+  ['--theme-toast-info', '#70b8ff', '#70b8ff', '#70b8ff', '#70b8ff'],
+  ['--theme-tone-sky', '#0ea5e9', '#0ea5e9', '#0ea5e9', '#38bdf8'],
+  ['--theme-tone-amber', '#f59e0b', '#f59e0b', '#f59e0b', '#fbbf24'],
+  ['--theme-tone-green', '#22c55e', '#22c55e', '#22c55e', '#4ade80'],
+  ['--theme-tone-teal', '#14b8a6', '#14b8a6', '#14b8a6', '#2dd4bf'],
+  ['--theme-tone-rose', '#f43f5e', '#f43f5e', '#f43f5e', '#fb7185'],
 
 ]
 

@@ -127,10 +127,10 @@ describe('applying to the document', () => {
     expect(root().getAttribute('data-ui-theme-resolved')).toBe('light')
   })
 
-  it('gives every palette the same 46 properties', () => {
+  it('gives every palette the same properties, each with a value', () => {
     for (const palette of [DEFAULT_LIGHT_THEME, GREEN_LIGHT_THEME, YELLOW_LIGHT_THEME, DARK_THEME]) {
       expect(Object.keys(palette)).toEqual(Object.keys(DEFAULT_LIGHT_THEME))
-      expect(Object.keys(palette)).toHaveLength(46)
+      expect(Object.values(palette).filter((value) => !value.trim())).toEqual([])
     }
   })
 })

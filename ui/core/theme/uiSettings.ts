@@ -1,6 +1,7 @@
 // The appearance settings of every window: menu labels, font family, font scale, theme mode and light
 // palette. They are kept in storage as strings, read back through one normaliser (anything unknown reads
 // as the default), and applied to the document element as data attributes and custom properties.
+import { UI_SETTINGS_UPDATED_EVENT } from '../events'
 import { emit, isShellRuntime, listen } from '../shell'
 import { storage, StorageKeys } from '../storage'
 import { clearFontScaling, FONT_SCALE_ATTR, FontScaleObserver, scaleElementTree } from './fontScale'
@@ -8,7 +9,6 @@ import { DARK_THEME, DEFAULT_LIGHT_THEME, GREEN_LIGHT_THEME, THEME_ALIASES, YELL
 
 export const UI_FONT_SCALE_MIN = 0.85
 export const UI_FONT_SCALE_MAX = 1.3
-export const UI_SETTINGS_UPDATED_EVENT = 'bv:ui-settings-updated'
 
 export type UiFontFamily = 'Default' | 'PingFang' | 'AliFangYuan'
 export type UiThemeMode = 'system' | 'light' | 'dark'

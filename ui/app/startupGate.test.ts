@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { ACCOUNT_DIRECTORY_KEY } from './accountDirectory'
-import { useBrowserRuntimeForTests } from './shell/fake'
+import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
+import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { cancelImRetry, imRetryPending, runStartupGate, type StartupGateDeps } from './startupGate'
-import { resetStorageForTests, storage, StorageKeys } from './storage'
+import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 
 type Stored = Partial<Record<string, string>>
 

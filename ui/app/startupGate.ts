@@ -3,12 +3,13 @@
 import { authRepository, GRANT_EMAIL, GRANT_PASSWORD, GRANT_SCAN, resolveImUserIdFromUserInfo, resolveUserIdFromUserInfo, type UserInfo } from '@/auth/authRepository'
 import { ensureImSession } from '@/im/ensureImSession'
 import { imService } from '@/im/imService'
-import { clearAccountDirectory, recordCurrentAccount } from './accountDirectory'
-import { baseUrlManager } from './baseUrl'
-import { detectRuntimePlatform, type RuntimePlatform } from './platform'
-import { appBootstrapConfigService } from './services/appBootstrapConfigService'
-import { storage, StorageKeys, storedText } from './storage'
-import { isDefaultAppInstance } from './windowKinds'
+import { clearAccountDirectory, recordCurrentAccount } from '@/core/accountDirectory'
+import { baseUrlManager } from '@/core/baseUrl'
+import { detectRuntimePlatform, type RuntimePlatform } from '@/core/platform'
+import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
+import { storage, StorageKeys, storedText } from '@/core/storage'
+import { isDefaultAppInstance } from '@/core/windowKinds'
+import { writeCachedUserInfo } from '@/core/userRecord'
 
 export type GateOutcome = 'home' | 'login'
 
@@ -216,7 +217,7 @@ export async function runStartupGate(
   try {
     hint(HINT_VERIFY)
     const user = await deps.reloadUser()
-    storage.set(StorageKeys.userInfoCache, JSON.stringify(user))
+    writeCachedUserInfo(user)
     const userId = resolveUserIdFromUserInfo(user)
     if (userId) storage.set(StorageKeys.activeUserId, userId)
     const imUserId = (browser ? s.imUserId : '') || resolveImUserIdFromUserInfo(user) || ''

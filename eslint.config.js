@@ -1,0 +1,42 @@
+// Lint for the interface, the stand-in, the tools and the journeys: the recommended sets of ESLint,
+// typescript-eslint and eslint-plugin-vue, with the few rules below set to what the code base agreed on.
+import js from '@eslint/js'
+import pluginVue from 'eslint-plugin-vue'
+import globals from 'globals'
+import tseslint from 'typescript-eslint'
+
+export default tseslint.config(
+  { ignores: ['dist/**', 'build/**', 'node_modules/**', 'ui/core/theme/fonts/**'] },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  ...pluginVue.configs['flat/recommended'],
+  {
+    files: ['**/*.vue'],
+    languageOptions: { parserOptions: { parser: tseslint.parser } },
+  },
+  {
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: 'module',
+      globals: { ...globals.browser, ...globals.node },
+    },
+    rules: {
+      // Unused names are faults, except the deliberate ones: a leading underscore marks them.
+      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
+      // Empty catch blocks carry a comment that says why the failure is ignored.
+      'no-empty': ['error', { allowEmptyCatch: false }],
+      // A result set before a try and again in its catch ("let ok = false; try { ok = ... } catch { ok =
+      // false }") says what a failure means; the code does this on purpose.
+      'no-useless-assignment': 'off',
+      // Layout is the formatter's business, not the linter's: these only restate how templates wrap.
+      'vue/max-attributes-per-line': 'off',
+      'vue/singleline-html-element-content-newline': 'off',
+      'vue/multiline-html-element-content-newline': 'off',
+      'vue/html-self-closing': 'off',
+      'vue/html-indent': 'off',
+      'vue/html-closing-bracket-newline': 'off',
+      // Root views and a few single-purpose components (App, LoginView) are one word by nature.
+      'vue/multi-word-component-names': 'off',
+    },
+  },
+)

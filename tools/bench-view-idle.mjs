@@ -1,0 +1,195 @@
+// view_idle_cpu_pct: the CPU the app spends while a view just sits on screen. Starts the stand-in the
+// build's runtime payload names, runs the real host binary with its window shown, brings it to the view
+// through a test script, lets it settle, then reads the CPU time of the host process and every process
+// below it (the web view's processes) from /proc over 30 s. Prints
+//   BENCH view_idle_cpu_pct_signin <percent of one core> pct
+//   BENCH view_idle_cpu_pct_landing <percent of one core> pct
+// and never fails on a number. Needs a display and a session bus: tools/bench.sh runs it under Xvfb
+// inside dbus-run-session.
+//
+//   node tools/bench-view-idle.mjs --app build/orvane --payload build/runtime-config.payload [--seconds 30]
+import { execFileSync, spawn } from 'node:child_process'
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join, resolve } from 'node:path'
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []),
+)
+const app = resolve(args.app ?? 'build/orvane')
+const payload = resolve(args.payload ?? 'build/runtime-config.payload')
+const seconds = Number(args.seconds ?? 30)
+const settleMs = Number(args.settle ?? 5000)
+const scratch = mkdtempSync(join(tmpdir(), 'orvane-view-idle-'))
+const children = new Set()
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+const bench = (name, value, unit) => console.log(`BENCH ${name} ${value} ${unit}`)
+
+function start(command, argv, env = {}) {
+  // Each child leads its own process group, so the whole tree ends with one signal.
+  const child = spawn(command, argv, { env: { ...process.env, ...env }, detached: true, stdio: ['ignore', 'pipe', 'pipe'] })
+  children.add(child)
+  child.on('exit', () => children.delete(child))
+  child.output = ''
+  child.stdout.setEncoding('utf8').on('data', (chunk) => (child.output += chunk))
+  child.stderr.setEncoding('utf8').on('data', (chunk) => (child.output += chunk))
+  return child
+}
+
+async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return
+  try {
+    process.kill(-child.pid, 'SIGTERM')
+  } catch {
+    // Already gone.
+  }
+  for (let i = 0; i < 50 && children.has(child); i++) await sleep(20)
+  try {
+    process.kill(-child.pid, 'SIGKILL')
+  } catch {
+    // Already gone.
+  }
+}
+
+async function waitForText(child, text, timeoutMs) {
+  const end = Date.now() + timeoutMs
+  while (Date.now() < end) {
+    const at = child.output.indexOf(text)
+    if (at >= 0) return child.output.slice(at, child.output.indexOf('\n', at) >>> 0)
+    if (child.exitCode !== null) break
+    await sleep(100)
+  }
+  throw new Error(`timed out waiting for "${text}"; output:\n${child.output.slice(-2000)}`)
+}
+
+/** CPU ticks (user + system) of a process and every process below it. */
+function treeTicks(rootPid) {
+  const procs = new Map()
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ')
+      procs.set(Number(entry), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) })
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  const pids = [rootPid]
+  for (let i = 0; i < pids.length; i++) for (const [pid, p] of procs) if (p.ppid === pids[i]) pids.push(pid)
+  return new Map(pids.map((pid) => [pid, procs.get(pid)?.ticks ?? 0]))
+}
+
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100
+
+/** Percent of one core the tree used over the window; processes that come or go count from when seen. */
+async function idleCpuPercent(rootPid) {
+  const before = treeTicks(rootPid)
+  const t0 = performance.now()
+  await sleep(seconds * 1000)
+  const after = treeTicks(rootPid)
+  const elapsed = (performance.now() - t0) / 1000
+  let used = 0
+  for (const [pid, ticks] of after) used += ticks - (before.get(pid) ?? 0)
+  return (100 * used) / TICKS_PER_SECOND / elapsed
+}
+
+const helpers = `const el = (s) => document.querySelector(s);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, probe, ms = 30000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(100);
+  }
+}
+function fill(selector, value) {
+  const input = el(selector);
+  input.value = value;
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+const first = await until("the consent dialog or the sign-in view", () => el(".privacy-consent__agree") || el(".login-view"));
+if (first.matches(".privacy-consent__agree")) first.click();
+await until("the sign-in view without the splash", () => el(".login-view") && !el(".app-splash") && !el(".privacy-consent__agree"));
+`
+
+const SCRIPTS = {
+  // The sign-in view as a first start shows it (the QR code tab, no remembered account).
+  signin: `${helpers}await until("the QR code", () => el(".login-scan__code:not(.login-scan__code--blurred)"));
+return "view-ready signin";`,
+  // The signed-in landing after a password sign-in.
+  landing: `${helpers}(await until("the password tab", () => el(".login-tabs [data-mode=\\"password\\"]"))).click();
+await until("the password form", () => el("input[name=\\"password\\"]"));
+fill("input[name=\\"account\\"]", "13800000001");
+fill("input[name=\\"password\\"]", "orvane-demo");
+const box = el("input[name=\\"agreement\\"]");
+if (!box.checked) box.click();
+(await until("the login button", () => { const b = el(".login-submit"); return b && !b.disabled && b; })).click();
+await until("the signed-in view", () => el("[data-testid=\\"home-user-name\\"]") && !el(".app-splash"));
+return "view-ready landing";`,
+}
+
+/** The port and key pair the build names; the port may be held for a while by another run on this machine. */
+async function standinInfo() {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return execFileSync('npx', ['tsx', 'host/tests/native/standin_for_build.ts', payload], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim()
+    } catch (error) {
+      if (attempt >= 60 || !String(error.stderr).includes('is in use')) throw error
+      await sleep(2000)
+    }
+  }
+}
+
+async function startStandin() {
+  const info = await standinInfo()
+  const port = /port=(\d+)/.exec(info)?.[1]
+  const keys = info.slice(info.indexOf(' keys=') + 6)
+  const standin = start('npx', ['tsx', 'standin/server.ts'], { STANDIN_PORT: port, STANDIN_KEY_DIR: keys })
+  await waitForText(standin, `standin: listening on http://127.0.0.1:${port}`, 30000)
+  return standin
+}
+
+async function measureView(name) {
+  const dir = mkdtempSync(join(scratch, `${name}-`))
+  const script = join(dir, 'script.js')
+  writeFileSync(script, SCRIPTS[name])
+  const host = start(app, [], {
+    XDG_DATA_HOME: join(dir, 'data'),
+    XDG_CACHE_HOME: join(dir, 'cache'),
+    XDG_CONFIG_HOME: join(dir, 'config'),
+    ORVANE_TEST_SCRIPT: script,
+    // As tools/run.sh starts the app here.
+    WEBKIT_DISABLE_COMPOSITING_MODE: process.env.WEBKIT_DISABLE_COMPOSITING_MODE ?? '1',
+    NO_AT_BRIDGE: '1',
+  })
+  try {
+    const line = await waitForText(host, '[test-hook] ', 90000)
+    if (!line.includes(`view-ready ${name}`)) throw new Error(`the ${name} view did not show: ${line}`)
+    await sleep(settleMs)
+    return await idleCpuPercent(host.pid)
+  } finally {
+    await stop(host)
+  }
+}
+
+let standin = null
+try {
+  standin = await startStandin()
+  for (const name of (args.views ?? 'signin,landing').split(',')) {
+    let value = NaN
+    try {
+      value = await measureView(name)
+    } catch (error) {
+      console.error(`bench: view_idle_cpu_pct_${name}: ${error.message}`)
+    }
+    bench(`view_idle_cpu_pct_${name}`, value.toFixed(2), 'pct')
+  }
+} finally {
+  if (standin) await stop(standin)
+  for (const child of [...children]) await stop(child)
+  rmSync(scratch, { recursive: true, force: true })
+}
