@@ -143,10 +143,16 @@ export interface StickerInput {
 const UNQUOTE_IDS = /"(packId|assetId)":"(\d+)"/g
 const REQUOTE_IDS = /"(packId|assetId)"(\s*):(\s*)(\d+)(?=\s*[,}\]])/g
 
+// The display rules requote the same data text several times in a row: the last answer is kept.
+let lastRequoted = { text: '', value: '' }
+
 /** Bare digit ids are put back in quotes before parsing, so that long ids keep every digit. */
 export function requoteStickerIds(text: string): string {
   if (!text.includes('Id')) return text
-  return text.replace(REQUOTE_IDS, '"$1"$2:$3"$4"')
+  if (lastRequoted.text === text) return lastRequoted.value
+  const value = text.replace(REQUOTE_IDS, '"$1"$2:$3"$4"')
+  lastRequoted = { text, value }
+  return value
 }
 
 export function buildBrenvoStickerData(input: StickerInput): string {

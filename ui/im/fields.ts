@@ -11,6 +11,26 @@ export function asRecord(value: unknown): AnyRecord {
   return isRecord(value) ? value : {}
 }
 
+// The readers below look up many names that most records lack, on records of many shapes. Read
+// as `record[key]`, each such miss goes through the engine's shared lookup cache for objects of
+// unknown shape, which thrashes at this variety and falls back to a slow generic lookup almost
+// every time. An own-property test answers a miss on a plain record without that cache; records
+// with a prototype of their own (class instances with getters) are still read the ordinary way.
+function isPlainRecord(record: AnyRecord): boolean {
+  const prototype: unknown = Object.getPrototypeOf(record)
+  return prototype === Object.prototype || prototype === null
+}
+
+function read(record: AnyRecord, key: string, plain: boolean): unknown {
+  if (!plain) return record[key]
+  return Object.hasOwn(record, key) ? record[key] : undefined
+}
+
+/** `record[key]`, cheaper for a name the record lacks. */
+export function fieldOf(record: AnyRecord, key: string): unknown {
+  return Object.hasOwn(record, key) || !isPlainRecord(record) ? record[key] : undefined
+}
+
 /** Text of a scalar, trimmed; records, lists and empty values give "". */
 export function textOf(value: unknown): string {
   if (typeof value === 'string') return value.trim()
@@ -23,8 +43,9 @@ export function textOf(value: unknown): string {
 /** The first key whose value, as trimmed text, is non-empty. */
 export function firstText(record: unknown, keys: readonly string[]): string {
   if (!isRecord(record)) return ''
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const text = textOf(record[key])
+    const text = textOf(read(record, key, plain))
     if (text) return text
   }
   return ''
@@ -48,8 +69,9 @@ function numberOf(value: unknown): number {
 /** The first key whose value is a finite number above 0, floored; else 0. */
 export function firstNumber(record: unknown, keys: readonly string[]): number {
   if (!isRecord(record)) return 0
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const value = record[key]
+    const value = read(record, key, plain)
     if (typeof value !== 'number' || !Number.isFinite(value) || value <= 0) continue
     return Math.floor(value)
   }
@@ -59,8 +81,9 @@ export function firstNumber(record: unknown, keys: readonly string[]): number {
 /** Like `firstNumber` but also accepting numeric texts (sequences sometimes arrive as text). */
 export function firstCount(record: unknown, keys: readonly string[]): number {
   if (!isRecord(record)) return 0
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const value = numberOf(record[key])
+    const value = numberOf(read(record, key, plain))
     if (Number.isFinite(value) && value > 0) return Math.floor(value)
   }
   return 0
@@ -69,8 +92,9 @@ export function firstCount(record: unknown, keys: readonly string[]): number {
 /** The first key whose value is a finite number (0 included); else null. */
 export function nullableNumber(record: unknown, keys: readonly string[]): number | null {
   if (!isRecord(record)) return null
+  const plain = isPlainRecord(record)
   for (const key of keys) {
-    const value = record[key]
+    const value = read(record, key, plain)
     if (typeof value === 'number' && Number.isFinite(value)) return value
   }
   return null
@@ -109,25 +133,28 @@ export function payloadText(value: unknown): string {
 }
 
 /** JSON text → record, or null for anything that is not a JSON object. */
-// The same custom data text is read by several display rules in a row: the last two parses are
-// kept. Parsed records are shared, so callers treat them as read-only.
+// The same custom data text is read by several display rules in a row: the last few parses are
+// kept. Parsed records are shared, so callers treat them as read-only. Texts that cannot hold an
+// object (most messages have empty custom data) are answered without touching the memo, so they
+// never push out a parse that the next rule will ask for again.
 const parseMemo: { text: string; value: AnyRecord | null }[] = []
+const PARSE_MEMO_SIZE = 4
 
 export function parseJsonRecord(text: unknown): AnyRecord | null {
   if (typeof text !== 'string') return isRecord(text) ? text : null
+  if (text === '') return null
   for (const entry of parseMemo) if (entry.text === text) return entry.value
-  let value: AnyRecord | null = null
   const t = text.trim()
-  if (t.startsWith('{')) {
-    try {
-      const parsed: unknown = JSON.parse(t)
-      value = isRecord(parsed) ? parsed : null
-    } catch {
-      value = null
-    }
+  if (!t.startsWith('{')) return null
+  let value: AnyRecord | null = null
+  try {
+    const parsed: unknown = JSON.parse(t)
+    value = isRecord(parsed) ? parsed : null
+  } catch {
+    value = null
   }
   parseMemo.unshift({ text, value })
-  if (parseMemo.length > 2) parseMemo.pop()
+  if (parseMemo.length > PARSE_MEMO_SIZE) parseMemo.pop()
   return value
 }
 
@@ -137,16 +164,16 @@ export function parseJsonRecord(text: unknown): AnyRecord | null {
  */
 export function mergedSource(message: AnyRecord): AnyRecord {
   const copy: AnyRecord = { ...message }
-  const elements = message.elements
+  const elements = fieldOf(message, 'elements')
   if (isRecord(elements)) Object.assign(copy, elements)
-  const ownPayload = asRecord(message.payload)
+  const ownPayload = asRecord(fieldOf(message, 'payload'))
   if (Array.isArray(elements) && isRecord(elements[0])) {
     const first = elements[0]
     Object.assign(copy, first)
     copy.payload = { ...asRecord(first.content), ...asRecord(first.payload), ...ownPayload }
     return copy
   }
-  const body = message.messageBody
+  const body = fieldOf(message, 'messageBody')
   if (Array.isArray(body) && isRecord(body[0])) {
     const first = body[0]
     Object.assign(copy, first)
@@ -154,7 +181,7 @@ export function mergedSource(message: AnyRecord): AnyRecord {
     copy.payload = { ...asRecord(first.payload), ...ownPayload }
     return copy
   }
-  copy.payload = message.payload
+  copy.payload = fieldOf(message, 'payload')
   return copy
 }
 

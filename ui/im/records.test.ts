@@ -112,6 +112,48 @@ describe('stable message ids', () => {
     expect(normalizeChatMessages([raw], ctx, EVENT_LIST_OPTIONS)[0]?.messageID).toBe(expected)
   })
 
+  // Ids already stored with messages and conversations must stay what they were: the expected values
+  // were taken once from the normaliser before its field readers were reworked for speed. Records of
+  // SDK classes read inherited getters; records without a prototype are plain records too.
+  class SdkMessage {
+    constructor(fields: object) {
+      Object.assign(this, fields)
+    }
+    get from() {
+      return 'carol'
+    }
+  }
+  const withoutPrototype = (fields: object) => Object.assign(Object.create(null) as object, fields)
+  it.each([
+    ['a text', { ...bare, type: 'TIMTextElem', payload: { text: '同一条' } }, 'C2Cbob:TIMTextElem:fp-b44f0fb5'],
+    [
+      'nested payload keys in any order',
+      { conversationID: 'GROUPg1', from: 'bob', type: 'TIMFaceElem', payload: { z: [1, { b: 2, a: '1' }], a: { y: null, x: true } } },
+      'GROUPg1:TIMFaceElem:fp-4376a1cc',
+    ],
+    ['a stored last message', { groupID: 'g1', fromAccount: 'bob', elements: [{ type: 'TIMTextElem', content: { text: '存储' } }] }, 'GROUPg1:TIMTextElem:fp-5d5a759b'],
+    [
+      'a server-format record',
+      { to: 'me', from: 'bob', messageBody: [{ type: 'TIMFileElem', payload: { fileName: 'a.pdf', fileSize: 1024 } }] },
+      'C2Cbob:TIMFileElem:fp-367bc616',
+    ],
+    ['an own message without a peer id', { to: 'dave', from: 'me', type: 'TIMTextElem', payload: { text: 'hi' } }, 'C2Cdave:TIMTextElem:fp-aa6441d8'],
+    ['a raw custom text', { ...bare, type: 'TIMCustomElem', payload: { data: 'plain words', description: 'x' } }, 'C2Cbob:custom-raw:bob:hb452e78a'],
+    [
+      'a custom signal of a group',
+      { conversationID: 'GROUPg2', from: 'bob', type: 'TIMCustomElem', payload: { data: JSON.stringify({ groupID: 'g2', note: 1 }) } },
+      'GROUPg2:custom-signal:no-invite:group:g2:sender:bob',
+    ],
+    ['a sender read through a getter', new SdkMessage({ conversationID: 'C2Ccarol', type: 'TIMTextElem', payload: { text: 'x' } }), 'C2Ccarol:TIMTextElem:fp-b2991d27'],
+    [
+      'a record without a prototype',
+      withoutPrototype({ ...bare, type: 'TIMTextElem', payload: withoutPrototype({ text: 'y' }) }),
+      'C2Cbob:TIMTextElem:fp-dad419fd',
+    ],
+  ])('keeps the fingerprint id of %s', (_name, raw, expected) => {
+    expect(normalizeChatMessage(raw, ctx)?.messageID).toBe(expected)
+  })
+
   it('uses FNV-1a for raw custom texts, one id per text and sender', () => {
     expect(fnv1a('')).toBe('811c9dc5')
     expect(fnv1a('a')).toBe('e40c292c')

@@ -6,6 +6,7 @@ import {
   type AnyRecord,
   asRecord,
   countOf,
+  fieldOf,
   firstCount,
   firstNumber,
   firstText,
@@ -200,9 +201,15 @@ export interface ListOptions {
 
 export function isMarkedRevoked(message: AnyRecord, source: AnyRecord): boolean {
   for (const r of [message, source]) {
-    if (r.isRevoked === true) return true
-    if (Number(r.isPlaceMessage) === 2 || Number(r.msgFlagBits) === 8 || Number(r.lastMessageFlag) === 8) return true
-    const cloud = parseJsonRecord(textOf(r.cloudCustomData))
+    if (fieldOf(r, 'isRevoked') === true) return true
+    if (
+      Number(fieldOf(r, 'isPlaceMessage')) === 2 ||
+      Number(fieldOf(r, 'msgFlagBits')) === 8 ||
+      Number(fieldOf(r, 'lastMessageFlag')) === 8
+    ) {
+      return true
+    }
+    const cloud = parseJsonRecord(textOf(fieldOf(r, 'cloudCustomData')))
     if (cloud && toBoolean(cloud.isRevoke)) return true
   }
   return false
@@ -307,48 +314,59 @@ function stableMessageId(message: AnyRecord, source: AnyRecord, conversationID: 
 
 // ---- Media ----
 
-interface ImageEntry {
-  type: number
-  record: AnyRecord
+const IMAGE_URL_KEYS = ['localUrl', 'url', 'imageUrl', 'downloadUrl']
+const IMAGE_WIDTH_KEYS = ['width', 'imageWidth']
+const IMAGE_HEIGHT_KEYS = ['height', 'imageHeight']
+const NO_IMAGE_ENTRIES: ReadonlyMap<number, AnyRecord> = new Map()
+
+/** The first entry of each size type of an image's info list. */
+function imageEntriesByType(list: unknown): ReadonlyMap<number, AnyRecord> {
+  if (!Array.isArray(list) || list.length === 0) return NO_IMAGE_ENTRIES
+  const byType = new Map<number, AnyRecord>()
+  for (const record of list) {
+    if (!isRecord(record)) continue
+    const type = Number(record.type)
+    if (!byType.has(type)) byType.set(type, record)
+  }
+  return byType
 }
 
-const IMAGE_URL_KEYS = ['localUrl', 'url', 'imageUrl', 'downloadUrl']
+function imageUrlOf(record: AnyRecord | undefined): string {
+  return record ? firstText(record, IMAGE_URL_KEYS) : ''
+}
 
+function firstSize(records: readonly (AnyRecord | undefined)[], keys: readonly string[]): number {
+  for (const record of records) {
+    const n = record ? firstNumber(record, keys) : 0
+    if (n > 0) return n
+  }
+  return 0
+}
+
+// Two numbering schemes of the size types exist: 0 original, 1 large, 2 thumbnail; or 1 original,
+// 2 large, 3 and 4 thumbnails. A list holding type 0 uses the first.
 function imageFields(payload: AnyRecord) {
-  const entries: ImageEntry[] = (Array.isArray(payload.imageInfoArray) ? payload.imageInfoArray : [])
-    .filter(isRecord)
-    .map((record) => ({ type: Number(record.type), record }))
-  const zeroScheme = entries.some((e) => e.type === 0)
-  const byType = (t: number) => entries.find((e) => e.type === t)?.record
-  const full = zeroScheme ? byType(0) : byType(1)
-  const large = zeroScheme ? byType(1) : byType(2)
-  const thumb = zeroScheme ? byType(2) : (byType(4) ?? byType(3))
-  const url = (r: AnyRecord | undefined) => (r ? firstText(r, IMAGE_URL_KEYS) : '')
-  let imageUrl = url(thumb) || url(full) || url(large)
-  let imagePreviewUrl = url(full) || url(thumb) || url(large)
+  const byType = imageEntriesByType(payload.imageInfoArray)
+  const original = asRecord(payload.originalImageInfo)
+  const zeroScheme = byType.has(0)
+  const full = byType.get(zeroScheme ? 0 : 1)
+  const large = byType.get(zeroScheme ? 1 : 2)
+  const thumb = zeroScheme ? byType.get(2) : (byType.get(4) ?? byType.get(3))
+  let imageUrl = imageUrlOf(thumb) || imageUrlOf(full) || imageUrlOf(large)
+  let imagePreviewUrl = imageUrlOf(full) || imageUrlOf(thumb) || imageUrlOf(large)
   if (!imageUrl && !imagePreviewUrl) {
-    for (const fallback of [asRecord(payload.originalImageInfo), payload]) {
-      const u = firstText(fallback, IMAGE_URL_KEYS)
-      if (u) {
-        imageUrl = imagePreviewUrl = u
-        break
-      }
-    }
+    imageUrl = imagePreviewUrl = firstText(original, IMAGE_URL_KEYS) || firstText(payload, IMAGE_URL_KEYS)
   }
-  const order = zeroScheme ? [2, 0, 1] : [4, 3, 1, 2]
-  const sized = [...order.map(byType), asRecord(payload.originalImageInfo), payload]
-  const size = (keys: string[]) => {
-    for (const r of sized) {
-      const n = r ? firstNumber(r, keys) : 0
-      if (n > 0) return n
-    }
-    return 0
-  }
+  // Dimensions come from the thumbnail first, then the original and large entries, then the
+  // original image info and the payload itself.
+  const sized = zeroScheme
+    ? [byType.get(2), byType.get(0), byType.get(1), original, payload]
+    : [byType.get(4), byType.get(3), byType.get(1), byType.get(2), original, payload]
   return {
     imageUrl,
     imagePreviewUrl,
-    imageWidth: size(['width', 'imageWidth']),
-    imageHeight: size(['height', 'imageHeight']),
+    imageWidth: firstSize(sized, IMAGE_WIDTH_KEYS),
+    imageHeight: firstSize(sized, IMAGE_HEIGHT_KEYS),
   }
 }
 
@@ -363,7 +381,8 @@ interface VideoMeta {
 }
 
 function videoMetaOf(local: AnyRecord | null): VideoMeta | null {
-  const m = local && isRecord(local.bvVideoMessageMeta) ? local.bvVideoMessageMeta : null
+  const stored = local ? fieldOf(local, 'bvVideoMessageMeta') : null
+  const m = isRecord(stored) ? stored : null
   if (!m) return null
   const meta: VideoMeta = {
     fileName: firstText(m, ['fileName', 'name']),
@@ -394,7 +413,10 @@ function conversationIdOf(message: AnyRecord, source: AnyRecord, own: boolean): 
 }
 
 function customDataOf(message: AnyRecord, payload: AnyRecord): string {
-  return payloadText(payload.data) || payloadText(payload.extension) || payloadText(payload.text) || payloadText(message.data)
+  return payloadText(fieldOf(payload, 'data')) ||
+    payloadText(fieldOf(payload, 'extension')) ||
+    payloadText(fieldOf(payload, 'text')) ||
+    payloadText(fieldOf(message, 'data'))
 }
 
 export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatMessage | null {
@@ -405,17 +427,17 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
   const loginUserId = ctx.loginUserId
   const sender = firstText(message, ['from', 'fromAccount', 'sender']) || firstText(source, ['from'])
   const isSelf =
-    message.isSelf === true ||
-    textOf(message.isSelf) === 'true' ||
-    textOf(message.flow) === 'out' ||
+    fieldOf(message, 'isSelf') === true ||
+    textOf(fieldOf(message, 'isSelf')) === 'true' ||
+    textOf(fieldOf(message, 'flow')) === 'out' ||
     (sender !== '' && loginUserId !== '' && sender === loginUserId)
   const conversationID = conversationIdOf(message, source, isSelf)
   if (!conversationID) return null
   const kind: 'c2c' | 'group' = conversationID.toUpperCase().startsWith('GROUP') ? 'group' : 'c2c'
   const type = elementTypeOf(message, source)
   const customData = customDataOf(message, payload)
-  const cloudCustomData = textOf(message.cloudCustomData) || textOf(source.cloudCustomData)
-  const localCustomData = textOf(message.localCustomData) || textOf(source.localCustomData)
+  const cloudCustomData = textOf(fieldOf(message, 'cloudCustomData')) || textOf(fieldOf(source, 'cloudCustomData'))
+  const localCustomData = textOf(fieldOf(message, 'localCustomData')) || textOf(fieldOf(source, 'localCustomData'))
   const local = parseJsonRecord(localCustomData)
   const standaloneRevoke = isStandaloneRevoke(message, source, type)
   const isRevoked = standaloneRevoke || isMarkedRevoked(message, source)
@@ -451,12 +473,12 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
 
   const video = videoMetaOf(local)
   const image = imageFields(payload)
-  const snapshot = asRecord(payload.snapshot)
+  const snapshot = asRecord(fieldOf(payload, 'snapshot'))
   const time = firstNumber(message, ['time']) || firstNumber(source, ['time'])
   const groupID = firstTextOf([message, source], ['groupID', 'groupId'])
   let userID = firstTextOf([message, source], ['userID', 'userId'])
-  if (kind === 'c2c' && !userID) userID = isSelf ? textOf(message.to) : sender
-  const readInfo = asRecord(message.readReceiptInfo ?? source.readReceiptInfo)
+  if (kind === 'c2c' && !userID) userID = isSelf ? textOf(fieldOf(message, 'to')) : sender
+  const readInfo = asRecord(fieldOf(message, 'readReceiptInfo') ?? fieldOf(source, 'readReceiptInfo'))
 
   return {
     messageID: stableMessageId(message, source, conversationID, type, customData),
@@ -464,12 +486,12 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     kind,
     isSelf,
     from: sender,
-    to: textOf(message.to) || textOf(source.to),
+    to: textOf(fieldOf(message, 'to')) || textOf(fieldOf(source, 'to')),
     userID,
     groupID,
     type,
     flow: isSelf ? 'out' : 'in',
-    status: textOf(message.status) || 'success',
+    status: textOf(fieldOf(message, 'status')) || 'success',
     timestampMs: time > 0 ? time * 1000 : Date.now(),
     sequence: firstCount(message, ['sequence', 'seq', 'lastSequence']) || firstCount(source, ['sequence', 'seq', 'lastSequence']),
     previewText,
@@ -477,7 +499,7 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     customData,
     localCustomData,
     cloudCustomData,
-    translatedText: local ? textOf(local.translatedText) : '',
+    translatedText: local ? textOf(fieldOf(local, 'translatedText')) : '',
     avatar: firstTextOf([message, source], ['avatar']),
     nick: firstTextOf([message, source], ['nick']),
     nameCard: firstTextOf([message, source], ['nameCard']),
@@ -501,7 +523,7 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     locationDescription: firstText(payload, ['description', 'desc']),
     locationLatitude: nullableNumber(payload, ['latitude', 'lat']),
     locationLongitude: nullableNumber(payload, ['longitude', 'lng', 'lon']),
-    relayAbstractList: stringList(payload.abstractList ?? payload.messageAbstractList),
+    relayAbstractList: stringList(fieldOf(payload, 'abstractList') ?? fieldOf(payload, 'messageAbstractList')),
     stickerSource: sticker?.source ?? '',
     stickerLocalKey: sticker?.localKey ?? '',
     stickerPackId: sticker?.packId ?? '',
@@ -510,8 +532,8 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
     stickerHash: sticker?.hash ?? '',
     userCard,
     miniProgram,
-    needReadReceipt: message.needReadReceipt === true,
-    isPeerRead: toBoolean(message.isPeerRead ?? readInfo.isPeerRead),
+    needReadReceipt: fieldOf(message, 'needReadReceipt') === true,
+    isPeerRead: toBoolean(fieldOf(message, 'isPeerRead') ?? fieldOf(readInfo, 'isPeerRead')),
     isEdited: isEditedFlag(cloudCustomData),
     isRevoked,
     isSilentDeleted: isSilentlyDeleted(cloudCustomData, localCustomData),
