@@ -130,9 +130,12 @@ const first = await until("the consent dialog or the sign-in view", () => el(".p
 if (first.matches(".privacy-consent__agree")) first.click();
 await until("the sign-in view", () => el(".login-view") && !el(".privacy-consent__agree"));
 (await until("the password tab", () => el(".login-tabs [data-mode=\"password\"]"))).click();
-await until("the password form", () => el("input[name=\"password\"]"));
 // The form may be drawn again while the sign-in view finishes loading: fill it until the button takes it.
 const button = await until("the login button", () => {
+  if (!el("input[name=\"password\"]")) {
+    el(".login-tabs [data-mode=\"password\"]")?.click();
+    return false;
+  }
   fill("input[name=\"account\"]", "13800000001");
   fill("input[name=\"password\"]", "orvane-demo");
   tick("input[name=\"agreement\"]");

@@ -52,6 +52,22 @@ describe('the sign-in view', () => {
     wrapper.unmount()
   })
 
+  it('keeps a tab the user picked while the remembered accounts were still loading', async () => {
+    const bridge = installFakeBridge()
+    let answer: (accounts: unknown[]) => void = () => {}
+    bridge.handle('list_remembered_accounts', () => new Promise((resolve) => (answer = resolve)))
+    bridge.handle('get_app_instance_profile', () => ({ id: 'default', isDefault: true }))
+    const wrapper = mountView()
+    await flushPromises()
+    await wrapper.find('.login-tabs [data-mode="password"]').trigger('click')
+    // No remembered account: left alone, the view would now turn to the QR code.
+    answer([])
+    await flushPromises()
+    expect(wrapper.find('input[name="password"]').exists()).toBe(true)
+    expect(wrapper.find('.login-tabs [data-mode="password"]').attributes('aria-selected')).toBe('true')
+    wrapper.unmount()
+  })
+
   it('a failed password login shows the server text and fetches a new captcha', async () => {
     storage.set(StorageKeys.rememberedAccounts, JSON.stringify([{ u: 'a', p: '' }]))
     storage.set(StorageKeys.protocolAgreed, '1')
