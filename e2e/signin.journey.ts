@@ -108,7 +108,11 @@ test('sign-in: a QR confirmation flipped by the test leads to exactly one scan l
   let pollsSent = 0
   let pollsAnswered = 0
   page.on('request', (request) => void (request.url().includes('/app/scanLogin/status') && (pollsSent += 1)))
-  page.on('requestfinished', (request) => void (request.url().includes('/app/scanLogin/status') && (pollsAnswered += 1)))
+  // A poll still on its way when the sign-in view closes is cancelled: it has settled too, and no answer
+  // can come of it any more.
+  const settled = (request: { url(): string }) => void (request.url().includes('/app/scanLogin/status') && (pollsAnswered += 1))
+  page.on('requestfinished', settled)
+  page.on('requestfailed', settled)
   await page.clock.install()
   await page.goto(webUrl)
   await expect(page.locator('img[alt="登录二维码"]')).toBeVisible()
@@ -119,7 +123,7 @@ test('sign-in: a QR confirmation flipped by the test leads to exactly one scan l
   await page.clock.runFor(2 * SCAN_POLL_MS)
   await page.clock.resume()
   await expect(page.getByTestId('home-user-name')).toHaveText(DEMO.nickname, { timeout: 30_000 })
-  await expect.poll(() => pollsSent >= 2 && pollsAnswered === pollsSent, { message: 'every poll answered' }).toBe(true)
+  await expect.poll(() => pollsSent >= 2 && pollsAnswered === pollsSent, { message: 'every poll settled' }).toBe(true)
   const [session] = (await control<{ status: string; exchanges: number }[]>('scan-sessions')).slice(-1)
   expect(session.status, 'the scan session is used').toBe('consumed')
   expect(session.exchanges, 'login attempts with the scan session').toBe(1)

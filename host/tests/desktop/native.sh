@@ -39,27 +39,6 @@ wait_keychain() {  # wait_keychain <app name>
   wait_for "$work/$1.out" "sealing key:" 15 || true
 }
 
-wait_for() {  # wait_for <file> <fixed text> <seconds>
-  local file=$1 text=$2 limit=$3 i
-  for i in $(seq 1 $((limit * 10))); do
-    grep -qF -- "$text" "$file" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_exit() {  # wait_exit <pid> <seconds>: its exit status, or 124
-  local pid=$1 limit=$2 i
-  for i in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      return $?
-    fi
-    sleep 0.1
-  done
-  return 124
-}
-
 result_of() { sed -n 's/.*\[test-hook\] result //p' "$work/$1.out" | tail -n 1; }
 
 bus_call() { gdbus call --session --timeout 5 "$@"; }
@@ -364,24 +343,12 @@ return [before, picked, atob(bytes), neighbour, confirmed].join(" ");'
 
   remote_media)
     # A remote page (an agreement window) is refused capture, even with capture devices present.
-    node -e '
-      const http = require("http");
-      const page = `<!doctype html><title>remote</title><script>
+    serve_page '<!doctype html><title>remote</title><script>
         const report = (t) => fetch("/result?" + encodeURIComponent(t));
         if (!navigator.mediaDevices) report("no-media-devices");
         else navigator.mediaDevices.getUserMedia({ audio: true })
           .then(() => report("granted"), (e) => report("refused " + e.name));
-      </script>`;
-      const server = http.createServer((req, res) => {
-        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
-        res.setHeader("Content-Type", "text/html");
-        res.end(page);
-      });
-      server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
-    ' >"$work/server.out" 2>&1 &
-    pids+=($!)
-    wait_for "$work/server.out" "port " 10 || fail "the page server did not start"
-    port=$(sed -n 's/^port //p' "$work/server.out")
+      </script>'
     body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
   options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
 const s = await navigator.mediaDevices.getUserMedia({ audio: true });

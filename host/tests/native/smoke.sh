@@ -23,29 +23,6 @@ start_app() {
   last_pid=$!
 }
 
-# wait_for <file> <fixed text> <seconds>
-wait_for() {
-  local file=$1 text=$2 limit=$3 i
-  for i in $(seq 1 $((limit * 10))); do
-    grep -qF -- "$text" "$file" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# wait_exit <pid> <seconds>: the exit status, or 124 when it did not end in time.
-wait_exit() {
-  local pid=$1 limit=$2 i
-  for i in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      return $?
-    fi
-    sleep 0.1
-  done
-  return 124
-}
-
 script() {  # script <name> <body>: writes a test script for ORVANE_TEST_SCRIPT
   printf '%s\n' "$2" >"$work/$1.js"
   echo "$work/$1.js"
@@ -199,18 +176,7 @@ return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(g
     ;;
 
   remote_page)
-    mkdir -p "$work/www"
-    node -e '
-      const http = require("http");
-      const server = http.createServer((req, res) => {
-        res.setHeader("Content-Type", "text/html");
-        res.end("<!doctype html><title>remote</title><p>agreement</p>");
-      });
-      server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
-    ' >"$work/server.out" 2>&1 &
-    pids+=($!)
-    wait_for "$work/server.out" "port " 10 || fail "the page server did not start"
-    port=$(sed -n 's/^port //p' "$work/server.out")
+    serve_page '<!doctype html><title>remote</title><p>agreement</p>'
     body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
   options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
 return \"created\";"
@@ -227,23 +193,11 @@ return \"created\";"
   remote_to_app)
     # A remote page in a child window that sends itself to the app's address stays where it is and
     # never gets a bridge.
-    node -e '
-      const http = require("http");
-      const page = `<!doctype html><title>remote</title><script>
+    serve_page '<!doctype html><title>remote</title><script>
         const report = (t) => fetch("/result?" + encodeURIComponent(t));
         setTimeout(() => { location.href = "app://localhost/index.html"; }, 200);
         setTimeout(() => report("stayed " + location.href + " bridge=" + typeof window.__ORVANE__), 1500);
-      </script>`;
-      const server = http.createServer((req, res) => {
-        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
-        res.setHeader("Content-Type", "text/html");
-        res.end(page);
-      });
-      server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
-    ' >"$work/server.out" 2>&1 &
-    pids+=($!)
-    wait_for "$work/server.out" "port " 10 || fail "the page server did not start"
-    port=$(sed -n 's/^port //p' "$work/server.out")
+      </script>'
     body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
   options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
 return \"created\";"

@@ -1,6 +1,7 @@
 # Shared start of the native test scripts; sourced after they set `work` (a fresh temporary folder)
 # and `case_name`. Gives them `pids` (every process started is added there and ended on exit, also on
-# failure), `kill_tree`, `fail`, private XDG folders inside `work`, and a display of their own.
+# failure), `kill_tree`, `fail`, `wait_for`, `wait_exit`, `serve_page`, private XDG folders inside
+# `work`, and a display of their own.
 
 pids=()
 
@@ -28,6 +29,46 @@ fail() {
     tail -n 40 "$f"
   done
   exit 1
+}
+
+# wait_for <file> <fixed text> <seconds>
+wait_for() {
+  local file=$1 text=$2 limit=$3 i
+  for i in $(seq 1 $((limit * 10))); do
+    grep -qF -- "$text" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_exit <pid> <seconds>: the exit status, or 124 when it did not end in time.
+wait_exit() {
+  local pid=$1 limit=$2 i
+  for i in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      return $?
+    fi
+    sleep 0.1
+  done
+  return 124
+}
+
+# serve_page <html>: serves the page at every path on a free loopback port, which it sets in `port`;
+# a request for /result?<text> is written as "result <text>" to $work/server.out.
+serve_page() {
+  PAGE=$1 node -e '
+    const http = require("http");
+    const server = http.createServer((req, res) => {
+      if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
+      res.setHeader("Content-Type", "text/html");
+      res.end(process.env.PAGE);
+    });
+    server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
+  ' >"$work/server.out" 2>&1 &
+  pids+=($!)
+  wait_for "$work/server.out" "port " 10 || fail "the page server did not start"
+  port=$(sed -n 's/^port //p' "$work/server.out")
 }
 
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
