@@ -176,10 +176,12 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
   // eslint-disable-next-line no-empty-pattern
   allowPageErrors: async ({}, use, testInfo) => use(() => void pageErrorsAllowed.add(testInfo.testId)),
 
-  // Runs around every journey: the loopback fence, the stand-in's payload on every page, uncaught page
-  // errors, and the screenshot of the view the journey ends on.
+  // Runs around every journey: the worker's stand-in back at its seed (a switch an earlier journey of the
+  // worker flipped must not reach this one), the loopback fence, the stand-in's payload on every page,
+  // uncaught page errors, and the screenshot of the view the journey ends on.
   journeyGuard: [
     async ({ context, page, workerStandin }, use, testInfo) => {
+      workerStandin.standin.state.resetToSeed()
       const blocked: string[] = []
       await context.route('**/*', (route) => {
         const url = route.request().url()
