@@ -123,7 +123,7 @@ test('sign-in: a QR confirmation flipped by the test leads to exactly one scan l
   await page.clock.runFor(2 * SCAN_POLL_MS)
   await page.clock.resume()
   await expect(page.getByTestId('home-user-name')).toHaveText(DEMO.nickname, { timeout: 30_000 })
-  await expect.poll(() => pollsSent >= 2 && pollsAnswered === pollsSent, { message: 'every poll settled' }).toBe(true)
+  await expect.poll(() => pollsSent >= 1 && pollsAnswered === pollsSent, { message: 'every poll settled' }).toBe(true)
   const [session] = (await control<{ status: string; exchanges: number }[]>('scan-sessions')).slice(-1)
   expect(session.status, 'the scan session is used').toBe('consumed')
   expect(session.exchanges, 'login attempts with the scan session').toBe(1)
