@@ -41,37 +41,39 @@ std::vector<Url> candidates(const std::string& text) {
   return out;
 }
 
-net::FetchRequest icon_request(const Url& url, const FetchOptions& options) {
+// What every request of the fetcher shares: the address, the time limits, five redirects at most and
+// the loopback switch of the build.
+net::FetchRequest base_request(const Url& url, const FetchOptions& options) {
   net::FetchRequest request;
   request.url = url.href();
-  request.headers = {
-      {"user-agent", std::string(kUserAgent)},
-      {"accept", "image/*"},
-  };
   request.response_timeout = options.response_timeout;
   request.body_timeout = options.body_timeout;
   request.max_redirects = 5;
-  request.max_body_bytes = kIconBytes;
-  request.on_body_limit = net::BodyLimit::Fail;
   request.allow_loopback = options.allow_loopback;
   return request;
 }
 
+net::FetchRequest icon_request(const Url& url, const FetchOptions& options) {
+  net::FetchRequest request = base_request(url, options);
+  request.headers = {
+      {"user-agent", std::string(kUserAgent)},
+      {"accept", "image/*"},
+  };
+  request.max_body_bytes = kIconBytes;
+  request.on_body_limit = net::BodyLimit::Fail;
+  return request;
+}
+
 net::FetchRequest page_request(const Url& url, const FetchOptions& options) {
-  net::FetchRequest request;
-  request.url = url.href();
+  net::FetchRequest request = base_request(url, options);
   request.headers = {
       {"user-agent", std::string(kUserAgent)},
       {"accept", "text/html,application/xhtml+xml"},
       {"accept-language", "zh-CN,zh;q=0.9,en;q=0.6"},
       {"cache-control", "no-cache"},
   };
-  request.response_timeout = options.response_timeout;
-  request.body_timeout = options.body_timeout;
-  request.max_redirects = 5;
   request.max_body_bytes = kPageBytes;
   request.on_body_limit = net::BodyLimit::Truncate;
-  request.allow_loopback = options.allow_loopback;
   return request;
 }
 

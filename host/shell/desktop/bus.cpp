@@ -76,7 +76,7 @@ Status init_notifications(const std::string& app_name) {
 
 bool show_notification(const NotificationContent& content) {
   if (!notify_is_initted()) return false;
-  GObjectPtr<NotifyNotification> owned(notify_notification_new(content.title.c_str(), content.body.c_str(), nullptr));
+  auto owned = GObjectPtr<NotifyNotification>::adopt(notify_notification_new(content.title.c_str(), content.body.c_str(), nullptr));
   NotifyNotification* notification = owned.get();
   if (content.play_sound) {
     notify_notification_set_hint(notification, "sound-name", g_variant_new_string("message-new-instant"));

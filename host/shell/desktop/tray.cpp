@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <memory>
 #include <mutex>
 
 #include <spdlog/spdlog.h>
@@ -97,7 +98,7 @@ class IndicatorIcon final : public StatusIcon {
     m_indicator.reset(app_indicator_new_with_path(m_options.id.c_str(), kIconName,
                                               APP_INDICATOR_CATEGORY_COMMUNICATIONS,
                                               m_options.icon_dir.c_str()));
-    if (m_indicator == nullptr) return make_error("the tray icon cannot be built");
+    if (!m_indicator) return make_error("the tray icon cannot be built");
     app_indicator_set_title(m_indicator.get(), m_options.tooltip.c_str());
     app_indicator_set_menu(m_indicator.get(), m_menu.get());
     // A middle click (the one pointer action an indicator passes on) shows the window too.

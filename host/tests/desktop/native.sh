@@ -39,6 +39,18 @@ wait_keychain() {  # wait_keychain <app name>
   wait_for "$work/$1.out" "sealing key:" 15 || true
 }
 
+# find_window <title pattern> <seconds>: prints the id of the first visible window whose title matches,
+# or nothing when none shows in time.
+find_window() {
+  local id=""
+  for _ in $(seq 1 $(($2 * 10))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [[ -n "$id" ]] && break
+    sleep 0.1
+  done
+  printf '%s' "$id"
+}
+
 result_of() { sed -n 's/.*\[test-hook\] result //p' "$work/$1.out" | tail -n 1; }
 
 bus_call() { gdbus call --session --timeout 5 "$@"; }
@@ -313,12 +325,7 @@ const confirmed = await new Promise((resolve) => setTimeout(() => resolve(confir
 return [before, picked, atob(bytes), neighbour, confirmed].join(" ");'
     start_app app "$body"
     wait_keychain app
-    chooser=""
-    for _ in $(seq 1 200); do
-      chooser=$(xdotool search --onlyvisible --name '^pick a file$' 2>/dev/null | head -n 1)
-      [[ -n "$chooser" ]] && break
-      sleep 0.1
-    done
+    chooser=$(find_window '^pick a file$' 20)
     [[ -n "$chooser" ]] || fail "no open dialog"
     sleep 0.5
     xdotool windowfocus --sync "$chooser" key --clearmodifiers ctrl+l
@@ -399,12 +406,7 @@ await finished;
 return opened + " " + refused + " " + location.href;'
     start_app app "$body"
     wait_keychain app
-    win=""
-    for _ in $(seq 1 100); do
-      win=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1)
-      [[ -n "$win" ]] && break
-      sleep 0.1
-    done
+    win=$(find_window '^Orvane$' 10)
     [[ -n "$win" ]] || fail "no main window"
     for i in 0 1 2 3; do
       wait_for "$work/app.out" "[webview] link-ready $i" 30 || fail "link $i not ready"
@@ -444,12 +446,7 @@ a.remove();
 return "after click " + location.href + " bridge=" + typeof window.__ORVANE__;'
     start_app app "$body"
     wait_keychain app
-    win=""
-    for _ in $(seq 1 100); do
-      win=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1)
-      [[ -n "$win" ]] && break
-      sleep 0.1
-    done
+    win=$(find_window '^Orvane$' 10)
     [[ -n "$win" ]] || fail "no main window"
     wait_for "$work/app.out" "[webview] link-ready" 30 || fail "the link is not ready"
     sleep 0.2

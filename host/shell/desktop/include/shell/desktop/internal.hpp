@@ -3,22 +3,18 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 #include <glib-object.h>
 
 #include "core/result.hpp"
+#include "shell/gobject_ptr.hpp"
 
 namespace orvane::shell::desktop {
 
-// Owns one reference to a GObject whose library declares no g_autoptr clean-up (libnotify,
-// libayatana-appindicator); the reference is dropped when the pointer goes.
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+// Objects of libraries that declare no g_autoptr clean-up (libnotify, libayatana-appindicator) are held
+// by the shell's owning pointer.
+using shell::GObjectPtr;
 
 // Writes `bytes` to a temporary file beside `target` and renames it over `target`.
 Status write_replacing(const std::filesystem::path& target, std::string_view bytes);
