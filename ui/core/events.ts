@@ -14,6 +14,15 @@ export const IM_KICKED_EVENT = 'bv:im-kicked'
 export const USER_PROFILE_UPDATED_EVENT = 'bv:user-profile-updated'
 /** The interface settings changed; `detail` is the new settings. Relayed to the other windows. */
 export const UI_SETTINGS_UPDATED_EVENT = 'bv:ui-settings-updated'
+/** Settings the settings window changed; each arrives as a DOM event in the sending window and as a
+ *  shell event in the others. */
+export const PRIVACY_SETTINGS_UPDATED_EVENT = 'bv:privacy-settings-updated'
+export const SHORTCUT_SETTINGS_UPDATED_EVENT = 'bv:shortcut-settings-updated'
+export const NOTIFICATION_SOUND_SETTINGS_UPDATED_EVENT = 'bv:notification-sound-settings-updated'
+export const AUDIO_DEVICE_SETTINGS_UPDATED_EVENT = 'bv:audio-recording-device-settings-updated'
+export const AUDIO_CATALOG_REFRESH_REQUESTED_EVENT = 'bv:audio-recording-device-catalog-refresh-requested'
+/** A part of the contacts changed and the home view refreshes that scope. */
+export const CONTACT_REFRESH_REQUESTED_EVENT = 'bv:contact-refresh-requested'
 export const OPEN_DETAIL_SHEET_EVENT = 'bv:open-detail-sheet'
 export const OPEN_REPORT_DIALOG_EVENT = 'bv:open-report-dialog'
 

@@ -2,19 +2,20 @@
 // through which the settings window changes them: each change arrives as a DOM event in the sending
 // window and as a shell event in the others, and both go through the same handler.
 import { reactive } from 'vue'
+import {
+  AUDIO_CATALOG_REFRESH_REQUESTED_EVENT,
+  AUDIO_DEVICE_SETTINGS_UPDATED_EVENT,
+  CONTACT_REFRESH_REQUESTED_EVENT,
+  NOTIFICATION_SOUND_SETTINGS_UPDATED_EVENT,
+  PRIVACY_SETTINGS_UPDATED_EVENT,
+  SHORTCUT_SETTINGS_UPDATED_EVENT,
+  UI_SETTINGS_UPDATED_EVENT,
+  USER_PROFILE_UPDATED_EVENT,
+} from '@/core/events'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { listen, type Unlisten } from '@/core/shell'
 import { storage, StorageKeys } from '@/core/storage'
 import { applyUiSettingsToDom, loadUiSettings } from '@/core/theme/uiSettings'
-
-export const PRIVACY_SETTINGS_UPDATED = 'bv:privacy-settings-updated'
-export const SHORTCUT_SETTINGS_UPDATED = 'bv:shortcut-settings-updated'
-export const UI_SETTINGS_UPDATED = 'bv:ui-settings-updated'
-export const NOTIFICATION_SOUND_SETTINGS_UPDATED = 'bv:notification-sound-settings-updated'
-export const AUDIO_DEVICE_SETTINGS_UPDATED = 'bv:audio-recording-device-settings-updated'
-export const AUDIO_CATALOG_REFRESH_REQUESTED = 'bv:audio-recording-device-catalog-refresh-requested'
-export const USER_PROFILE_UPDATED = 'bv:user-profile-updated'
-export const CONTACT_REFRESH_REQUESTED = 'bv:contact-refresh-requested'
 
 export type SendShortcut = 'Enter' | 'Ctrl+Enter'
 
@@ -102,14 +103,14 @@ export interface SettingsHandlers {
 /** The DOM events and their handlers; answers the removal of all of them. */
 export function installDomSettingsListeners(handlers: SettingsHandlers): () => void {
   const pairs: [string, (detail: unknown) => void][] = [
-    [PRIVACY_SETTINGS_UPDATED, handlers.privacy],
-    [SHORTCUT_SETTINGS_UPDATED, handlers.shortcut],
-    [UI_SETTINGS_UPDATED, handlers.ui],
-    [NOTIFICATION_SOUND_SETTINGS_UPDATED, handlers.notificationSound],
-    [AUDIO_DEVICE_SETTINGS_UPDATED, handlers.audioDevice],
-    [AUDIO_CATALOG_REFRESH_REQUESTED, handlers.audioCatalogRefresh],
-    [USER_PROFILE_UPDATED, handlers.userProfile],
-    [CONTACT_REFRESH_REQUESTED, handlers.contactRefresh],
+    [PRIVACY_SETTINGS_UPDATED_EVENT, handlers.privacy],
+    [SHORTCUT_SETTINGS_UPDATED_EVENT, handlers.shortcut],
+    [UI_SETTINGS_UPDATED_EVENT, handlers.ui],
+    [NOTIFICATION_SOUND_SETTINGS_UPDATED_EVENT, handlers.notificationSound],
+    [AUDIO_DEVICE_SETTINGS_UPDATED_EVENT, handlers.audioDevice],
+    [AUDIO_CATALOG_REFRESH_REQUESTED_EVENT, handlers.audioCatalogRefresh],
+    [USER_PROFILE_UPDATED_EVENT, handlers.userProfile],
+    [CONTACT_REFRESH_REQUESTED_EVENT, handlers.contactRefresh],
   ]
   const listeners = pairs.map(([name, handler]) => [name, (event: Event) => handler((event as CustomEvent).detail)] as const)
   for (const [name, listener] of listeners) window.addEventListener(name, listener)
@@ -120,7 +121,7 @@ export function installDomSettingsListeners(handlers: SettingsHandlers): () => v
 
 // Events whose DOM twin is re-dispatched, so the window's own listeners (and any other component's)
 // see the shell event too; the others call the handler directly.
-const REDISPATCHED = new Set([SHORTCUT_SETTINGS_UPDATED, NOTIFICATION_SOUND_SETTINGS_UPDATED, AUDIO_DEVICE_SETTINGS_UPDATED, AUDIO_CATALOG_REFRESH_REQUESTED])
+const REDISPATCHED = new Set([SHORTCUT_SETTINGS_UPDATED_EVENT, NOTIFICATION_SOUND_SETTINGS_UPDATED_EVENT, AUDIO_DEVICE_SETTINGS_UPDATED_EVENT, AUDIO_CATALOG_REFRESH_REQUESTED_EVENT])
 
 /**
  * The shell events from other windows. A shell event and its DOM twin share one handler. When any
@@ -128,10 +129,10 @@ const REDISPATCHED = new Set([SHORTCUT_SETTINGS_UPDATED, NOTIFICATION_SOUND_SETT
  */
 export function installShellSettingsListeners(handlers: SettingsHandlers, extra: [string, (payload: unknown) => void][] = []): Unlisten[] {
   const direct: [string, (payload: unknown) => void][] = [
-    [PRIVACY_SETTINGS_UPDATED, handlers.privacy],
-    [UI_SETTINGS_UPDATED, handlers.ui],
-    [USER_PROFILE_UPDATED, handlers.userProfile],
-    [CONTACT_REFRESH_REQUESTED, handlers.contactRefresh],
+    [PRIVACY_SETTINGS_UPDATED_EVENT, handlers.privacy],
+    [UI_SETTINGS_UPDATED_EVENT, handlers.ui],
+    [USER_PROFILE_UPDATED_EVENT, handlers.userProfile],
+    [CONTACT_REFRESH_REQUESTED_EVENT, handlers.contactRefresh],
   ]
   const all: [string, (payload: unknown) => void][] = [
     ...direct,
