@@ -126,3 +126,52 @@ test('wallet: a withdrawal and a transfer whose answers are lost are booked once
   expect(audit.balanced).toBe(true)
   await page.getByTestId('tab-records').click()
 })
+
+async function openMember(page: Page): Promise<void> {
+  await page.getByTestId('open-member').click()
+  await expect(page.getByTestId('member-host')).toBeVisible()
+}
+
+test('membership: bean payment, once even when the pay answer is lost', async ({ signedInPage: page, control }) => {
+  await openMember(page)
+  await page.getByTestId('member-buy').click()
+  await expect(page.getByTestId('purchase-price')).toHaveText('¥19.90')
+  await page.getByRole('button', { name: '金豆支付开通' }).click()
+  await enterFundPassword(page)
+  await toastShown(page, '权益已开通')
+  const [create] = await requestsTo(control, '/app/member/pay/order/create')
+  expect(create).toMatchObject({ body: { planId: 'p1m', payChannel: 'balance', platform: 'pc' }, decrypted: true })
+  const [pay] = await requestsTo(control, '/app/member/pay/order/balance')
+  expect(pay).toMatchObject({ decrypted: true })
+
+  // Renewal: the answer of the bean payment is lost; the order tells it was paid, and nothing is paid twice.
+  await expect(page.getByTestId('member-buy')).toHaveText('续费')
+  await control('lose-answer', { path: '/app/member/pay/order/balance' })
+  await page.getByTestId('member-buy').click()
+  await page.getByRole('button', { name: '金豆支付续费' }).click()
+  await enterFundPassword(page)
+  await toastShown(page, '权益已开通')
+  const audit = await control<{ balanced: boolean; balances: Record<string, number> }>('money-audit')
+  expect(audit.balanced).toBe(true)
+  expect(audit.balances[`consumption:${DEMO.id}`]).toBe(128850 - 1990 - 3000)
+  expect(await requestsTo(control, '/app/member/pay/order/create')).toHaveLength(2)
+})
+
+test('membership: by QR code with a countdown, confirmed when the order reads "PAID"', async ({ signedInPage: page, control }) => {
+  await page.clock.install()
+  await openMember(page)
+  await page.clock.pauseAt(Date.now() + 60_000)
+  await page.getByTestId('member-buy').click()
+  await page.getByRole('button', { name: '支付宝开通' }).click()
+  await expect(page.getByAltText('支付二维码')).toBeVisible()
+  const countdown = page.getByTestId('member-qr-countdown')
+  await expect(countdown).toHaveText('支付完成后自动确认 · 5:00')
+  await page.clock.runFor(1000)
+  await expect(countdown).toHaveText('支付完成后自动确认 · 4:59')
+  const [order] = await control<{ orderNo: string }[]>('pay-orders', { userId: DEMO.id, kind: 'member' })
+  await control('pay-order', { orderNo: order.orderNo, status: 'PAID' })
+  await page.clock.runFor(2500)
+  await toastShown(page, '权益已开通')
+  await page.clock.resume()
+  await expect(page.getByTestId('member-qr')).toBeHidden()
+})
