@@ -55,6 +55,7 @@ test('wallet: a bean recharge by QR code survives a lost poll and books once', a
   await expect(amount).toHaveValue('12.34')
   await page.getByTestId('recharge-submit').click()
   await expect(page.getByAltText('支付二维码')).toBeVisible()
+  await page.screenshot({ path: 'build/e2e/screens/wallet-recharge-qr-stage.png' })
   const [create] = await requestsTo(control, '/app/wallet/recharge/create')
   expect(create.body).toEqual({ amountCents: 1234, payChannel: 'alipay', platform: 'pc' })
 
@@ -136,6 +137,7 @@ test('membership: bean payment, once even when the pay answer is lost', async ({
   await openMember(page)
   await page.getByTestId('member-buy').click()
   await expect(page.getByTestId('purchase-price')).toHaveText('¥19.90')
+  await page.screenshot({ path: 'build/e2e/screens/wallet-membership-purchase-dialog.png' })
   await page.getByRole('button', { name: '金豆支付开通' }).click()
   await enterFundPassword(page)
   await toastShown(page, '权益已开通')
@@ -160,10 +162,13 @@ test('membership: bean payment, once even when the pay answer is lost', async ({
 test('membership: by QR code with a countdown, confirmed when the order reads "PAID"', async ({ signedInPage: page, control }) => {
   await page.clock.install()
   await openMember(page)
+  await expect(page.getByTestId('member-buy')).toBeVisible()
+  // With the clock paused no frame is drawn, so clicks go in as events (Playwright waits for frames).
   await page.clock.pauseAt(Date.now() + 60_000)
-  await page.getByTestId('member-buy').click()
-  await page.getByRole('button', { name: '支付宝开通' }).click()
+  await page.getByTestId('member-buy').dispatchEvent('click')
+  await page.getByRole('button', { name: '支付宝开通' }).dispatchEvent('click')
   await expect(page.getByAltText('支付二维码')).toBeVisible()
+  await page.screenshot({ path: 'build/e2e/screens/wallet-membership-qr-stage.png' })
   const countdown = page.getByTestId('member-qr-countdown')
   await expect(countdown).toHaveText('支付完成后自动确认 · 5:00')
   await page.clock.runFor(1000)
