@@ -120,7 +120,7 @@ export function seedDemoWorld(world: ChatWorld): void {
   const inGroup = (from: string, groupID: string, timeMs: number, payload: Record<string, unknown> | string, type: string = TYPES.MSG_TEXT, atUserList: string[] = []) =>
     world.addHistory({ from, groupID, timeMs, type, payload: typeof payload === 'string' ? textOf(payload) : payload, atUserList })
   const tip = (groupID: string, timeMs: number, payload: Record<string, unknown>) =>
-    world.addHistory({ from: String(payload.operatorID ?? ''), groupID, timeMs, type: TYPES.MSG_GRP_TIP, payload: { groupProfile: { groupID }, ...payload } })
+    world.addHistory({ from: String(payload.operatorID ?? ''), groupID, timeMs, type: TYPES.MSG_GRP_TIP, payload: { groupProfile: { groupID }, operatorInfo: world.operatorInfo(payload.operatorID), ...payload } })
 
   for (const me of DEMO_ACCOUNTS) {
     const other = me === DEMO1 ? DEMO2 : DEMO1

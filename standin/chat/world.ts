@@ -402,6 +402,7 @@ export class ChatWorld {
   /** A group system notice (join request, dismissal, ...) in the receiver's system conversation. */
   injectSystemNotice(userId: string, payload: Json): Json {
     const msg: Json = {
+      ...MESSAGE_DEFAULTS,
       ID: `sys-${this.seq}-${Math.floor(Math.random() * 1e9)}`,
       type: TYPES.MSG_GRP_SYS_NOTICE,
       payload,
@@ -436,6 +437,7 @@ export class ChatWorld {
     extra?: Json
   }): Json {
     this.ensureUser(input.from)
+    if (!input.groupID && input.to) this.ensureUser(input.to)
     const conversationType = input.groupID ? TYPES.CONV_GROUP : TYPES.CONV_C2C
     const to = input.groupID ?? input.to ?? ''
     const msg: Json = {
@@ -537,6 +539,7 @@ export class ChatWorld {
       actionParam: isTyping ? 'EIMAMSG_InputStatus_Ing' : 'EIMAMSG_InputStatus_End',
     })
     const view: Json = {
+      ...MESSAGE_DEFAULTS,
       ID: `typing-${this.seq++}`,
       type: TYPES.MSG_CUSTOM,
       payload: { data, description: '', extension: '' },
@@ -687,13 +690,12 @@ export class ChatWorld {
     const own = msg.from === viewer
     const isGroup = msg.conversationType === TYPES.CONV_GROUP
     const peer = own ? String(msg.to) : String(msg.from)
-    const view: Json = {
-      ...MESSAGE_DEFAULTS,
-      ...msg,
-      conversationID: isGroup ? `GROUP${String(msg.to)}` : `C2C${peer}`,
-      flow: own ? 'out' : 'in',
-      isPeerRead: own && !isGroup ? stored.readBy.has(peer) : false,
-    }
+    // Stored messages already hold every field (see `store`), so one clone makes the view: V8 copies
+    // a single spread source quickly, two sources this wide a hundred times slower.
+    const view: Json = { ...msg }
+    view.conversationID = isGroup ? `GROUP${String(msg.to)}` : `C2C${peer}`
+    view.flow = own ? 'out' : 'in'
+    view.isPeerRead = own && !isGroup ? stored.readBy.has(peer) : false
     if (!isGroup && msg.needReadReceipt) view.readReceiptInfo = { isPeerRead: stored.readBy.has(own ? peer : viewer) }
     const sender = this.users.get(String(msg.from))
     if (sender) {
@@ -733,15 +735,16 @@ export class ChatWorld {
     } else if (!this.users.has(String(input.to))) {
       throw new WorldError(20003, 'invalid receiver account')
     }
-    const msg: Json = {
-      ...input,
+    const msg: Json = Object.assign({}, MESSAGE_DEFAULTS, input, {
       from: sender,
       time: Math.floor((at.timeMs ?? this.now()) / 1000),
       sequence: this.seq++,
       status: 'success',
       isRevoked: false,
       isModified: at.quiet === true && input.isModified === true,
-    }
+      conversationID: '',
+      flow: 'out',
+    })
     delete msg.onProgress
     if (!msg.ID) msg.ID = `w-${String(msg.sequence)}-${Math.floor(Math.random() * 1e9)}`
     if (msg.type === TYPES.MSG_MERGER) msg.payload = this.keepMergedList((msg.payload ?? {}) as Json)
@@ -796,25 +799,32 @@ export class ChatWorld {
   }
 
   private totalUnread(userId: string): number {
+    // Conversations that do not notify (muted) stay out of the total, as the SDK counts it.
     let total = 0
-    for (const c of this.conversationsOf(userId)) total += Number(c.unreadCount) || 0
+    for (const c of this.conversationsOf(userId)) {
+      if (c.messageRemindType === TYPES.MSG_REMIND_ACPT_AND_NOTE) total += Number(c.unreadCount) || 0
+    }
     return total
   }
 
-  private lastMessageOf(view: Json): Json {
+  /** The conversation's last message as `viewer` sees it (read from the store, without a full view). */
+  private lastMessageOf(stored: Stored, viewer: string): Json {
+    const m = stored.msg
+    const isGroup = m.conversationType === TYPES.CONV_GROUP
+    const sender = this.users.get(String(m.from))
     return {
-      lastTime: view.time,
-      lastSequence: view.sequence,
-      fromAccount: view.from,
-      type: view.type,
-      payload: view.payload,
-      cloudCustomData: view.cloudCustomData ?? '',
-      isRevoked: view.isRevoked === true,
-      isPeerRead: view.isPeerRead === true,
-      nick: view.nick ?? '',
-      nameCard: view.nameCard ?? '',
-      messageForShow: showText(view),
-      revoker: view.revoker ?? '',
+      lastTime: m.time,
+      lastSequence: m.sequence,
+      fromAccount: m.from,
+      type: m.type,
+      payload: m.payload,
+      cloudCustomData: m.cloudCustomData ?? '',
+      isRevoked: m.isRevoked === true,
+      isPeerRead: m.from === viewer && !isGroup ? stored.readBy.has(String(m.to)) : false,
+      nick: sender?.nick ?? '',
+      nameCard: isGroup ? this.groups.get(String(m.to))?.members.get(String(m.from))?.nameCard ?? '' : '',
+      messageForShow: showText(m),
+      revoker: m.revoker ?? '',
     }
   }
 
@@ -822,30 +832,31 @@ export class ChatWorld {
     this.ensureSeeded()
     const out: Json[] = []
     for (const [key, list] of this.messages) {
-      const visible = list.filter((m) => !m.hiddenFor.has(userId))
-      const last = visible[visible.length - 1]
-      if (!last) continue
+      const isGroup = key.startsWith('group:')
       let conversationID: string
-      let extra: Json
-      if (key.startsWith('group:')) {
-        const g = this.groups.get(key.slice(6))
-        if (!g || !g.members.has(userId) || g.type === TYPES.GRP_AVCHATROOM) continue
-        conversationID = `GROUP${g.groupID}`
-        extra = { type: TYPES.CONV_GROUP, groupProfile: this.groupView(g, userId), userProfile: {} }
+      let group: WorldGroup | undefined
+      let peer = ''
+      if (isGroup) {
+        group = this.groups.get(key.slice(6))
+        if (!group || !group.members.has(userId) || group.type === TYPES.GRP_AVCHATROOM) continue
+        conversationID = `GROUP${group.groupID}`
       } else {
         const [a, b] = key.slice(4).split('|')
         if (a !== userId && b !== userId) continue
-        const peer = a === userId ? b : a
+        peer = a === userId ? b : a
         conversationID = `C2C${peer}`
-        extra = { type: TYPES.CONV_C2C, userProfile: { ...this.ensureUser(peer) }, groupProfile: {} }
       }
       const st = this.state(userId, conversationID)
       if (st.hidden) continue
+      let lastIndex = list.length - 1
+      while (lastIndex >= 0 && list[lastIndex].hiddenFor.has(userId)) lastIndex -= 1
+      if (lastIndex < 0) continue
       out.push({
         conversationID,
+        type: isGroup ? TYPES.CONV_GROUP : TYPES.CONV_C2C,
         unreadCount: st.unreadCount,
-        lastMessage: this.lastMessageOf(this.viewOf(last, userId)),
-        groupAtInfoList: key.startsWith('group:') ? this.atInfoOf(visible, userId, st.unreadCount) : [],
+        lastMessage: this.lastMessageOf(list[lastIndex], userId),
+        groupAtInfoList: group ? this.atInfoOf(list.filter((m) => !m.hiddenFor.has(userId)), userId, st.unreadCount) : [],
         remark: '',
         isPinned: st.isPinned,
         messageRemindType: st.messageRemindType,
@@ -853,7 +864,8 @@ export class ChatWorld {
         customData: '',
         conversationGroupList: [],
         draftText: st.draftText,
-        ...extra,
+        groupProfile: group ? this.groupView(group, userId) : {},
+        userProfile: group ? {} : { ...this.ensureUser(peer) },
       })
     }
     // Pinned conversations first, as the SDK orders them, then the newest.
@@ -920,12 +932,19 @@ export class ChatWorld {
     return { userID: m.userID, nick: u.nick, avatar: u.avatar, role: m.role, nameCard: m.nameCard, joinTime: m.joinTime, muteUntil: Math.floor(m.muteUntil / 1000) }
   }
 
+  /** Who did what a tip tells, as the tip carries it. */
+  operatorInfo(operatorID: unknown): Json {
+    const user = this.users.get(String(operatorID ?? ''))
+    return { userID: String(operatorID ?? ''), nick: user?.nick ?? '', avatar: user?.avatar ?? '' }
+  }
+
   private groupTip(groupID: string, payload: Json): Json {
     const g = this.group(groupID)
     const msg: Json = {
+      ...MESSAGE_DEFAULTS,
       ID: `tip-${this.seq}`,
       type: TYPES.MSG_GRP_TIP,
-      payload: { groupProfile: { groupID: g.groupID, name: g.name, type: g.type }, ...payload },
+      payload: { groupProfile: { groupID: g.groupID, name: g.name, type: g.type }, operatorInfo: this.operatorInfo(payload.operatorID), ...payload },
       conversationType: TYPES.CONV_GROUP,
       conversationID: `GROUP${groupID}`,
       to: groupID,
