@@ -458,7 +458,7 @@ export class ChatWorld {
   /** Sets a user's own facts of a conversation (unread count, pin, remind type, draft). */
   setConversationState(userId: string, conversationID: string, facts: Partial<Pick<ConvState, 'unreadCount' | 'isPinned' | 'messageRemindType' | 'draftText'>>): void {
     Object.assign(this.state(userId, conversationID), facts)
-    this.conversationsChanged(userId, [conversationID])
+    this.conversationsChanged(userId)
   }
 
   /** The stored messages of a conversation as `userId` sees them, oldest first. */
@@ -774,7 +774,7 @@ export class ChatWorld {
         if (s === sourceSession) continue
         this.emitTo(s, EVENT.MESSAGE_RECEIVED, [view])
       }
-      if (!isChannel) this.conversationsChanged(userId, [String(view.conversationID)])
+      if (!isChannel) this.conversationsChanged(userId)
     }
     return this.viewOf(stored, sender)
   }
@@ -791,10 +791,10 @@ export class ChatWorld {
     return { ...payload, messageList: [], downloadKey }
   }
 
-  private conversationsChanged(userId: string, ids?: string[]): void {
+  /** Like the SDK, the change event carries the whole conversation list, not only the changed rows. */
+  private conversationsChanged(userId: string): void {
     if (!this.sessionsOf(userId).length) return
-    const list = this.conversationsOf(userId).filter((c) => !ids || ids.includes(String(c.conversationID)))
-    this.emitUser(userId, EVENT.CONVERSATION_LIST_UPDATED, list)
+    this.emitUser(userId, EVENT.CONVERSATION_LIST_UPDATED, this.conversationsOf(userId))
     this.emitUser(userId, EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED, this.totalUnread(userId))
   }
 
@@ -1023,7 +1023,7 @@ export class ChatWorld {
     for (const userId of this.recipientsOf(s.msg)) {
       const view = this.viewOf(s, userId)
       for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_REVOKED, [view])
-      this.conversationsChanged(userId, [String(view.conversationID)])
+      this.conversationsChanged(userId)
     }
   }
 
@@ -1035,7 +1035,7 @@ export class ChatWorld {
     for (const userId of this.recipientsOf(s.msg)) {
       const view = this.viewOf(s, userId)
       for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_MODIFIED, [view])
-      this.conversationsChanged(userId, [String(view.conversationID)])
+      this.conversationsChanged(userId)
     }
   }
 
@@ -1204,10 +1204,10 @@ export class ChatWorld {
         }
         if (newlyRead.length) {
           this.emitUser(peer, EVENT.MESSAGE_READ_BY_PEER, newlyRead)
-          this.conversationsChanged(peer, [`C2C${me}`])
+          this.conversationsChanged(peer)
         }
       }
-      this.conversationsChanged(me, [id])
+      this.conversationsChanged(me)
       return {}
     },
     sendMessageReadReceipt: (session, [list]) => {
@@ -1224,6 +1224,7 @@ export class ChatWorld {
           ])
         } else {
           this.emitUser(sender, EVENT.MESSAGE_READ_BY_PEER, [this.viewOf(s, sender)])
+          this.conversationsChanged(sender)
         }
       }
       return {}
@@ -1288,13 +1289,13 @@ export class ChatWorld {
       const o = (opts ?? {}) as Json
       const me = String(session.userId)
       this.state(me, String(o.conversationID)).draftText = String(o.draftText ?? '')
-      this.conversationsChanged(me, [String(o.conversationID)])
+      this.conversationsChanged(me)
       return {}
     },
     pinConversation: (session, [opts]) => {
       const o = (opts ?? {}) as Json
       this.state(String(session.userId), String(o.conversationID)).isPinned = o.isPinned === true
-      this.conversationsChanged(String(session.userId), [String(o.conversationID)])
+      this.conversationsChanged(String(session.userId))
       return {}
     },
     setMessageRemindType: (session, [opts]) => {
@@ -1302,7 +1303,7 @@ export class ChatWorld {
       const me = String(session.userId)
       const ids = o.groupID ? [`GROUP${String(o.groupID)}`] : (Array.isArray(o.userIDList) ? o.userIDList : []).map((u) => `C2C${String(u)}`)
       for (const id of ids) this.state(me, id).messageRemindType = String(o.messageRemindType ?? '')
-      this.conversationsChanged(me, ids)
+      this.conversationsChanged(me)
       return {}
     },
     deleteConversation: (session, [opts]) => {
