@@ -184,9 +184,9 @@ export class ImService {
   private readonly conversations = new ConversationOps(this.host)
   private readonly sends = new SendOps(this.host)
   private readonly changes = new ChangeOps(this.host)
-  private readonly receipts = new ReceiptOps(this.host)
-  private readonly groups = new GroupOps(this.host)
   private readonly profiles = new ProfileOps(this.host)
+  private readonly receipts = new ReceiptOps(this.host, this.profiles)
+  private readonly groups = new GroupOps(this.host, this.profiles)
   private readonly search = new SearchOps(this.host, this.groups)
 
   // ---- State ----
