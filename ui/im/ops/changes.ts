@@ -205,8 +205,13 @@ export class ChangeOps {
         const keyed = candidates.find((c) => textOf(asRecord(c.payload).downloadKey) || textOf(c.downloadKey))
         if (!keyed) fail('当前聊天记录未包含完整内容，请刷新会话后重试')
         const subject = isRecord(keyed.payload) ? keyed : { ...keyed, payload: { ...keyed, downloadKey: textOf(keyed.downloadKey) } }
+        // The current package answers the merged message itself with its payload's list filled in.
         const data = answerOf(await download(subject))
-        entries = Array.isArray(data) ? data : listIn(asRecord(data), ['messageList', 'messageListArray', 'list', 'messages'])
+        entries = Array.isArray(data)
+          ? data
+          : listIn(asRecord(data), ['messageList', 'messageListArray', 'list', 'messages']).length
+            ? listIn(asRecord(data), ['messageList', 'messageListArray', 'list', 'messages'])
+            : embeddedList(asRecord(data))
       }
       return this.normalizeEntries(entries, message)
     } catch (error) {
