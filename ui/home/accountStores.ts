@@ -4,8 +4,11 @@ import { resetCommunityUnreadState } from '@/community/communityRepository'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { groupKinds } from '@/im/groupKinds'
+import { imService } from '@/im/imService'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
+import { connectHomeChatOperations } from './homeChatOperations'
 import { resetStatusState } from './statusRefresh'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
@@ -14,3 +17,7 @@ registerAccountReset('onlineStatuses', 'full', resetStatusState)
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
+registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
+registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
+
+connectHomeChatOperations()
