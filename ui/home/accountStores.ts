@@ -6,6 +6,7 @@ import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { groupKinds } from '@/im/groupKinds'
 import { imService } from '@/im/imService'
+import { youthModeStore } from '@/me/youth/youthModeStore'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { connectHomeChatOperations } from './homeChatOperations'
@@ -21,3 +22,4 @@ registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
 registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
 
 connectHomeChatOperations()
+registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
