@@ -1,6 +1,7 @@
 // Every per-account store registers its reset here (see accountResets.ts). Imported once by the home
 // view; later areas add their stores to this list.
 import { resetCommunityUnreadState } from '@/community/communityRepository'
+import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
@@ -14,3 +15,4 @@ registerAccountReset('onlineStatuses', 'full', resetStatusState)
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
+registerAccountReset('contacts', 'full', resetContactsSession)
