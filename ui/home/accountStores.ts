@@ -1,6 +1,7 @@
 // Every per-account store registers its reset here (see accountResets.ts). Imported once by the home
 // view; later areas add their stores to this list.
 import { resetCommunityUnreadState } from '@/community/communityRepository'
+import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
@@ -21,5 +22,7 @@ registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntit
 registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
 registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
 
-connectHomeChatOperations()
 registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
+registerAccountReset('contacts', 'full', resetContactsSession)
+
+connectHomeChatOperations()
