@@ -40,6 +40,8 @@ interface Application {
   groupID: string
   note: string
   addTime: number
+  /** 2 when a member invited the applicant; absent for a plain request. */
+  applicationType?: number
 }
 
 export interface WorldGroup {
@@ -326,6 +328,11 @@ export class ChatWorld {
     }
     this.users.set(user.userID, user)
     return user
+  }
+
+  /** Sends an event to every open session of a user (follow-list and blacklist changes of the platform). */
+  notifyUser(userId: string, event: string, data: unknown): void {
+    this.emitUser(userId, event, data)
   }
 
   /** The next call of `method` fails with `code`. */
@@ -1003,7 +1010,7 @@ export class ChatWorld {
       applicantAvatar: u.avatar,
       groupID: a.groupID,
       groupName: g?.name ?? '',
-      applicationType: 0,
+      applicationType: a.applicationType ?? 0,
       userID: '',
       note: a.note,
       addTime: a.addTime,
