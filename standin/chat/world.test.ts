@@ -434,3 +434,17 @@ describe('conversation events', () => {
     expect(named('alice', EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED).at(-1)?.data).toBe(2)
   })
 })
+
+describe('group profile changes', () => {
+  it('keep custom fields and tell members in one tip with the changed fields', async () => {
+    const owner = await client('owner')
+    await client('member')
+    await (sdk(owner).createGroup({ groupID: 'g', name: 'G', type: TYPES.GRP_PUBLIC, memberList: [{ userID: 'member' }] }) as Answer)
+    const { data } = await (sdk(owner).updateGroupProfile({ groupID: 'g', name: '群聊创建指南', muteAllMembers: true, groupCustomField: [{ key: 'game', value: 'moba' }, { key: ' ', value: 'x' }] }) as Answer<{ group: Json }>)
+    expect(data.group).toMatchObject({ name: '群聊创建指南', muteAllMembers: true, groupCustomField: [{ key: 'game', value: 'moba' }] })
+    await vi.advanceTimersByTimeAsync(0)
+    const tip = received('member').find((m) => m.type === TYPES.MSG_GRP_TIP && (m.payload as Json).operationType === TYPES.GRP_TIP_GRP_PROFILE_UPDATED)
+    expect(((tip?.payload as Json).groupChangeInfoList as Json[]).map((c) => c.type)).toEqual([3, 6, 0])
+    expect((tip?.payload as Json).operatorInfo).toMatchObject({ userID: 'owner' })
+  })
+})

@@ -1469,6 +1469,13 @@ export class ChatWorld {
       set('muteAllMembers', 'muteAllMembers', 6, o.muteAllMembers === undefined ? undefined : o.muteAllMembers === true)
       set('joinOption', 'joinOption', 8, o.joinOption === undefined ? undefined : String(o.joinOption))
       if (o.inviteOption !== undefined) g.inviteOption = String(o.inviteOption)
+      if (Array.isArray(o.groupCustomField)) {
+        for (const field of o.groupCustomField as Json[]) {
+          const key = String(field?.key ?? '').trim()
+          if (key) g.customInfo[key] = String(field?.value ?? '')
+        }
+        changes.push({ type: 0, value: '' })
+      }
       if (changes.length) this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_GRP_PROFILE_UPDATED, operatorID: me, groupChangeInfoList: changes })
       this.groupsChanged(g.members.keys())
       return { group: this.groupView(g, me) }
