@@ -178,6 +178,18 @@ describe('history and conversation pages', () => {
     expect(pages[2][0]).toBe('m1')
   })
 
+  it('puts bulk history before the existing messages, in time order, mixed when asked', async () => {
+    world.registerUser({ userID: 'alice' })
+    world.addHistory({ from: 'bob', to: 'alice', payload: { text: 'newest' }, timeMs: Date.now() })
+    world.bulkHistory('alice', 'C2Cbob', 200, true)
+    const all = world.messagesOf('alice', 'C2Cbob')
+    expect(all).toHaveLength(201)
+    expect((all.at(-1)?.payload as Json).text).toBe('newest')
+    expect(all.every((m, i) => i === 0 || Number(m.time) >= Number(all[i - 1].time))).toBe(true)
+    expect(new Set(all.map((m) => m.type))).toEqual(new Set([TYPES.MSG_TEXT, TYPES.MSG_IMAGE, TYPES.MSG_FILE, TYPES.MSG_CUSTOM]))
+    expect(all.filter((m) => m.from === 'alice').length).toBeGreaterThan(50)
+  })
+
   it.each([
     [100, 40, [40, 40, 20]],
     [60, 60, [60]],
