@@ -89,6 +89,7 @@ export interface WorldSession {
 type Handler = (session: WorldSession, args: unknown[]) => unknown
 
 const REVOKE_LIMIT_MS = 120_000
+const CALL_LOG_LIMIT = 5000
 const PAGE_SIZE = 15
 
 export interface ChatWorldOptions {
@@ -309,6 +310,8 @@ export class ChatWorld {
   async call(session: WorldSession, method: string, args: unknown[]): Promise<{ code: 0; data: unknown }> {
     this.ensureSeeded()
     this.callLog.push({ userId: session.userId, method, args })
+    // A long session keeps the latest calls only.
+    if (this.callLog.length > CALL_LOG_LIMIT) this.callLog.splice(0, this.callLog.length - CALL_LOG_LIMIT)
     if (this.dropped.has(method)) throw new WorldError(7013, `${method} is not supported`)
     const queue = this.failures.get(method)
     const failure = queue?.shift()
