@@ -1,38 +1,40 @@
-// Default emoji inside message text: the token "[e:<id>]" and the runs a text splits into.
+// The default emoji of message text: a token "[e:<id>]" stands for the bundled picture of that id.
 
-export interface EmojiTextRun {
+export interface DefaultEmojiRun {
   type: 'text' | 'emoji'
   value: string
 }
 
-const TOKEN = /\[e:([^\]\s]*)\]/g
+const TOKEN = /\[e:([^\]]*)\]/g
+// Ids come from other users' text and end up in a picture address: only letters and digits count.
+const EMOJI_ID = /^[A-Za-z0-9]+$/
 
 export function buildDefaultEmojiToken(id: string): string {
-  const trimmed = String(id ?? '').trim()
+  const trimmed = (id ?? '').trim()
   return trimmed ? `[e:${trimmed}]` : ''
 }
 
-/** The runs of a text in order; a token with an empty id stays text; an empty text is one empty run. */
-export function splitDefaultEmojiText(text: string): EmojiTextRun[] {
-  const source = String(text ?? '')
-  const runs: EmojiTextRun[] = []
-  let last = 0
-  let pending = ''
-  for (const match of source.matchAll(TOKEN)) {
-    const start = match.index ?? 0
-    const id = match[1]
-    if (!id) continue
-    pending += source.slice(last, start)
-    if (pending) runs.push({ type: 'text', value: pending })
-    pending = ''
-    runs.push({ type: 'emoji', value: id })
-    last = start + match[0].length
-  }
-  pending += source.slice(last)
-  if (pending || runs.length === 0) runs.push({ type: 'text', value: pending })
-  return runs
+export function defaultEmojiAssetUrl(id: string): string {
+  return `/emoji_default/72-72/${(id ?? '').trim()}.png`
 }
 
-export function defaultEmojiAssetUrl(id: string): string {
-  return `/emoji_default/72-72/${String(id ?? '').trim()}.png`
+/**
+ * The runs of a text in order: text between tokens, and each token as an emoji run with its id. A
+ * token whose id is empty or not letters and digits is no token; an empty text gives one empty text run.
+ */
+export function splitDefaultEmojiText(text: string): DefaultEmojiRun[] {
+  const source = typeof text === 'string' ? text : ''
+  const runs: DefaultEmojiRun[] = []
+  let textStart = 0
+  for (const match of source.matchAll(TOKEN)) {
+    const id = match[1].trim()
+    if (!EMOJI_ID.test(id)) continue
+    const at = match.index
+    if (at > textStart) runs.push({ type: 'text', value: source.slice(textStart, at) })
+    runs.push({ type: 'emoji', value: id })
+    textStart = at + match[0].length
+  }
+  if (textStart < source.length) runs.push({ type: 'text', value: source.slice(textStart) })
+  if (runs.length === 0) runs.push({ type: 'text', value: '' })
+  return runs
 }
