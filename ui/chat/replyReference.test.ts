@@ -60,10 +60,14 @@ describe('writing and reading a reply', () => {
     [{ summary: '图片', elemType: 3 }, 'image', '图片'],
     [{ summary: '表情', elemType: 2 }, 'other', '表情'],
     [{ summary: 'hi', elemType: 7 }, 'location', 'hi'],
-    [{ summary: '' }, 'unknown', '原消息'],
   ])('reads the abstract %j as %s', (abstract, kind, line) => {
     const data = JSON.stringify({ messageReply: { messageID: 'x', messageAbstract: JSON.stringify(abstract) } })
     expect(parseReplyReference(replying(data))).toMatchObject({ kind, abstract: line })
+  })
+
+  it('reads a missing abstract as the original message of unknown kind', () => {
+    const data = JSON.stringify({ messageReply: { messageID: 'x' } })
+    expect(parseReplyReference(replying(data))).toMatchObject({ kind: 'unknown', abstract: '原消息', sender: '对方' })
   })
 
   it('keeps markup in a quote as text', () => {
@@ -125,8 +129,9 @@ describe('resolving quotes', () => {
   it('does not look up a strong quote, and keeps the parsed one when the lookup fails', async () => {
     const ops = { findMessage: vi.fn(() => null), findMessageInConversation: vi.fn(async () => Promise.reject(new Error('x'))) }
     const resolver = createReplyResolver(() => ops as unknown as ReplyLookupOps)
-    const strong = replying(JSON.stringify({ messageReply: { messageID: 'q2', messageAbstract: '文件：a.pdf' } }))
-    expect((await resolver.resolveReplyReference(strong))?.abstract).toBe('文件：a.pdf')
+    const abstract = JSON.stringify({ summary: 'a.pdf', elemType: 6 })
+    const strong = replying(JSON.stringify({ messageReply: { messageID: 'q2', messageAbstract: abstract } }))
+    expect(await resolver.resolveReplyReference(strong)).toMatchObject({ abstract: 'a.pdf', kind: 'file' })
     expect(ops.findMessageInConversation).not.toHaveBeenCalled()
     expect((await resolver.resolveReplyReference(weak))?.abstract).toBe('图片')
     await resolver.resolveReplyReference(weak)

@@ -45,7 +45,7 @@ function fakeOps(overrides: Partial<Record<keyof SendOps, unknown>> = {}) {
     input.onCreated?.(msg(id))
     return msg(id, { status: 'success' })
   }
-  return {
+  const base = {
     sendTextMessage: vi.fn(created('t1')),
     sendStickerMessage: vi.fn(created('s1')),
     sendImageMessage: vi.fn(created('i1')),
@@ -54,9 +54,9 @@ function fakeOps(overrides: Partial<Record<keyof SendOps, unknown>> = {}) {
     sendGiftMessage: vi.fn(created('g1')),
     sendTypingStatusMessage: vi.fn(async () => {}),
     resendMessage: vi.fn(async (m: ChatMessage) => ({ ...m, status: 'success' })),
-    findMessage: vi.fn(() => null),
-    ...overrides,
+    findMessage: vi.fn((): ChatMessage | null => null),
   }
+  return Object.assign(base, overrides) as typeof base
 }
 
 const media: MediaPort = {
@@ -140,7 +140,7 @@ describe('sending text', () => {
     const t = setup()
     t.state.reply = msg('quoted')
     await t.pipeline.sendText({ text: 'hi' })
-    expect(JSON.parse(t.ops.sendTextMessage.mock.calls[0][0].cloudCustomData)).toEqual({ messageReply: { messageID: 'quoted', version: 1 } })
+    expect(JSON.parse(t.ops.sendTextMessage.mock.calls[0][0].cloudCustomData ?? '')).toEqual({ messageReply: { messageID: 'quoted', version: 1 } })
     expect(t.state.reply).toBeNull()
   })
 
@@ -234,7 +234,7 @@ describe('gifts', () => {
   function giftPort(script: (request: GiftPickerRequest) => Promise<void>) {
     const port = {
       pickGiftReceiver: vi.fn(async () => ({ imUserId: 'ann', displayName: 'Ann' })),
-      send: vi.fn(async () => ({ customElemData: '{"type":"bv_gift"}' })),
+      send: vi.fn(async (_input: { requestId: string }) => ({ customElemData: '{"type":"bv_gift"}' })),
       openGiftPicker: vi.fn(async (request: GiftPickerRequest) => {
         await script(request).catch(() => {})
         return null
