@@ -37,7 +37,7 @@ function setup(opsOver: Record<string, unknown> = {}) {
     resolveFileDownloadSource: vi.fn(async () => ({ url: 'https://f/a.pdf', fileName: 'a.pdf', fileSize: 3 })),
     ...opsOver,
   }
-  const favorites = { add: vi.fn(async () => ({ id: '1', duplicated: false })) }
+  const favorites = { add: vi.fn(async (_input: Record<string, unknown>) => ({ id: '1', duplicated: false })) }
   const emoji = { addFavorite: vi.fn(async () => {}) }
   const clipboard = { writeText: vi.fn(async () => {}) }
   const notify = { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }
