@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
+import type { FavoriteInput } from '@/community/favoriteRepository'
 import type { ChatMessage } from '@/im/records'
 import { createDangerDialog } from './dangerDialog'
 import { createMessageActions, favoriteImageUrls, type MessageActionHost } from './messageActions'
@@ -37,7 +38,7 @@ function setup(opsOver: Record<string, unknown> = {}) {
     resolveFileDownloadSource: vi.fn(async () => ({ url: 'https://f/a.pdf', fileName: 'a.pdf', fileSize: 3 })),
     ...opsOver,
   }
-  const favorites = { add: vi.fn(async (_input: Record<string, unknown>) => ({ id: '1', duplicated: false })) }
+  const favorites = { add: vi.fn(async (_input: FavoriteInput) => ({ id: '1', duplicated: false })) }
   const emoji = { addFavorite: vi.fn(async () => {}) }
   const clipboard = { writeText: vi.fn(async () => {}) }
   const notify = { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }
