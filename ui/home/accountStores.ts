@@ -4,6 +4,7 @@ import { resetCommunityUnreadState } from '@/community/communityRepository'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { youthModeStore } from '@/me/youth/youthModeStore'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { resetStatusState } from './statusRefresh'
@@ -14,3 +15,4 @@ registerAccountReset('onlineStatuses', 'full', resetStatusState)
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
+registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())

@@ -2,28 +2,10 @@
 // benchmarks put their own in place.
 
 import { imService } from '../../im/imService'
-import type { ChatConversation, ChatMessage } from '../../im/records'
+import type { ConversationPage, MessagePage, ReadReceiptContext } from '../../im/ops/types'
+import type { ChatConversation } from '../../im/records'
 
-export interface ConversationPage {
-  list: ChatConversation[]
-  nextCursor: string
-  finished: boolean
-}
-
-export interface MessagePage {
-  ok: boolean
-  list: ChatMessage[]
-  nextCursor: string
-  finished: boolean
-}
-
-export interface ReadReceiptContext {
-  isReadStatusEnabled: boolean
-  isLoggedIn: boolean
-  loginUserId: string
-  currentConversationId: string
-  getMessages: () => unknown[]
-}
+export type { ConversationPage, MessagePage, ReadReceiptContext }
 
 export interface ChatOps {
   isLoggedIn(): boolean
@@ -35,29 +17,15 @@ export interface ChatOps {
   scheduleSendReadReceipts(context: ReadReceiptContext, delayMs: number): void
 }
 
-const EMPTY_MESSAGES: MessagePage = { ok: false, list: [], nextCursor: '', finished: true }
-
-type Loose = Partial<Record<keyof ChatOps, (...args: never[]) => unknown>>
-
-/** The IM service's operations, each answering its empty value while the service lacks it. */
 function serviceOps(): ChatOps {
-  const service = imService as unknown as Loose
-  const call = <T>(name: keyof ChatOps, fallback: T, ...args: unknown[]): T => {
-    const fn = service[name] as ((...a: unknown[]) => T) | undefined
-    return typeof fn === 'function' ? fn.apply(imService, args) : fallback
-  }
   return {
     isLoggedIn: () => imService.isLoggedIn,
     loginUserId: () => imService.getLoginUserId(),
-    getConversationList: async (options) => (await call<Promise<ConversationPage> | ConversationPage>('getConversationList', { list: [], nextCursor: '', finished: true }, options)) ?? { list: [], nextCursor: '', finished: true },
-    getConversation: async (id) => (await call<Promise<ChatConversation | null> | null>('getConversation', null, id)) ?? null,
-    getMessageList: async (id, cursor, count) => (await call<Promise<MessagePage> | MessagePage>('getMessageList', EMPTY_MESSAGES, id, cursor, count)) ?? EMPTY_MESSAGES,
-    markConversationAsRead: async (id) => {
-      await call<Promise<void> | undefined>('markConversationAsRead', undefined, id)
-    },
-    scheduleSendReadReceipts: (context, delayMs) => {
-      call<void>('scheduleSendReadReceipts', undefined, context, delayMs)
-    },
+    getConversationList: (options) => imService.getConversationList(options),
+    getConversation: (id) => imService.getConversation(id),
+    getMessageList: (id, cursor, count) => imService.getMessageList(id, cursor, count),
+    markConversationAsRead: (id) => imService.markConversationAsRead(id),
+    scheduleSendReadReceipts: (context, delayMs) => imService.scheduleSendReadReceipts(context, delayMs),
   }
 }
 

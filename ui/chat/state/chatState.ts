@@ -290,10 +290,10 @@ function createChatState() {
     const loginUserId = ops.loginUserId()
     ops.scheduleSendReadReceipts(
       {
-        isReadStatusEnabled: readStatusEnabled(),
-        isLoggedIn: ops.isLoggedIn(),
-        loginUserId,
-        currentConversationId: id,
+        isReadStatusEnabled: () => readStatusEnabled(),
+        isLoggedIn: () => ops.isLoggedIn(),
+        loginUserId: () => loginUserId,
+        currentConversationId: () => view.openId,
         getMessages: () => shown.messages.map((message) => message.sdkMessage ?? message.rawMessage),
       },
       READ_RECEIPT_DELAY_MS,
