@@ -52,10 +52,9 @@ export function createChatWorldServer(options: ChatWorldServerOptions | ChatWorl
   const origin = opts.origin
   const seeded = opts.seed ?? opts.state !== undefined
   const world = options instanceof ChatWorld ? options : new ChatWorld({ ...(origin ? { fileBase: origin } : {}), ...(seeded ? { seed: seedDemoWorld } : {}) })
-  const reseed = () => {
-    world.clear()
-    world.ensureSeeded()
-  }
+  // The seed comes back lazily, at the world's next use: other areas that add their demo users to the
+  // world on their next request come first, and the seed keeps their avatars.
+  const reseed = () => world.clear()
   opts.state?.onReset('chat', reseed)
   const wss = new WebSocketServer({ noServer: true, maxPayload: 16 * 1024 * 1024 })
 

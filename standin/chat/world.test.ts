@@ -419,3 +419,18 @@ describe('the demo seed', () => {
     expect(world.conversationsOf(DEMO2)).toHaveLength(before)
   })
 })
+
+describe('conversation events', () => {
+  it('carry the whole list after every change, as the SDK sends it', async () => {
+    const alice = await client('alice')
+    for (const peer of ['b1', 'b2', 'b3']) world.injectMessage({ from: peer, to: 'alice', payload: { text: peer } })
+    await (sdk(alice).pinConversation({ conversationID: 'C2Cb1', isPinned: true }) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    const last = named('alice', EVENT.CONVERSATION_LIST_UPDATED).at(-1)?.data as Json[]
+    expect(last.map((c) => [c.conversationID, c.isPinned])).toEqual([['C2Cb1', true], ['C2Cb3', false], ['C2Cb2', false]])
+    expect(named('alice', EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED).at(-1)?.data).toBe(3)
+    await (sdk(alice).setMessageRemindType({ userIDList: ['b2'], messageRemindType: TYPES.MSG_REMIND_ACPT_NOT_NOTE }) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(named('alice', EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED).at(-1)?.data).toBe(2)
+  })
+})
