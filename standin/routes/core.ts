@@ -75,10 +75,20 @@ export function register(api: StandinApi): void {
   const uploads = new Map<string, StoredUpload>()
   const reports: StoredReport[] = []
   const feedbacks: Record<string, unknown>[] = []
+  const seedEdition = settings.imConfig.edition
+  // Other areas resolve upload ids to addresses (a profile's avatar, for one).
+  api.state.services.set('uploads', uploads)
   api.state.onReset('core', () => {
     uploads.clear()
     reports.splice(0)
     feedbacks.splice(0)
+    settings.imConfig.edition = seedEdition
+  })
+
+  /** Switches the chat service's edition that /app/setting/imConfig answers ("prod", "trial"). */
+  api.control('im-edition', (input) => {
+    settings.imConfig.edition = typeof input.edition === 'string' && input.edition.trim() ? input.edition.trim() : seedEdition
+    return settings.imConfig.edition
   })
 
   api.route('GET', PROBE_PATH, () => (api.state.probeStatus >= 200 && api.state.probeStatus < 300 ? ok({ alive: true }) : new Reply(api.state.probeStatus, fail(api.state.probeStatus, '线路不可用'))))
