@@ -30,9 +30,18 @@ interface StoredReport {
 
 export const PROBE_PATH = '/app/probe'
 
-/** The user record as /app/user/getInfo answers it; the ids go out as bare integers, as the server sends them. */
-export function userInfo(user: StandinUser): Record<string, unknown> {
+const PROFILE_FIELDS = ['sex', 'birthday', 'province', 'city', 'address', 'bio', 'profileTags', 'profileCardCover', 'momentsCover'] as const
+
+/**
+ * The user record as /app/user/getInfo answers it; the ids go out as bare integers, as the server sends
+ * them. Pictures the stand-in serves itself are stored as paths and answered as addresses of `origin`.
+ */
+export function userInfo(user: StandinUser, origin = ''): Record<string, unknown> {
+  const address = (value: unknown) => (typeof value === 'string' && value.startsWith('/') && origin ? `${origin}${value}` : value)
+  const profile: Record<string, unknown> = {}
+  for (const key of PROFILE_FIELDS) if (user[key] !== undefined) profile[key] = address(user[key])
   return {
+    ...profile,
     userId: rawInt(user.id),
     id: rawInt(user.id),
     publicUserId: user.publicUserId,
@@ -41,7 +50,7 @@ export function userInfo(user: StandinUser): Record<string, unknown> {
     nickname: user.nickname,
     phonenumber: user.phone,
     email: user.email,
-    avatar: user.avatar,
+    avatar: address(user.avatar),
     fundPasswordSet: typeof user.fundPassword === 'string' && user.fundPassword !== '',
   }
 }
