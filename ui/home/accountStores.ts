@@ -5,8 +5,11 @@ import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { groupKinds } from '@/im/groupKinds'
+import { imService } from '@/im/imService'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
+import { connectHomeChatOperations } from './homeChatOperations'
 import { resetStatusState } from './statusRefresh'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
@@ -16,3 +19,7 @@ registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermissio
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
 registerAccountReset('contacts', 'full', resetContactsSession)
+registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
+registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
+
+connectHomeChatOperations()
