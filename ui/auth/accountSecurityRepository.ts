@@ -1,7 +1,7 @@
 // Client of the account-security area: the verification policy, codes for the bound phone, phone, login
 // password and fund password changes, the picture captcha in front of codes for a typed phone, and the
 // account cancellation. It keeps no state.
-import { asObject, bool, decodeData, decodeObject, serverTime, ApiError, text, toApiError } from '@/core/envelope'
+import { asObject, decodeData, decodeObject, serverTime, ApiError, text, toApiError } from '@/core/envelope'
 import { http, HttpError, type HttpResponse } from '@/core/http'
 import type { SecurityCaptcha } from './securityCaptcha'
 
