@@ -177,7 +177,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
   const chatServerFile = join(here, 'chat', 'server.ts')
   if (existsSync(chatServerFile)) {
     const chatModule = (await import(pathToFileURL(chatServerFile).href)) as {
-      createChatWorldServer?: () => {
+      createChatWorldServer?: (options: {
+        state: StandinState
+        origin: () => string
+        refuse: (request: IncomingMessage) => string | null
+      }) => {
         world: unknown
         handleUpgrade(request: IncomingMessage, socket: Duplex, head: Buffer): boolean
         handleControl(request: IncomingMessage, response: ServerResponse): boolean
@@ -185,7 +189,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
       }
     }
     if (typeof chatModule.createChatWorldServer === 'function') {
-      const chat = chatModule.createChatWorldServer()
+      const chat = chatModule.createChatWorldServer({
+        state,
+        origin: () => origin,
+        refuse: (request) => refuseUntrustedRequest(request, port, browserOrigins),
+      })
       state.services.set('chatWorld', chat.world)
       rawHandlers.push((request, response) => chat.handleControl(request, response))
       upgradeHandlers.push((request, socket, head) => chat.handleUpgrade(request, socket, head))
