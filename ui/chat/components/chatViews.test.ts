@@ -14,11 +14,12 @@ import MessageRow from './MessageRow.vue'
 
 // The lists' virtualisation needs a layout engine; here every row is rendered, so that the panes'
 // own rules can be checked.
+const scrolledTo = vi.hoisted(() => [] as number[])
 vi.mock('virtua/vue', () => ({
   Virtualizer: defineComponent({
     props: { data: { type: Array, required: true } },
     setup(props, { slots, expose }) {
-      expose({ scrollToIndex: () => {} })
+      expose({ scrollToIndex: (index: number) => scrolledTo.push(index) })
       return () => h('div', (props.data as unknown[]).map((item, index) => slots.default?.({ item, index })))
     },
   }),
@@ -178,5 +179,25 @@ describe('ConversationListPane', () => {
     const wrapper = mountPane({ conversations: [row('C2Ca')], onVisibleConversationsChange: visible })
     wrapper.unmount()
     expect(visible).toHaveBeenLastCalledWith([])
+  })
+})
+
+describe('jump to unread', () => {
+  it('walks the unread rows A, B, A by index, and scrolls to the top with none', async () => {
+    const wrapper = mount(ConversationListPane, { props: { conversations: [row('C2Ca', { unread: 2 }), row('C2Cx'), row('C2Cb', { unread: 1 })] } as never })
+    const pane = wrapper.vm as unknown as { jumpToUnread(): void }
+    scrolledTo.length = 0
+    pane.jumpToUnread()
+    pane.jumpToUnread()
+    pane.jumpToUnread()
+    expect(scrolledTo).toEqual([0, 2, 0])
+    wrapper.unmount()
+    const none = mount(ConversationListPane, { props: { conversations: [row('C2Ca')] } as never })
+    const list = none.find('[data-testid="conversation-list"]').element as HTMLElement
+    const scrollTo = vi.fn()
+    list.scrollTo = scrollTo as never
+    ;(none.vm as unknown as { jumpToUnread(): void }).jumpToUnread()
+    expect(scrollTo).toHaveBeenCalledWith({ top: 0, behavior: 'smooth' })
+    none.unmount()
   })
 })
