@@ -33,6 +33,16 @@ if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
 fi
 
+if [[ -f ui/im/bench/opsBench.ts ]]; then
+  echo "bench: ui/im/bench/opsBench.ts"
+  npx tsx ui/im/bench/opsBench.ts || echo "bench: chat operations benchmark failed" >&2
+fi
+
+if [[ -f tools/bench-im-media.ts ]]; then
+  echo "bench: tools/bench-im-media.ts"
+  npx tsx tools/bench-im-media.ts || echo "bench: chat media benchmark failed" >&2
+fi
+
 if [[ -x "$BUILD/orvane" ]]; then
   echo "bench: host against Chromium"
   dbus-run-session -- bash -c '

@@ -55,7 +55,7 @@ export function fail(message: string): never {
 /** Rethrows the service's own texts unchanged and turns SDK errors into the label's text. */
 export function labelled(error: unknown, label: string): Error {
   if (error instanceof ImOperationError) return error
-  return new Error(normalizeSdkErrorMessage(error, label))
+  return new Error(normalizeSdkErrorMessage(error, label), { cause: error })
 }
 
 /** Initialises and answers the SDK instance, or throws the usual texts. */
