@@ -28,6 +28,11 @@ if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
 fi
 
+if [[ -f ui/contacts/bench/relationsBench.ts ]]; then
+  echo "bench: ui/contacts/bench/relationsBench.ts"
+  npx tsx ui/contacts/bench/relationsBench.ts || echo "bench: contacts relations benchmark failed" >&2
+fi
+
 if [[ -x "$BUILD/orvane" ]]; then
   echo "bench: host against Chromium"
   dbus-run-session -- bash -c '
