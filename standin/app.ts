@@ -331,6 +331,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
       if (!options.quiet) console.error(`standin: ${method} ${url.pathname} failed:`, error)
       return send(500, { code: 500, msg: '服务器内部错误' })
     }
+    // The request took effect, but its answer never arrives: the connection drops.
+    if (state.takeLoseRule(method, url.pathname)) {
+      response.socket?.destroy()
+      return
+    }
     const reply = result instanceof Reply ? result : new Reply(200, result)
 
     // Answers asked to be encrypted (response-encrypt: request-key) use the request's key.

@@ -52,7 +52,10 @@ export function createChatWorldServer(options: ChatWorldServerOptions | ChatWorl
   const origin = opts.origin
   const seeded = opts.seed ?? opts.state !== undefined
   const world = options instanceof ChatWorld ? options : new ChatWorld({ ...(origin ? { fileBase: origin } : {}), ...(seeded ? { seed: seedDemoWorld } : {}) })
-  const reseed = () => world.clear()
+  const reseed = () => {
+    world.clear()
+    world.ensureSeeded()
+  }
   opts.state?.onReset('chat', reseed)
   const wss = new WebSocketServer({ noServer: true, maxPayload: 16 * 1024 * 1024 })
 

@@ -119,6 +119,45 @@ export const WORLD_FILE_PATH = '/standin-files/chat'
 /** What the status calls of a chat plan without the online-status feature answer per user. */
 export const STATUS_UNSUPPORTED_MESSAGE = '套餐包不支持该接口的使用，请升级到旗舰版套餐'
 
+/** Fields every message object of the SDK carries; stored messages get those they lack. */
+export const MESSAGE_DEFAULTS: Readonly<Json> = {
+  priority: TYPES.MSG_PRIORITY_NORMAL,
+  nick: '',
+  avatar: '',
+  isPeerRead: false,
+  nameCard: '',
+  atUserList: [],
+  cloudCustomData: '',
+  isDeleted: false,
+  isModified: false,
+  needReadReceipt: false,
+  readReceiptInfo: {},
+  isBroadcastMessage: false,
+  isSupportExtension: false,
+  revoker: '',
+  revokerInfo: { userID: '', nick: '', avatar: '' },
+  revokeReason: '',
+  hasRiskContent: false,
+}
+
+/**
+ * The form merged messages keep on the service (the package's simplified message): the sender,
+ * the time and the elements, without the conversation facts of the original.
+ */
+function simplified(entry: unknown): Json {
+  const m = (entry ?? {}) as Json
+  if (Array.isArray(m.messageBody)) return m
+  return {
+    ID: String(m.ID ?? ''),
+    nick: String(m.nick ?? ''),
+    avatar: String(m.avatar ?? ''),
+    from: String(m.from ?? ''),
+    messageBody: [{ type: m.type, payload: m.payload ?? {} }],
+    time: Number(m.time) || 0,
+    cloudCustomData: String(m.cloudCustomData ?? ''),
+  }
+}
+
 const SHOW_TEXTS: Record<string, string> = {
   [TYPES.MSG_IMAGE]: '[图片]',
   [TYPES.MSG_AUDIO]: '[语音]',
@@ -429,6 +468,7 @@ export class ChatWorld {
 
   /** The stored messages of a conversation as `userId` sees them, oldest first. */
   messagesOf(userId: string, conversationID: string): Json[] {
+    this.ensureSeeded()
     return (this.messages.get(this.keyFor(userId, conversationID)) ?? []).filter((s) => !s.hiddenFor.has(userId)).map((s) => this.viewOf(s, userId))
   }
 
@@ -655,11 +695,13 @@ export class ChatWorld {
     const isGroup = msg.conversationType === TYPES.CONV_GROUP
     const peer = own ? String(msg.to) : String(msg.from)
     const view: Json = {
+      ...MESSAGE_DEFAULTS,
       ...msg,
       conversationID: isGroup ? `GROUP${String(msg.to)}` : `C2C${peer}`,
       flow: own ? 'out' : 'in',
       isPeerRead: own && !isGroup ? stored.readBy.has(peer) : false,
     }
+    if (!isGroup && msg.needReadReceipt) view.readReceiptInfo = { isPeerRead: stored.readBy.has(own ? peer : viewer) }
     const sender = this.users.get(String(msg.from))
     if (sender) {
       view.nick = sender.nick
@@ -746,7 +788,7 @@ export class ChatWorld {
    * gets a `downloadKey` and fetches them with `downloadMergerMessage`.
    */
   private keepMergedList(payload: Json): Json {
-    const list = Array.isArray(payload.messageList) ? payload.messageList : []
+    const list = Array.isArray(payload.messageList) ? payload.messageList.map(simplified) : []
     if (!list.length) return payload
     const downloadKey = `merger-${this.seq}-${Math.floor(Math.random() * 1e9).toString(36)}`
     this.mergers.set(downloadKey, list)
@@ -784,6 +826,7 @@ export class ChatWorld {
   }
 
   conversationsOf(userId: string): Json[] {
+    this.ensureSeeded()
     const out: Json[] = []
     for (const [key, list] of this.messages) {
       const visible = list.filter((m) => !m.hiddenFor.has(userId))
@@ -868,7 +911,13 @@ export class ChatWorld {
       inviteOption: g.inviteOption,
       groupCustomField: Object.entries(g.customInfo).map(([key, value]) => ({ key, value })),
       selfInfo: self
-        ? { role: self.role, nameCard: self.nameCard, muteTime: Math.max(0, Math.ceil((self.muteUntil - this.now()) / 1000)), messageRemindType: TYPES.MSG_REMIND_ACPT_AND_NOTE }
+        ? {
+            role: self.role,
+            nameCard: self.nameCard,
+            joinTime: self.joinTime,
+            muteTime: Math.max(0, Math.ceil((self.muteUntil - this.now()) / 1000)),
+            messageRemindType: this.state(String(viewer), `GROUP${g.groupID}`).messageRemindType,
+          }
         : {},
     }
   }
@@ -957,6 +1006,8 @@ export class ChatWorld {
   private markRevoked(s: Stored, by: string, source?: WorldSession): void {
     s.msg.isRevoked = true
     s.msg.revoker = by
+    const who = this.ensureUser(by)
+    s.msg.revokerInfo = { userID: by, nick: who.nick, avatar: who.avatar }
     for (const userId of this.recipientsOf(s.msg)) {
       const view = this.viewOf(s, userId)
       for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_REVOKED, [view])
@@ -974,6 +1025,34 @@ export class ChatWorld {
       for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_MODIFIED, [view])
       this.conversationsChanged(userId, [String(view.conversationID)])
     }
+  }
+
+  private emptyConversation(userId: string, conversationID: string): Json | null {
+    const st = this.state(userId, conversationID)
+    const common = {
+      conversationID,
+      unreadCount: 0,
+      lastMessage: {},
+      groupAtInfoList: [],
+      remark: '',
+      isPinned: st.isPinned,
+      messageRemindType: st.messageRemindType,
+      markList: [],
+      customData: '',
+      conversationGroupList: [],
+      draftText: st.draftText,
+    }
+    if (conversationID.startsWith('GROUP')) {
+      const g = this.groups.get(conversationID.slice(5))
+      if (!g || !g.members.has(userId)) return null
+      return { ...common, type: TYPES.CONV_GROUP, groupProfile: this.groupView(g, userId), userProfile: {} }
+    }
+    if (conversationID.startsWith('C2C')) {
+      const peer = this.users.get(conversationID.slice(3))
+      if (!peer) return null
+      return { ...common, type: TYPES.CONV_C2C, userProfile: { ...peer }, groupProfile: {} }
+    }
+    return null
   }
 
   private readonly handlers: Record<string, Handler> = {
@@ -1183,14 +1262,21 @@ export class ChatWorld {
         isFinished: finished,
       }
     },
-    getConversationProfile: (session, [id]) => {
-      const c = this.conversationsOf(String(session.userId)).find((x) => x.conversationID === id)
-      if (!c) throw new WorldError(6017, 'conversation does not exist')
-      return { conversation: c }
+    getConversationProfile: (session, [arg]) => {
+      const me = String(session.userId)
+      const id = String(typeof arg === 'string' ? arg : ((arg ?? {}) as Json).conversationID ?? '')
+      const c = this.conversationsOf(me).find((x) => x.conversationID === id)
+      if (c) return { conversation: c }
+      // A conversation without messages yet (a chat opened from a profile) still has a profile.
+      const empty = this.emptyConversation(me, id)
+      if (!empty) throw new WorldError(6017, 'conversation does not exist')
+      return { conversation: empty }
     },
     setConversationDraft: (session, [opts]) => {
       const o = (opts ?? {}) as Json
-      this.state(String(session.userId), String(o.conversationID)).draftText = String(o.draftText ?? '')
+      const me = String(session.userId)
+      this.state(me, String(o.conversationID)).draftText = String(o.draftText ?? '')
+      this.conversationsChanged(me, [String(o.conversationID)])
       return {}
     },
     pinConversation: (session, [opts]) => {
@@ -1225,6 +1311,7 @@ export class ChatWorld {
       const key = cid.startsWith('GROUP') ? `group:${cid.slice(5)}` : this.c2cKey(me, cid.slice(3))
       for (const s of this.messages.get(key) ?? []) s.hiddenFor.add(me)
       this.state(me, cid).unreadCount = 0
+      this.conversationsChanged(me)
       return {}
     },
 
@@ -1515,11 +1602,19 @@ export class ChatWorld {
       const pending = g.applications.find((a) => a.applicant === applicant)
       if (!pending) throw new WorldError(10024, 'application already handled')
       g.applications = g.applications.filter((a) => a !== pending)
-      if (String(o.handleAction) === 'Agree') {
+      const agreed = String(o.handleAction) === 'Agree'
+      if (agreed) {
         this.addMember(g, applicant)
         this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_MBR_JOIN, operatorID: applicant, userIDList: [applicant], memberList: [{ userID: applicant, nick: this.ensureUser(applicant).nick }] })
         this.groupsChanged([applicant])
       }
+      // The applicant learns the answer from a system notice (2 approved, 3 refused).
+      this.injectSystemNotice(applicant, {
+        operationType: agreed ? 2 : 3,
+        operatorID: me,
+        groupProfile: { groupID: g.groupID, name: g.name, type: g.type },
+        handleMessage: String(o.handleMessage ?? ''),
+      })
       return { group: this.groupView(g, me) }
     },
 
@@ -1535,12 +1630,18 @@ export class ChatWorld {
         const key = id.startsWith('GROUP') ? `group:${id.slice(5)}` : this.c2cKey(me, id.slice(3))
         const hits = (this.messages.get(key) ?? []).filter((s) => {
           if (s.hiddenFor.has(me) || s.msg.isRevoked) return false
-          const text = String(((s.msg.payload ?? {}) as Json).text ?? '').toLowerCase()
+          const payload = (s.msg.payload ?? {}) as Json
+          const text = `${String(payload.text ?? '')}\n${String(payload.fileName ?? '')}\n${String(payload.description ?? '')}`.toLowerCase()
           return words.some((w) => text.includes(w))
         })
-        if (hits.length) results.push({ conversationID: id, messageCount: hits.length, messageList: hits.map((s) => this.viewOf(s, me)) })
+        if (hits.length) results.push({ conversationID: id, messageCount: hits.length, messageList: hits.reverse().map((s) => this.viewOf(s, me)) })
       }
-      return { totalCount: results.reduce((n, r) => n + Number(r.messageCount), 0), searchResultList: results, cursor: '' }
+      // Pages of conversations: the cursor is the position of the next one.
+      const start = Math.max(0, Number(o.cursor) || 0)
+      const count = Math.min(Math.max(Number(o.count) || 20, 1), 100)
+      const page = results.slice(start, start + count)
+      const next = start + count < results.length ? String(start + count) : ''
+      return { totalCount: results.reduce((n, r) => n + Number(r.messageCount), 0), searchResultList: page, cursor: next }
     },
     searchCloudUsers: (_session, [opts]) => {
       const words = ((((opts ?? {}) as Json).keywordList as unknown[] | undefined) ?? []).map((w) => String(w).toLowerCase())

@@ -7,6 +7,7 @@ import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { groupKinds } from '@/im/groupKinds'
 import { imService } from '@/im/imService'
+import { youthModeStore } from '@/me/youth/youthModeStore'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { connectHomeChatOperations } from './homeChatOperations'
@@ -18,8 +19,10 @@ registerAccountReset('onlineStatuses', 'full', resetStatusState)
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
-registerAccountReset('contacts', 'full', resetContactsSession)
 registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
 registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
+
+registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
+registerAccountReset('contacts', 'full', resetContactsSession)
 
 connectHomeChatOperations()
