@@ -38,6 +38,11 @@ if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
 fi
 
+<<<<<<< HEAD
+if [[ -f ui/contacts/bench/relationsBench.ts ]]; then
+  echo "bench: ui/contacts/bench/relationsBench.ts"
+  npx tsx ui/contacts/bench/relationsBench.ts || echo "bench: contacts relations benchmark failed" >&2
+=======
 if [[ -f ui/im/bench/opsBench.ts ]]; then
   echo "bench: ui/im/bench/opsBench.ts"
   npx tsx ui/im/bench/opsBench.ts || echo "bench: chat operations benchmark failed" >&2
@@ -46,6 +51,7 @@ fi
 if [[ -f tools/bench-im-media.ts ]]; then
   echo "bench: tools/bench-im-media.ts"
   npx tsx tools/bench-im-media.ts || echo "bench: chat media benchmark failed" >&2
+>>>>>>> main
 fi
 
 if [[ -x "$BUILD/orvane" ]]; then
