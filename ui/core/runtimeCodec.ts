@@ -63,6 +63,8 @@ export interface RuntimeSecretConfig {
   rsaPublicKeyBase64: string
   /** Address of an image service for the profile card's banner, with "{seed}" for the user; empty: a local image. */
   profileBannerServiceUrl: string
+  /** Base address of an icon service for link cards (path "/s2/favicons"); empty: a link symbol, no third party asked. */
+  faviconServiceUrl: string
 }
 
 function trimmedText(value: unknown): string {
@@ -98,6 +100,7 @@ export function normalizeRuntimeSecretConfig(raw: unknown): RuntimeSecretConfig 
     macosClientId: trimmedText(source.macosClientId),
     rsaPublicKeyBase64: trimmedText(source.rsaPublicKeyBase64),
     profileBannerServiceUrl: trimmedText(source.profileBannerServiceUrl),
+    faviconServiceUrl: trimmedText(source.faviconServiceUrl),
   }
 }
 
