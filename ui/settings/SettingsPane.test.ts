@@ -164,3 +164,21 @@ describe('the storage section', () => {
     wrapper.unmount()
   })
 })
+
+describe('the system notification panel', () => {
+  it('reads "macOS 通知" in the desktop shell and explains the way when no settings program opens', async () => {
+    bridge.handle('get_macos_notification_settings_summary', () => ({ available: true, authorization_status: 'denied' }))
+    bridge.handle('open_macos_notification_settings', () => false)
+    const wrapper = await mountPane()
+    await wrapper.get('[data-section="notification"]').trigger('click')
+    await flushPromises()
+    const panel = wrapper.get('[data-testid="system-notification-panel"]')
+    expect(panel.text()).toContain('macOS 通知')
+    expect(panel.text()).toContain('未开启')
+    await panel.get('button').trigger('click')
+    await flushPromises()
+    expect(bridge.callsOf('open_macos_notification_settings')).toHaveLength(1)
+    expect(panel.text()).toContain('请前往“系统设置 - 通知”中开启 Orvane 的通知权限。')
+    wrapper.unmount()
+  })
+})
