@@ -71,7 +71,7 @@ test('chat-write: a reply carries its quote; revoking an own text offers re-edit
   const row = page.locator('.message-row.outgoing', { hasText: '第一条' }).last()
   await expect(row).toBeVisible()
   await row.locator('.message-bubble, .bubble-renderer').first().click({ button: 'right' })
-  await page.getByRole('menuitem', { name: '回复' }).click()
+  await page.getByRole('menuitem', { name: '引用' }).click()
   await expect(page.getByTestId('reply-bar')).toContainText('第一条')
   await editor.click()
   await page.keyboard.type('这是回复')
@@ -93,10 +93,12 @@ test('chat-write: a reply carries its quote; revoking an own text offers re-edit
 test('chat-write: a failed send gets the retry mark, which resends; a draft survives a reload', async ({ signedInPage: page, control, webUrl }) => {
   const peer = DEMO2.id
   await openConversation(page, `C2C${peer}`)
-  await control('chat/fail-next', { method: 'sendMessage', code: 80001, message: '消息发送失败' })
   const editor = page.getByTestId('composer-editor')
   await editor.click()
   await page.keyboard.type('会失败的一条')
+  // Sending first stops the typing signal (itself a message), then sends the text: both fail.
+  await control('chat/fail-next', { method: 'sendMessage', code: 80001, message: '消息发送失败' })
+  await control('chat/fail-next', { method: 'sendMessage', code: 80001, message: '消息发送失败' })
   await page.keyboard.press('Enter')
   const row = page.locator('.message-row.outgoing', { hasText: '会失败的一条' }).last()
   const retry = row.locator('.message-row__retry')
