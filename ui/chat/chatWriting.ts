@@ -13,6 +13,10 @@ import { groupKinds } from '@/im/groupKinds'
 import * as mediaSources from '@/im/mediaSources'
 import { createTrackedObjectUrl } from '@/im/objectUrls'
 import type { ChatMessage, GroupProfile } from '@/im/records'
+import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'
+import { orderQuoteRepository } from '@/orders/orderQuoteRepository'
+import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { createConsultationReception } from './consultationReception'
 import { createConversationActions } from './conversationActions'
 import { createDangerDialog } from './dangerDialog'
 import { draftStore } from './drafts'
@@ -64,6 +68,17 @@ export function createChatWriting(state: ChatState = chatState) {
     if (state.view.openId === id) group.profile = profile
   }
 
+  const reception = createConsultationReception({
+    isOrderService: () => staffCapabilitiesStore.isOrderService.value,
+    isOfficialPeer: (peer) => appBootstrapConfigService.isOfficialAccount(peer),
+    openPeer: () => (conversation.value?.kind === 'c2c' ? conversation.value.userId ?? '' : ''),
+    consultWith: (peer) => orderQuoteRepository.consultWith(peer),
+    accept: (quote) => orderQuoteRepository.accept(quote),
+    removeAwaiting: (peer) => awaitingQuoteStore.remove(peer),
+    bumpNoticeRevision: () => {},
+    notify,
+  })
+
   // Switching conversations keeps what the user typed: the old text becomes its draft, the new
   // conversation's draft becomes the composer text.
   watch(
@@ -76,6 +91,8 @@ export function createChatWriting(state: ChatState = chatState) {
       composerText.value = id ? draftStore.draftFor(id, { openId: () => state.view.openId, composerText: () => composerText.value, setComposerText: (text) => (composerText.value = text) }) : ''
       if (id) void forbiddenWordService.ensureFresh()
       if (id && /^GROUP/i.test(id)) void loadGroupProfile(id)
+      reception.reset()
+      if (id && conversation.value?.kind === 'c2c' && conversation.value.userId) void reception.opened(conversation.value.userId)
     },
   )
 
