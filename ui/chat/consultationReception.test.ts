@@ -16,8 +16,8 @@ function setup(over: Partial<ReceptionDeps> = {}) {
     bumpNoticeRevision: vi.fn(),
     notify: { success: vi.fn(), error: vi.fn() },
     dispatch: vi.fn(),
-    ...over,
   }
+  Object.assign(deps, over)
   return { deps, reception: createConsultationReception(deps), setOpen: (peer: string) => (open = peer) }
 }
 
