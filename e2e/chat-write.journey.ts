@@ -127,3 +127,31 @@ test('chat-write: an official account and a mute-all group lock the composer wit
     await expect(page.getByTestId('composer-send')).toBeDisabled()
   }
 })
+
+test('chat-write: two members read an own group message; a received off-platform contact shows the tips', async ({ signedInPage: page, control }) => {
+  await openConversation(page, `GROUP${GROUP_FREE}`)
+  const editor = page.getByTestId('composer-editor')
+  await editor.click()
+  await page.keyboard.type('今晚八点集合')
+  await page.keyboard.press('Enter')
+  await expect(page.locator('.message-row.outgoing', { hasText: '今晚八点集合' })).toBeVisible()
+  const sent = await expect
+    .poll(async () => (await worldMessages(control, DEMO.id, `GROUP${GROUP_FREE}`)).find((m) => m.payload?.text === '今晚八点集合')?.ID ?? '')
+    .not.toBe('')
+  void sent
+  const id = (await worldMessages(control, DEMO.id, `GROUP${GROUP_FREE}`)).find((m) => m.payload?.text === '今晚八点集合')?.ID ?? ''
+  await control('chat/read-by', { messageID: id, userIds: ['1790000000000000101', '1790000000000000103'] })
+  const strip = page.locator('.message-row.outgoing', { hasText: '今晚八点集合' }).getByTestId('receipt-strip')
+  await expect(strip).toContainText('2人已读', { timeout: 30_000 })
+  await strip.click()
+  await expect(page.getByRole('dialog', { name: '消息接收人列表' }).getByRole('button', { name: /^未读/ })).toHaveClass(/active/)
+  await page.keyboard.press('Escape')
+
+  await control('chat/inject-message', { from: '1790000000000000101', groupID: GROUP_FREE, payload: { text: '加我ＶＸ：abc123' } })
+  const received = page.locator('.message-row.incoming', { hasText: '加我ＶＸ' })
+  await expect(received.getByTestId('forbidden-word-tip')).toContainText('举报')
+  await editor.click()
+  await page.keyboard.type('我的vx是 abc')
+  await page.keyboard.press('Enter')
+  await expect(page.locator('.message-row.outgoing', { hasText: '我的vx是' }).getByTestId('forbidden-word-tip')).toHaveText(/警告：请勿引导站外联系或交易，违规将被处罚/)
+})
