@@ -5,7 +5,7 @@ import { DEMO, DEMO2, expect, test, type Page } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_NOTICE = 'orvane_notice'
-const OFFICIAL_ID = '1790000000000000900'
+const OFFICIAL_ID = '1790000000000001005'
 
 test.beforeEach(async ({ control }) => {
   await control('reset')
@@ -120,12 +120,9 @@ test('chat-write: an official account and a mute-all group lock the composer wit
   await openConversation(page, `GROUP${GROUP_NOTICE}`)
   await expect(page.getByTestId('composer-lock')).toHaveText('当前群已开启全员禁言')
   await expect(page.getByTestId('composer-send')).toBeDisabled()
-  const official = page.locator(`.conv-row[data-conversation-id="C2C${OFFICIAL_ID}"]`)
-  if ((await official.count()) > 0) {
-    await official.first().click()
-    await expect(page.getByTestId('composer-lock')).toHaveText('官方账号仅用于发送通知，无法回复')
-    await expect(page.getByTestId('composer-send')).toBeDisabled()
-  }
+  await page.locator(`.conv-row[data-conversation-id="C2C${OFFICIAL_ID}"]`).first().click()
+  await expect(page.getByTestId('composer-lock')).toHaveText('官方账号仅用于发送通知，无法回复')
+  await expect(page.getByTestId('composer-send')).toBeDisabled()
 })
 
 test('chat-write: two members read an own group message; a received off-platform contact shows the tips', async ({ signedInPage: page, control }) => {
@@ -135,19 +132,16 @@ test('chat-write: two members read an own group message; a received off-platform
   await page.keyboard.type('今晚八点集合')
   await page.keyboard.press('Enter')
   await expect(page.locator('.message-row.outgoing', { hasText: '今晚八点集合' })).toBeVisible()
-  const sent = await expect
-    .poll(async () => (await worldMessages(control, DEMO.id, `GROUP${GROUP_FREE}`)).find((m) => m.payload?.text === '今晚八点集合')?.ID ?? '')
-    .not.toBe('')
-  void sent
+  await expect.poll(async () => (await worldMessages(control, DEMO.id, `GROUP${GROUP_FREE}`)).find((m) => m.payload?.text === '今晚八点集合')?.ID ?? '').not.toBe('')
   const id = (await worldMessages(control, DEMO.id, `GROUP${GROUP_FREE}`)).find((m) => m.payload?.text === '今晚八点集合')?.ID ?? ''
-  await control('chat/read-by', { messageID: id, userIds: ['1790000000000000101', '1790000000000000103'] })
+  await control('chat/read-by', { messageID: id, userIds: ['1790000000000001002', '1790000000000001003'] })
   const strip = page.locator('.message-row.outgoing', { hasText: '今晚八点集合' }).getByTestId('receipt-strip')
   await expect(strip).toContainText('2人已读', { timeout: 30_000 })
   await strip.click()
   await expect(page.getByRole('dialog', { name: '消息接收人列表' }).getByRole('button', { name: /^未读/ })).toHaveClass(/active/)
   await page.keyboard.press('Escape')
 
-  await control('chat/inject-message', { from: '1790000000000000101', groupID: GROUP_FREE, payload: { text: '加我ＶＸ：abc123' } })
+  await control('chat/inject-message', { from: '1790000000000001002', groupID: GROUP_FREE, payload: { text: '加我ＶＸ：abc123' } })
   const received = page.locator('.message-row.incoming', { hasText: '加我ＶＸ' })
   await expect(received.getByTestId('forbidden-word-tip')).toContainText('举报')
   await editor.click()

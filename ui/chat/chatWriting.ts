@@ -7,6 +7,8 @@ import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
 import { avatarOfUserInfo, displayNameOfUserInfo, readCachedUserInfo } from '@/core/userRecord'
 import { favoriteRepository } from '@/community/favoriteRepository'
+import { relationStore } from '@/contacts/contactsSession'
+import { followRepository } from '@/contacts/followRepository'
 import { groupRepository } from '@/contacts/groupRepository'
 import { imService } from '@/im'
 import { groupKinds } from '@/im/groupKinds'
@@ -31,10 +33,6 @@ import { emptyEntry } from './state/messageCaches'
 
 const notify = { success: toast.success, error: toast.error, info: toast.info, warning: toast.warning }
 
-function unsupported(): Promise<never> {
-  return Promise.reject(new Error('操作失败'))
-}
-
 export function createChatWriting(state: ChatState = chatState) {
   const composerText = ref('')
   const replyTarget = shallowRef<ChatMessage | null>(null)
@@ -49,11 +47,25 @@ export function createChatWriting(state: ChatState = chatState) {
     const kind: 'c2c' | 'group' = row?.kind ?? (/^GROUP/i.test(id) ? 'group' : 'c2c')
     return { id, kind, userId: kind === 'c2c' ? row?.userId || id.replace(/^C2C/i, '') : undefined, title: row?.title || id.replace(/^(C2C|GROUP)/i, '') }
   })
-  const isOfficialAccount = computed(() => conversation.value?.kind === 'c2c' && appBootstrapConfigService.isOfficialAccount(conversation.value.userId ?? ''))
+  // Relation facts of the open one-to-one peer (official account, follow, close friend, blocked),
+  // read from the relation store once the peer's relation is fresh.
+  const peerRelation = shallowRef<{ peer: string; official: boolean; following: boolean; care: boolean; blocked: boolean } | null>(null)
+  const isOfficialPeer = (peer: string) => appBootstrapConfigService.isOfficialAccount(peer) || relationStore.isOfficial(peer)
+  async function loadPeerRelation(peer: string): Promise<void> {
+    await relationStore.refreshStaleRelations([peer]).catch(() => {})
+    const relation = relationStore.relationFor(peer)
+    if (conversation.value?.userId !== peer) return
+    peerRelation.value = { peer, official: isOfficialPeer(peer), following: !!relation?.following, care: !!relation?.care, blocked: !!relation?.blocked }
+  }
+  const isOfficialAccount = computed(() => {
+    const peer = conversation.value?.kind === 'c2c' ? conversation.value.userId ?? '' : ''
+    if (!peer) return false
+    return appBootstrapConfigService.isOfficialAccount(peer) || (peerRelation.value?.peer === peer && peerRelation.value.official)
+  })
   const allowAdminActions = computed(() => conversation.value?.kind === 'group' && isGroupManagerRole(group.profile?.role))
   const lockReason = computed(() =>
     conversation.value
-      ? sendLockReason({ kind: conversation.value.kind, isOfficialAccount: isOfficialAccount.value, isBlocked: false, messages: state.shown.messages, groupProfile: group.profile })
+      ? sendLockReason({ kind: conversation.value.kind, isOfficialAccount: isOfficialAccount.value, isBlocked: !!peerRelation.value?.blocked, messages: state.shown.messages, groupProfile: group.profile })
       : '',
   )
 
@@ -70,7 +82,7 @@ export function createChatWriting(state: ChatState = chatState) {
 
   const reception = createConsultationReception({
     isOrderService: () => staffCapabilitiesStore.isOrderService.value,
-    isOfficialPeer: (peer) => appBootstrapConfigService.isOfficialAccount(peer),
+    isOfficialPeer: (peer) => isOfficialPeer(peer),
     openPeer: () => (conversation.value?.kind === 'c2c' ? conversation.value.userId ?? '' : ''),
     consultWith: (peer) => orderQuoteRepository.consultWith(peer),
     accept: (quote) => orderQuoteRepository.accept(quote),
@@ -92,7 +104,11 @@ export function createChatWriting(state: ChatState = chatState) {
       if (id) void forbiddenWordService.ensureFresh()
       if (id && /^GROUP/i.test(id)) void loadGroupProfile(id)
       reception.reset()
-      if (id && conversation.value?.kind === 'c2c' && conversation.value.userId) void reception.opened(conversation.value.userId)
+      peerRelation.value = null
+      if (id && conversation.value?.kind === 'c2c' && conversation.value.userId) {
+        void loadPeerRelation(conversation.value.userId)
+        void reception.opened(conversation.value.userId)
+      }
     },
   )
 
@@ -119,7 +135,7 @@ export function createChatWriting(state: ChatState = chatState) {
       selfAvatar: () => self().avatar,
       allowAdminActions: () => allowAdminActions.value,
       needReadReceipt: (target) => storage.get(StorageKeys.privacyShowReadStatus) !== 'false' && groupKinds.supportsReadReceipt(target),
-      isOfficialConversation: (target) => target.kind === 'c2c' && appBootstrapConfigService.isOfficialAccount(target.userId ?? ''),
+      isOfficialConversation: (target) => target.kind === 'c2c' && isOfficialPeer(target.userId ?? ''),
       replyTarget: () => replyTarget.value,
       setReplyTarget: (message) => (replyTarget.value = message),
       clearComposer: () => setComposerText(''),
@@ -176,12 +192,15 @@ export function createChatWriting(state: ChatState = chatState) {
     // only the chat service's remind type changes.
     mute: (target, muted) => imService.setConversationMuted(target, muted),
     groups: groupRepository,
-    follow: { follow: unsupported, unfollow: unsupported, setCare: unsupported, updateRemark: unsupported, block: unsupported, unblock: unsupported },
+    follow: followRepository,
     relations: {
-      requireRelation: unsupported,
-      refreshAfterRelationChange: async () => {},
-      isFollowing: () => false,
-      friendRemark: () => '',
+      requireRelation: (peer) => relationStore.requireRelation(peer),
+      refreshAfterRelationChange: async (peer) => {
+        await relationStore.refreshAfterRelationChange(peer)
+        if (conversation.value?.userId === peer) await loadPeerRelation(peer)
+      },
+      isFollowing: (peer) => !!relationStore.relationFor(peer)?.following,
+      friendRemark: (peer) => relationStore.relationFor(peer)?.remark ?? '',
     },
     state: {
       rows: () => state.rows.value,
@@ -205,6 +224,7 @@ export function createChatWriting(state: ChatState = chatState) {
     conversation,
     openRow,
     isOfficialAccount,
+    peerRelation,
     allowAdminActions,
     lockReason,
     drafts: draftStore.drafts,
