@@ -23,6 +23,11 @@ if [[ -f tools/bench-home.ts ]]; then
   npx tsx tools/bench-home.ts || echo "bench: home benchmark failed" >&2
 fi
 
+if [[ -f tools/bench-chat.ts ]]; then
+  echo "bench: tools/bench-chat.ts"
+  npx tsx tools/bench-chat.ts || echo "bench: chat benchmark failed" >&2
+fi
+
 if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   echo "bench: ui/im/bench/normalizeBench.ts"
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2

@@ -178,6 +178,18 @@ describe('history and conversation pages', () => {
     expect(pages[2][0]).toBe('m1')
   })
 
+  it('puts bulk history before the existing messages, in time order, mixed when asked', async () => {
+    world.registerUser({ userID: 'alice' })
+    world.addHistory({ from: 'bob', to: 'alice', payload: { text: 'newest' }, timeMs: Date.now() })
+    world.bulkHistory('alice', 'C2Cbob', 200, true)
+    const all = world.messagesOf('alice', 'C2Cbob')
+    expect(all).toHaveLength(201)
+    expect((all.at(-1)?.payload as Json).text).toBe('newest')
+    expect(all.every((m, i) => i === 0 || Number(m.time) >= Number(all[i - 1].time))).toBe(true)
+    expect(new Set(all.map((m) => m.type))).toEqual(new Set([TYPES.MSG_TEXT, TYPES.MSG_IMAGE, TYPES.MSG_FILE, TYPES.MSG_CUSTOM]))
+    expect(all.filter((m) => m.from === 'alice').length).toBeGreaterThan(50)
+  })
+
   it.each([
     [100, 40, [40, 40, 20]],
     [60, 60, [60]],
@@ -432,5 +444,19 @@ describe('conversation events', () => {
     await (sdk(alice).setMessageRemindType({ userIDList: ['b2'], messageRemindType: TYPES.MSG_REMIND_ACPT_NOT_NOTE }) as Answer)
     await vi.advanceTimersByTimeAsync(0)
     expect(named('alice', EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED).at(-1)?.data).toBe(2)
+  })
+})
+
+describe('group profile changes', () => {
+  it('keep custom fields and tell members in one tip with the changed fields', async () => {
+    const owner = await client('owner')
+    await client('member')
+    await (sdk(owner).createGroup({ groupID: 'g', name: 'G', type: TYPES.GRP_PUBLIC, memberList: [{ userID: 'member' }] }) as Answer)
+    const { data } = await (sdk(owner).updateGroupProfile({ groupID: 'g', name: '群聊创建指南', muteAllMembers: true, groupCustomField: [{ key: 'game', value: 'moba' }, { key: ' ', value: 'x' }] }) as Answer<{ group: Json }>)
+    expect(data.group).toMatchObject({ name: '群聊创建指南', muteAllMembers: true, groupCustomField: [{ key: 'game', value: 'moba' }] })
+    await vi.advanceTimersByTimeAsync(0)
+    const tip = received('member').find((m) => m.type === TYPES.MSG_GRP_TIP && (m.payload as Json).operationType === TYPES.GRP_TIP_GRP_PROFILE_UPDATED)
+    expect(((tip?.payload as Json).groupChangeInfoList as Json[]).map((c) => c.type)).toEqual([3, 6, 0])
+    expect((tip?.payload as Json).operatorInfo).toMatchObject({ userID: 'owner' })
   })
 })

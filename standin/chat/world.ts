@@ -89,6 +89,7 @@ export interface WorldSession {
 type Handler = (session: WorldSession, args: unknown[]) => unknown
 
 const REVOKE_LIMIT_MS = 120_000
+const CALL_LOG_LIMIT = 5000
 const PAGE_SIZE = 15
 
 export interface ChatWorldOptions {
@@ -177,6 +178,12 @@ function showText(view: Json): string {
   if (view.type === TYPES.MSG_CUSTOM) return String(payload.description ?? '') || '[自定义消息]'
   return SHOW_TEXTS[String(view.type)] ?? ''
 }
+
+/** A 2 × 2 PNG for the pictures of bulk history. */
+const BULK_PICTURE = Uint8Array.from(
+  atob('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNwav3yew8rw+89rE6tXwAxGAbv7jlFiAAAAABJRU5ErkJggg=='),
+  (c) => c.charCodeAt(0),
+)
 
 /** The world's translation: fixed, so that tests can name the answer. */
 export function translationOf(text: string, targetLanguage: string): string {
@@ -303,6 +310,8 @@ export class ChatWorld {
   async call(session: WorldSession, method: string, args: unknown[]): Promise<{ code: 0; data: unknown }> {
     this.ensureSeeded()
     this.callLog.push({ userId: session.userId, method, args })
+    // A long session keeps the latest calls only.
+    if (this.callLog.length > CALL_LOG_LIMIT) this.callLog.splice(0, this.callLog.length - CALL_LOG_LIMIT)
     if (this.dropped.has(method)) throw new WorldError(7013, `${method} is not supported`)
     const queue = this.failures.get(method)
     const failure = queue?.shift()
@@ -488,8 +497,11 @@ export class ChatWorld {
     return ids
   }
 
-  /** `count` older messages in a conversation of `userId`, alternating sides, a minute apart before the oldest. */
-  bulkHistory(userId: string, conversationID: string, count: number): number {
+  /**
+   * `count` older messages in a conversation of `userId`, alternating sides, a minute apart before the
+   * oldest. `mixed` puts images, files and stickers among the texts.
+   */
+  bulkHistory(userId: string, conversationID: string, count: number, mixed = false): number {
     const existing = this.messages.get(this.keyFor(userId, conversationID)) ?? []
     const oldest = existing.length ? Number(existing[0].msg.time) * 1000 : this.now()
     const isGroup = conversationID.startsWith('GROUP')
@@ -499,11 +511,30 @@ export class ChatWorld {
       const mine = i % 3 === 2
       const from = mine ? userId : others[i % Math.max(1, others.length)] ?? target
       const timeMs = oldest - (count - i) * 60_000
-      const text = `历史消息 ${i + 1}`
-      if (isGroup) this.addHistory({ from, groupID: target, payload: { text }, timeMs })
-      else this.addHistory({ from, to: mine ? target : userId, payload: { text }, timeMs })
+      const { type, payload } = mixed ? this.mixedContent(i) : { type: TYPES.MSG_TEXT, payload: { text: `历史消息 ${i + 1}` } }
+      if (isGroup) this.addHistory({ from, groupID: target, type, payload, timeMs })
+      else this.addHistory({ from, to: mine ? target : userId, type, payload, timeMs })
     }
     return count
+  }
+
+  private bulkPictureUrl = ''
+
+  /** The i-th message of mixed bulk history: mostly texts (some with links), images, files and stickers. */
+  private mixedContent(i: number): { type: string; payload: Json } {
+    if (!this.bulkPictureUrl) this.bulkPictureUrl = this.storeFile(BULK_PICTURE, 'bulk.png', 'image/png')
+    const url = this.bulkPictureUrl
+    if (i % 10 === 3) {
+      const entry = (type: number) => ({ type, sizeType: type, url, width: 2, height: 2, size: BULK_PICTURE.length })
+      return { type: TYPES.MSG_IMAGE, payload: { uuid: `bulk-${i}`, imageFormat: 'image/png', imageInfoArray: [entry(0), entry(1), entry(2)] } }
+    }
+    if (i % 10 === 7) return { type: TYPES.MSG_FILE, payload: { uuid: `bulk-${i}`, fileName: `记录-${i + 1}.png`, fileSize: BULK_PICTURE.length, fileUrl: url, downloadFlag: 2 } }
+    if (i % 25 === 11) {
+      const data = JSON.stringify({ type: 'bv_sticker', ver: 1, data: { source: 'store', packId: 1001, assetId: 5, url, hash: '' } })
+      return { type: TYPES.MSG_CUSTOM, payload: { data, description: '[表情]', extension: 'bv_sticker' } }
+    }
+    const text = i % 10 === 5 ? `第 ${i + 1} 条：攻略见 https://example.com/guide/${i + 1} [e:smile]` : `历史消息 ${i + 1}`
+    return { type: TYPES.MSG_TEXT, payload: { text } }
   }
 
   /** The sender revokes a message without a page of its own (its sessions are told too). */
@@ -759,8 +790,15 @@ export class ChatWorld {
     const list = this.messages.get(stored.key) ?? []
     // Older history (seeds, bulk history) goes in by time; new messages always come last.
     if (at.timeMs !== undefined && list.length && Number(list[list.length - 1].msg.time) > Number(msg.time)) {
-      const index = list.findIndex((x) => Number(x.msg.time) > Number(msg.time))
-      list.splice(index, 0, stored)
+      // After every message of the same second or earlier (binary search: bulk history is long).
+      let low = 0
+      let high = list.length
+      while (low < high) {
+        const mid = (low + high) >> 1
+        if (Number(list[mid].msg.time) <= Number(msg.time)) low = mid + 1
+        else high = mid
+      }
+      list.splice(low, 0, stored)
     } else {
       list.push(stored)
     }
@@ -1469,6 +1507,13 @@ export class ChatWorld {
       set('muteAllMembers', 'muteAllMembers', 6, o.muteAllMembers === undefined ? undefined : o.muteAllMembers === true)
       set('joinOption', 'joinOption', 8, o.joinOption === undefined ? undefined : String(o.joinOption))
       if (o.inviteOption !== undefined) g.inviteOption = String(o.inviteOption)
+      if (Array.isArray(o.groupCustomField)) {
+        for (const field of o.groupCustomField as Json[]) {
+          const key = String(field?.key ?? '').trim()
+          if (key) g.customInfo[key] = String(field?.value ?? '')
+        }
+        changes.push({ type: 0, value: '' })
+      }
       if (changes.length) this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_GRP_PROFILE_UPDATED, operatorID: me, groupChangeInfoList: changes })
       this.groupsChanged(g.members.keys())
       return { group: this.groupView(g, me) }

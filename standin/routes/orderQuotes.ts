@@ -1,5 +1,5 @@
 // Consultations between a buyer and the order-service staff: the open consultation with a peer, its
-// acceptance (reception) and its end. A control opens a waiting consultation for tests and demos.
+// acceptance (reception) and its end, and the buyers still waiting for reception. A control opens a waiting consultation for tests and demos.
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 
 export interface Consultation {
@@ -34,6 +34,12 @@ export function register(api: StandinApi): void {
     const peer = (ctx.query.get('peer') ?? '').trim()
     const quote = quotes.find((q) => q.staffUserId === me(ctx) && q.buyerImUserId === peer && open(q))
     return ok(quote ? view(quote) : null)
+  }, { auth: true })
+
+  /** The buyers whose consultation with this staff account waits for reception. */
+  api.route('GET', '/app/order-quotes/awaiting-accept', (ctx) => {
+    const waiting = quotes.filter((q) => q.staffUserId === me(ctx) && q.status === 'REQUESTED' && !q.csAcceptedTime && q.orderSource === 'HOME_CUSTOM' && !q.parentQuoteId)
+    return ok(waiting.map(view))
   }, { auth: true })
 
   function mine(ctx: RouteContext): Consultation | string {
