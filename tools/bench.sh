@@ -28,6 +28,11 @@ if [[ -f tools/bench-chat.ts ]]; then
   npx tsx tools/bench-chat.ts || echo "bench: chat benchmark failed" >&2
 fi
 
+if [[ -f tools/bench-composer.ts ]]; then
+  echo "bench: tools/bench-composer.ts"
+  npx tsx tools/bench-composer.ts || echo "bench: composer benchmark failed" >&2
+fi
+
 if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   echo "bench: ui/im/bench/normalizeBench.ts"
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
