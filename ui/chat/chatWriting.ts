@@ -24,6 +24,8 @@ import { createDangerDialog } from './dangerDialog'
 import { draftStore } from './drafts'
 import { emojiRepository } from './emoji/emojiRepository'
 import { forbiddenWordService } from './forbiddenWordService'
+import { groupReadReceiptStore } from './groupReadReceiptStore'
+import { replyResolver } from './replyReference'
 import { createMessageActions, type MessageActionPayload } from './messageActions'
 import { rememberSentText, revokedTextFor } from './revokedTexts'
 import { createSendPipeline, type OpenConversation } from './sendPipeline'
@@ -239,13 +241,33 @@ export function createChatWriting(state: ChatState = chatState) {
 }
 
 let shared: ReturnType<typeof createChatWriting> | null = null
+let draftsLoaded = false
 
 /** The one writing controller of the main window, made on first use. */
 export function chatWriting(): ReturnType<typeof createChatWriting> {
   if (!shared) {
     shared = createChatWriting()
-    draftStore.load()
     window.addEventListener('pagehide', () => shared?.saveOpenDraft())
   }
+  if (!draftsLoaded) {
+    draftsLoaded = true
+    draftStore.load()
+  }
   return shared
+}
+
+/**
+ * Leaving an account: the drafts in memory (the stored ones stay with their user), the reply target and
+ * composer text, the resolved quotes, the read counts and the forbidden-word list are forgotten.
+ */
+export function resetChatWriting(): void {
+  draftStore.clearMemory()
+  draftsLoaded = false
+  replyResolver.clear()
+  groupReadReceiptStore.clear()
+  forbiddenWordService.reset()
+  if (shared) {
+    shared.replyTarget.value = null
+    shared.composerText.value = ''
+  }
 }
