@@ -23,6 +23,11 @@ if [[ -f tools/bench-home.ts ]]; then
   npx tsx tools/bench-home.ts || echo "bench: home benchmark failed" >&2
 fi
 
+if [[ -f tools/bench-wallet.ts ]]; then
+  echo "bench: tools/bench-wallet.ts"
+  npx tsx tools/bench-wallet.ts || echo "bench: wallet benchmark failed" >&2
+fi
+
 if [[ -f tools/bench-chat.ts ]]; then
   echo "bench: tools/bench-chat.ts"
   npx tsx tools/bench-chat.ts || echo "bench: chat benchmark failed" >&2
@@ -38,6 +43,11 @@ if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
 fi
 
+<<<<<<< HEAD
+if [[ -f ui/contacts/bench/relationsBench.ts ]]; then
+  echo "bench: ui/contacts/bench/relationsBench.ts"
+  npx tsx ui/contacts/bench/relationsBench.ts || echo "bench: contacts relations benchmark failed" >&2
+=======
 if [[ -f ui/im/bench/opsBench.ts ]]; then
   echo "bench: ui/im/bench/opsBench.ts"
   npx tsx ui/im/bench/opsBench.ts || echo "bench: chat operations benchmark failed" >&2
@@ -46,6 +56,7 @@ fi
 if [[ -f tools/bench-im-media.ts ]]; then
   echo "bench: tools/bench-im-media.ts"
   npx tsx tools/bench-im-media.ts || echo "bench: chat media benchmark failed" >&2
+>>>>>>> main
 fi
 
 if [[ -x "$BUILD/orvane" ]]; then

@@ -156,6 +156,24 @@ describe('media sends', () => {
   })
 })
 
+describe('what travels', () => {
+  it('is the element’s own fields: local previews and blob: URLs stay in the page, the sender keeps its payload object', async () => {
+    const alice = await client('alice')
+    await client('bob')
+    const message = sdk(alice).createVideoMessage({ to: 'bob', conversationType: TYPES.CONV_C2C, payload: { file: new File([new Uint8Array([0, 0, 0, 24])], 'clip.mp4', { type: 'video/mp4' }) } }) as Json
+    const payload = message.payload as Json
+    Object.assign(payload, { localSnapshotUrl: 'blob:http://page/1', snapshotUrl: 'blob:http://page/2', snapshotWidth: 640 })
+    await (sdk(alice).sendMessage(message) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    const got = received('bob')[0].payload as Json
+    expect(got).not.toHaveProperty('localSnapshotUrl')
+    expect(JSON.stringify(got)).not.toContain('blob:')
+    expect(String(got.videoUrl)).toMatch(/^http:/)
+    expect(message.payload).toBe(payload)
+    expect(payload.localSnapshotUrl).toBe('blob:http://page/1')
+  })
+})
+
 describe('history and conversation pages', () => {
   it('pages history backwards, 15 at most, with the cursor and the end flag', async () => {
     const alice = await client('alice')
@@ -458,5 +476,82 @@ describe('group profile changes', () => {
     const tip = received('member').find((m) => m.type === TYPES.MSG_GRP_TIP && (m.payload as Json).operationType === TYPES.GRP_TIP_GRP_PROFILE_UPDATED)
     expect(((tip?.payload as Json).groupChangeInfoList as Json[]).map((c) => c.type)).toEqual([3, 6, 0])
     expect((tip?.payload as Json).operatorInfo).toMatchObject({ userID: 'owner' })
+  })
+})
+
+describe('every remote method answers the package envelope on the seed', () => {
+  // Each row: method, arguments (given the demo 1 instance and a message of its own), keys of `data`.
+  type Row = [string, (own: Json) => unknown[], string[]]
+  const rows: Row[] = [
+    ['getConversationList', () => [{ count: 5 }], ['conversationList', 'nextReqMessageID', 'isFinished']],
+    ['getConversationProfile', () => [`C2C${PEERS[0][0]}`], ['conversation']],
+    ['getMessageList', () => [{ conversationID: `GROUP${GROUP_FREE}` }], ['messageList', 'nextReqMessageID', 'isCompleted']],
+    ['setMessageRead', () => [{ conversationID: `C2C${PEERS[1][0]}` }], []],
+    ['setConversationDraft', () => [{ conversationID: `C2C${PEERS[2][0]}`, draftText: '草稿' }], []],
+    ['pinConversation', () => [{ conversationID: `C2C${PEERS[2][0]}`, isPinned: true }], []],
+    ['setMessageRemindType', () => [{ groupID: GROUP_FREE, messageRemindType: TYPES.MSG_REMIND_ACPT_NOT_NOTE }], []],
+    ['deleteConversation', () => [{ conversationIDList: [`C2C${PEERS[6][0]}`], clearHistoryMessage: false }], ['conversationIDList']],
+    ['clearHistoryMessage', () => [`C2C${PEERS[7][0]}`], []],
+    ['deleteMessage', (own) => [[own]], ['messageList']],
+    ['getMessageReadReceiptList', (own) => [[own]], ['messageList']],
+    ['sendMessageReadReceipt', () => [[]], []],
+    ['getMyProfile', () => [], ['userID', 'nick', 'avatar', 'gender']],
+    ['getUserProfile', () => [{ userIDList: [DEMO2, 'nobody'] }], ['0']],
+    ['getFriendProfile', () => [{ userIDList: [DEMO2] }], ['friendList', 'failureUserIDList']],
+    ['updateMyProfile', () => [{ nick: '新昵称', gender: TYPES.GENDER_FEMALE }], ['nick', 'gender']],
+    ['getUserStatus', () => [{ userIDList: [DEMO2] }], ['successUserList', 'failureUserList']],
+    ['subscribeUserStatus', () => [{ userIDList: [DEMO2] }], ['failureUserList']],
+    ['unsubscribeUserStatus', () => [], ['failureUserList']],
+    ['getGroupList', () => [], ['groupList']],
+    ['getGroupProfile', () => [{ groupID: GROUP_BIG }], ['group']],
+    ['searchGroupByID', () => [GROUP_APPLY], ['group']],
+    ['getGroupAttributes', () => [{ groupID: GROUP_FREE, keyList: [] }], ['groupAttributes']],
+    ['getGroupOnlineMemberCount', () => [GROUP_FREE], ['memberCount']],
+    ['getGroupMemberList', () => [{ groupID: GROUP_BIG, count: 100, offset: 0 }], ['memberList', 'offset']],
+    ['getGroupMemberProfile', () => [{ groupID: GROUP_BIG, userIDList: [DEMO2] }], ['memberList']],
+    ['setGroupMemberNameCard', () => [{ groupID: GROUP_FREE, userID: DEMO1, nameCard: '指挥' }], ['group']],
+    ['setGroupMemberMuteTime', () => [{ groupID: GROUP_FREE, userID: PEERS[5][0], muteTime: 60 }], ['group', 'member']],
+    ['setGroupMemberRole', () => [{ groupID: GROUP_FREE, userID: PEERS[5][0], role: 'Admin' }], ['group']],
+    ['addGroupMember', () => [{ groupID: GROUP_FREE, userIDList: [PEERS[7][0]] }], ['successUserIDList', 'existedUserIDList', 'group']],
+    ['deleteGroupMember', () => [{ groupID: GROUP_FREE, userIDList: [PEERS[7][0]] }], ['group', 'userIDList']],
+    ['updateGroupProfile', () => [{ groupID: GROUP_FREE, notification: '新公告' }], ['group']],
+    ['getGroupApplicationList', () => [], ['applicationList']],
+    ['quitGroup', () => [GROUP_NOTICE], ['groupID']],
+    ['createGroup', () => [{ name: '新群', type: TYPES.GRP_PUBLIC, memberList: [{ userID: DEMO2 }] }], ['group']],
+    ['searchCloudMessages', () => [{ keywordList: ['攻略'] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['searchCloudUsers', () => [{ keywordList: ['陈'] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['searchCloudGroups', () => [{ keywordList: ['车队'] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['searchCloudGroupMembers', () => [{ keywordList: ['车队成员0'], groupIDList: [GROUP_BIG] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['translateText', () => [{ sourceTextList: ['hi'], sourceLanguage: 'auto', targetLanguage: 'zh' }], ['translatedTextList']],
+    ['revokeMessage', (own) => [own], ['message']],
+  ]
+
+  it.each(rows)('%s', async (method, args, keys) => {
+    world = new ChatWorld({ seed: seedDemoWorld })
+    const tim = await client(DEMO1)
+    const own = await sendText(tim, DEMO2, '自己的消息')
+    const answer = (await (sdk(tim)[method](...args(own)) as Answer)) as { code: number; data: Json }
+    expect(answer.code).toBe(0)
+    expect(Object.keys(answer.data)).toEqual(expect.arrayContaining(keys))
+  })
+
+  it('covers every remote method but the session, send, change and value-added ones tested above', async () => {
+    const covered = new Set([...rows.map((r) => r[0]), 'login', 'logout', 'sendMessage', 'resendMessage', 'modifyMessage', 'downloadMergerMessage', 'convertVoiceToText',
+      'getGroupMessageReadMemberList', 'joinGroup', 'handleGroupApplication', 'dismissGroup', 'changeGroupOwner'])
+    expect(new ChatWorld().remoteMethods().filter((m) => !covered.has(m))).toEqual([])
+  })
+
+  it('hands the owner role on and dismisses a group', async () => {
+    world = new ChatWorld({ seed: seedDemoWorld })
+    const d2 = await client(DEMO2)
+    await client(DEMO1)
+    await (sdk(d2).changeGroupOwner({ groupID: GROUP_APPLY, newOwnerID: PEERS[1][0] }) as Answer)
+    expect(world.groups.get(GROUP_APPLY)?.ownerID).toBe(PEERS[1][0])
+    await expect(sdk(d2).dismissGroup(GROUP_APPLY) as Answer).rejects.toMatchObject({ code: 10007 })
+    const d1 = sdk(await client(DEMO1))
+    await (d1.dismissGroup(GROUP_FREE) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(world.groups.has(GROUP_FREE)).toBe(false)
+    expect(received(DEMO2).filter((m) => m.type === TYPES.MSG_GRP_SYS_NOTICE).map((m) => (m.payload as Json).operationType)).toContain(5)
   })
 })

@@ -20,7 +20,6 @@ registerAccountReset('onlineStatuses', 'full', resetStatusState)
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
-registerAccountReset('contacts', 'full', resetContactsSession)
 registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
 registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
 

@@ -66,6 +66,14 @@ describe('read receipts', () => {
     expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(2)
   })
 
+  it('drops a pending send on logout', async () => {
+    const { bob, context } = await bobWithThree()
+    bob.scheduleSendReadReceipts(context)
+    await bob.logout()
+    await settle(500)
+    expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(0)
+  })
+
   it('sends a failed batch again on the next pass', async () => {
     const { bob, context, held } = await bobWithThree()
     t.world.failNext('sendMessageReadReceipt', 20004, 'network')
