@@ -18,6 +18,14 @@ export interface PayloadOptions {
   chatOrigin?: string
 }
 
+function isLoopbackUrl(value: string): boolean {
+  try {
+    return ['127.0.0.1', 'localhost', '[::1]'].includes(new URL(value).hostname)
+  } catch {
+    return false
+  }
+}
+
 export function buildRuntimeConfig(options: PayloadOptions = {}): Record<string, unknown> {
   const file = resolve(options.configFile ?? DEFAULT_CONFIG_FILE)
   const config = JSON.parse(readFileSync(file, 'utf8')) as Record<string, unknown>
@@ -27,6 +35,10 @@ export function buildRuntimeConfig(options: PayloadOptions = {}): Record<string,
     delete config.baseUrl
     delete config.ipBaseUrls
     delete config.fallbackDomainBaseUrl
+    // The stand-in also plays the weather service; a loopback weather host follows it to its port.
+    for (const key of ['weatherWidgetHost', 'weatherIconHost']) {
+      if (typeof config[key] === 'string' && isLoopbackUrl(config[key])) config[key] = new URL(options.baseUrl).origin
+    }
   }
   const key = typeof config.rsaPublicKeyBase64 === 'string' ? config.rsaPublicKeyBase64.trim() : ''
   if (!key && options.standinKeyDir) config.rsaPublicKeyBase64 = loadOrCreateKeyPair(resolve(options.standinKeyDir)).publicKeyBase64
