@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { heroBackground, parseWeatherAnswer, serviceOrigin, temperatureText, weatherIconUrl } from './weatherWidgetRepository'
 
 const answer = (results: unknown[]) => JSON.stringify({ success: true, results })
@@ -74,5 +74,29 @@ describe('weather answers', () => {
     ['27°', '27°'],
   ])('temperature %j reads %s', (value, shown) => {
     expect(temperatureText(value)).toBe(shown)
+  })
+})
+
+describe('weather panel', () => {
+  it('two panels within 120 s make one request', async () => {
+    const { mount, flushPromises } = await import('@vue/test-utils')
+    const { runtimeSecretConfig } = await import('@/core/runtimeConfig')
+    const { weatherWidgetRepository } = await import('./weatherWidgetRepository')
+    const WeatherMiniAppPanel = (await import('./WeatherMiniAppPanel.vue')).default
+    runtimeSecretConfig.useConfigForTests({ baseUrls: ['https://api.test'], weatherWidgetHost: 'https://weather.test', weatherIconHost: 'https://icons.test', weatherWidgetKey: '5a1f0c3e-9b7d-4e21-8c4a-2f6d9e0b7a13' })
+    weatherWidgetRepository.clearCache()
+    const body = JSON.stringify({ success: true, results: [{ UIType: 'main', data: [{ location: '杭州', temperature: '25' }] }] })
+    const fetch = vi.spyOn(globalThis, 'fetch').mockImplementation(async () => new Response(body, { status: 200 }))
+    const item = { id: 'w', title: '天气', icon: '', description: '', entryType: 'app' as const, url: '', host: '', appId: 'weather', sort: 0, requiresLaunchTicket: false }
+    const first = mount(WeatherMiniAppPanel, { props: { item } })
+    await flushPromises()
+    first.unmount()
+    const second = mount(WeatherMiniAppPanel, { props: { item } })
+    await flushPromises()
+    expect(second.text()).toContain('杭州')
+    expect(second.text()).toContain('25°')
+    expect(fetch).toHaveBeenCalledTimes(1)
+    expect(String(fetch.mock.calls[0][0])).toBe('https://weather.test/api/weather/5a1f0c3e-9b7d-4e21-8c4a-2f6d9e0b7a13?unit=c&language=zh-Hans&detected=zh-cn')
+    second.unmount()
   })
 })
