@@ -57,13 +57,14 @@ export function buildRuntimePayload(options: PayloadOptions = {}): string {
 /**
  * The origins the app's pages may reach, for the host's content security policy: one line per origin,
  * "platform <origin>" for each API line and "chat <origin>" for the chat service (the configuration's
- * optional `chatOrigins` plus `chatOrigin`). A value that is not an http(s) or ws(s) origin is refused.
+ * optional `chatOrigins` plus `chatOrigin`), "weather <origin>" for the weather widget service and its icons, and
+ * "frame <origin>" for the loopback web entries of a stand-in build. A value that is not an http(s) or ws(s) origin is refused.
  */
 export function buildPageOrigins(options: PayloadOptions = {}): string {
   const config = buildRuntimeConfig(options)
   const normalized = normalizeRuntimeSecretConfig(config)
   const lines: string[] = []
-  const add = (kind: 'platform' | 'chat', value: unknown, schemes: string[]) => {
+  const add = (kind: 'platform' | 'chat' | 'weather' | 'frame', value: unknown, schemes: string[]) => {
     let url: URL
     try {
       url = new URL(String(value))
@@ -78,5 +79,12 @@ export function buildPageOrigins(options: PayloadOptions = {}): string {
   const chat = Array.isArray(config.chatOrigins) ? [...config.chatOrigins] : []
   if (options.chatOrigin) chat.push(options.chatOrigin)
   for (const origin of chat) add('chat', origin, ['ws:', 'wss:', 'https:'])
+  // The weather mini program reads its widget service and shows its icons.
+  for (const host of [normalized.weatherWidgetHost, normalized.weatherIconHost]) if (host) add('weather', host, ['http:', 'https:'])
+  // A stand-in serves its web entries under the second loopback name, so they are another origin.
+  for (const baseUrl of normalized.baseUrls) {
+    const url = new URL(baseUrl)
+    if (url.hostname === '127.0.0.1') add('frame', `${url.protocol}//localhost${url.port ? `:${url.port}` : ''}`, ['http:', 'https:'])
+  }
   return lines.map((line) => `${line}\n`).join('')
 }
