@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make bench`: every benchmark prints `BENCH <name> <value> <unit>` lines; nothing here asserts.
 #  - host benchmark programs built beside the tests (*_bench executables in the build directory);
-#  - the web interface's benchmarks (tools/bench-web.ts) and the chat record normalisation;
+#  - the web interface's benchmarks (tools/bench-web.ts, tools/bench-market.ts) and the chat record
+#    normalisation;
 #  - the host against Chromium in app mode (tools/bench-host.mjs), under a private Xvfb and D-Bus;
 #  - the CPU of views at rest in the host against the stand-in (tools/bench-view-idle.mjs), likewise.
 set -uo pipefail
@@ -21,6 +22,11 @@ fi
 if [[ -f tools/bench-home.ts ]]; then
   echo "bench: tools/bench-home.ts"
   npx tsx tools/bench-home.ts || echo "bench: home benchmark failed" >&2
+fi
+
+if [[ -f tools/bench-market.ts ]]; then
+  echo "bench: tools/bench-market.ts"
+  npx tsx tools/bench-market.ts || echo "bench: market benchmark failed" >&2
 fi
 
 if [[ -f ui/im/bench/normalizeBench.ts ]]; then
