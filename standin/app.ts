@@ -177,7 +177,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
   const chatServerFile = join(here, 'chat', 'server.ts')
   if (existsSync(chatServerFile)) {
     const chatModule = (await import(pathToFileURL(chatServerFile).href)) as {
-      createChatWorldServer?: () => {
+      createChatWorldServer?: (options: {
+        state: StandinState
+        origin: () => string
+        refuse: (request: IncomingMessage) => string | null
+      }) => {
         world: unknown
         handleUpgrade(request: IncomingMessage, socket: Duplex, head: Buffer): boolean
         handleControl(request: IncomingMessage, response: ServerResponse): boolean
@@ -185,7 +189,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
       }
     }
     if (typeof chatModule.createChatWorldServer === 'function') {
-      const chat = chatModule.createChatWorldServer()
+      const chat = chatModule.createChatWorldServer({
+        state,
+        origin: () => origin,
+        refuse: (request) => refuseUntrustedRequest(request, port, browserOrigins),
+      })
       state.services.set('chatWorld', chat.world)
       rawHandlers.push((request, response) => chat.handleControl(request, response))
       upgradeHandlers.push((request, socket, head) => chat.handleUpgrade(request, socket, head))
@@ -322,6 +330,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     } catch (error) {
       if (!options.quiet) console.error(`standin: ${method} ${url.pathname} failed:`, error)
       return send(500, { code: 500, msg: '服务器内部错误' })
+    }
+    // The request took effect, but its answer never arrives: the connection drops.
+    if (state.takeLoseRule(method, url.pathname)) {
+      response.socket?.destroy()
+      return
     }
     const reply = result instanceof Reply ? result : new Reply(200, result)
 

@@ -73,6 +73,8 @@ export class StandinState {
   private sigs = new Map<string, string>()
   requests: LoggedRequest[] = []
   failRules: FailRule[] = []
+  /** Requests that are applied and then left unanswered: the connection drops (control `lose-answer`). */
+  loseRules: { method?: string; path: string; times: number }[] = []
   responseMode: ResponseEncryptionMode = 'normal'
   responseModeTimes = 0
   refreshRefused = false
@@ -103,6 +105,7 @@ export class StandinState {
     this.users = fixture.users.map((user) => ({ ...user }))
     this.requests.splice(0)
     this.failRules.splice(0)
+    this.loseRules.splice(0)
     this.responseMode = 'normal'
     this.responseModeTimes = 0
     this.refreshRefused = false
@@ -187,6 +190,16 @@ export class StandinState {
     rule.times -= 1
     if (rule.times <= 0) this.failRules.splice(index, 1)
     return rule
+  }
+
+  /** Whether the answer to this request is to be lost (counted down like the fail rules). */
+  takeLoseRule(method: string, path: string): boolean {
+    const index = this.loseRules.findIndex((rule) => rule.path === path && (!rule.method || rule.method.toUpperCase() === method))
+    if (index < 0) return false
+    const rule = this.loseRules[index]
+    rule.times -= 1
+    if (rule.times <= 0) this.loseRules.splice(index, 1)
+    return true
   }
 
   /** The response encryption mode for the next encrypted answer. */

@@ -16,6 +16,47 @@ function worldUrl(): string {
   return 'ws://127.0.0.1:18080/chat-world'
 }
 
+/** The stand-in's upload path beside the chat world's socket. */
+export function uploadUrlOf(socketUrl: string): string {
+  const url = new URL(socketUrl)
+  url.protocol = url.protocol === 'wss:' ? 'https:' : 'http:'
+  url.pathname = UPLOAD_PATH
+  url.search = ''
+  return url.toString()
+}
+
+const UPLOAD_PATH = '/chat-world/upload'
+
+/** Sends the bytes as the request body; the stand-in answers {url} once its upload delay has passed. */
+function uploadOverHttp(socketUrl: string, file: Blob, name: string, contentType: string, onProgress: (p: number) => void): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const xhr = new XMLHttpRequest()
+    const query = new URLSearchParams({ name, type: contentType })
+    xhr.open('POST', `${uploadUrlOf(socketUrl)}?${query.toString()}`)
+    xhr.setRequestHeader('content-type', 'application/octet-stream')
+    // The last step belongs to the stand-in's answer, so the bytes sent count up to 0.99.
+    xhr.upload.onprogress = (event) => {
+      if (event.lengthComputable && event.total > 0) onProgress(Math.min(0.99, event.loaded / event.total))
+    }
+    xhr.onload = () => {
+      try {
+        const answer = JSON.parse(xhr.responseText) as { url?: string; code?: number; message?: string }
+        if (xhr.status === 200 && answer.url) {
+          onProgress(1)
+          resolve(answer.url)
+        } else {
+          reject({ code: answer.code ?? 2250, message: answer.message ?? `upload failed (${xhr.status})` })
+        }
+      } catch {
+        reject({ code: 2250, message: `upload failed (${xhr.status})` })
+      }
+    }
+    xhr.onerror = () => reject({ code: 2250, message: 'upload failed' })
+    onProgress(0)
+    xhr.send(file)
+  })
+}
+
 export function webSocketTransport(url: string = worldUrl()): ChatTransport {
   const socket = new WebSocket(url)
   const pending = new Map<number, { resolve: (a: SdkAnswer) => void; reject: (e: unknown) => void }>()
@@ -71,6 +112,9 @@ export function webSocketTransport(url: string = worldUrl()): ChatTransport {
     },
     onDroppedMethods(listener) {
       droppedListener = listener
+    },
+    upload(file, name, contentType, onProgress) {
+      return uploadOverHttp(url, file, name, contentType, onProgress)
     },
     close() {
       closed = true

@@ -31,6 +31,14 @@ function realInstanceMethods(): Set<string> {
   return new Set([...body.matchAll(/^ {2}([A-Za-z]+)\(/gm)].map((m) => m[1]))
 }
 
+/** Field names of an interface of the package's declarations. */
+function realInterfaceFields(name: string): string[] {
+  const text = readFileSync(require.resolve('@tencentcloud/chat/index.d.ts'), 'utf8')
+  const start = text.indexOf(`export declare interface ${name} {`)
+  const body = text.slice(start, text.indexOf('\n}', start))
+  return [...body.matchAll(/^ {2}([A-Za-z]+)\??:/gm)].map((m) => m[1])
+}
+
 /** The SDK methods the chat session and its later operations call. */
 const METHODS_USED = [
   'create', 'setLogLevel', 'registerPlugin', 'login', 'logout', 'on',
@@ -46,7 +54,11 @@ const METHODS_USED = [
   'setGroupMemberNameCard', 'getGroupApplicationList', 'handleGroupApplication', 'createGroup', 'getMyProfile',
   'updateMyProfile', 'getUserProfile', 'getFriendProfile', 'getUserStatus', 'subscribeUserStatus',
   'unsubscribeUserStatus', 'searchCloudMessages', 'searchCloudUsers', 'searchCloudGroups', 'searchCloudGroupMembers',
+  'createMergerMessage', 'createFaceMessage', 'createLocationMessage', 'off', 'isReady', 'destroy',
 ]
+
+/** Methods the interface must not rely on: the package does not have them. */
+const METHODS_ABSENT = ['getGroupsInfo', 'transformElementsToServerFormat']
 
 describe('chat world against the real package', () => {
   it('has the same EVENT names and values', () => {
@@ -72,6 +84,33 @@ describe('chat world against the real package', () => {
     expect(used.filter((m) => !real.has(m))).toEqual([])
     expect(used.filter((m) => !offered.includes(m))).toEqual([])
     expect(new Set([...REMOTE_METHODS, ...LOCAL_METHODS]).size).toBe(REMOTE_METHODS.length + LOCAL_METHODS.length)
+  })
+
+  it('lacks what the package lacks', () => {
+    const real = realInstanceMethods()
+    const instance = createMemoryChatModule().create({ SDKAppID: 1 })
+    for (const method of METHODS_ABSENT) {
+      expect(real.has(method)).toBe(false)
+      expect(instance[method]).toBeUndefined()
+    }
+  })
+
+  it('makes messages with every field of the package’s message, created and received alike', async () => {
+    const fields = realInterfaceFields('Message')
+    expect(fields.length).toBeGreaterThan(25)
+    const world = new ChatWorld()
+    world.registerUser({ userID: 'bob' })
+    const instance = createMemoryChatModule(world).create({ SDKAppID: 1 })
+    await (instance.login as (o: object) => Promise<unknown>)({ userID: 'alice', userSig: 's' })
+    const created = (instance.createTextMessage as (o: object) => Record<string, unknown>)({ to: 'bob', conversationType: TYPES.CONV_C2C, payload: { text: 'x' } })
+    expect(fields.filter((f) => !(f in created))).toEqual([])
+    const injected = world.injectMessage({ from: 'bob', to: 'alice', payload: { text: 'y' } })
+    expect(fields.filter((f) => !(f in injected))).toEqual([])
+    const simplified = realInterfaceFields('SimplifiedMessage')
+    const merger = (instance.createMergerMessage as (o: object) => Record<string, unknown>)({ to: 'bob', conversationType: TYPES.CONV_C2C, payload: { messageList: [created], title: 't', abstractList: [], compatibleText: 'c' } })
+    await (instance.sendMessage as (m: object) => Promise<unknown>)(merger)
+    const downloaded = await (instance.downloadMergerMessage as (m: object) => Promise<{ data: { payload: { messageList: Record<string, unknown>[] } } }>)(merger)
+    expect(simplified.filter((f) => !(f in downloaded.data.payload.messageList[0]))).toEqual([])
   })
 
   it('answers every remote method in the world', () => {

@@ -25,6 +25,10 @@ export function memoryTransport(world: ChatWorld): ChatTransport {
     onDroppedMethods(listener) {
       listener(world.droppedMethods())
     },
+    async upload(file, name, contentType, onProgress) {
+      const bytes = new Uint8Array(await file.arrayBuffer())
+      return world.upload(bytes, name, contentType, onProgress)
+    },
     close() {
       if (session) world.closeSession(session)
       session = null

@@ -18,7 +18,17 @@ export interface ChatTransport {
   setEventSink(sink: (event: string, data: unknown) => void): void
   /** Methods the world does not offer right now; the instance drops them once known. */
   onDroppedMethods(listener: (methods: string[]) => void): void
+  /** Uploads a media file's bytes; answers the http URL the peers load it from. */
+  upload(file: Blob, name: string, contentType: string, onProgress: (percent: number) => void): Promise<string>
   close(): void
+}
+
+/** A media file waiting for its message to be sent. */
+interface PendingUpload {
+  file: Blob
+  name: string
+  type: string
+  onProgress: (percent: number) => void
 }
 
 /** Errors of the double look like the SDK's: an Error with a numeric `code`. */
@@ -64,18 +74,44 @@ function plain<T>(value: T): T {
   return value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T)
 }
 
-function fileOf(payload: Json): { name: string; size: number; type: string; url: string } {
+interface PickedFile {
+  name: string
+  size: number
+  type: string
+  url: string
+  blob: Blob | null
+  /** Milliseconds, when the caller put a voice duration on the file. */
+  duration: number
+}
+
+function fileOf(payload: Json): PickedFile {
   let file: unknown = payload.file
   const input = file as { files?: ArrayLike<unknown> } | null
   if (input && typeof input === 'object' && 'files' in input && input.files) file = input.files[0]
-  const f = (file ?? {}) as { name?: string; size?: number; type?: string }
+  const f = (file ?? {}) as { name?: string; size?: number; type?: string; duration?: number }
+  const blob = typeof Blob !== 'undefined' && file instanceof Blob ? file : null
   let url = ''
   try {
-    if (typeof Blob !== 'undefined' && file instanceof Blob && typeof URL.createObjectURL === 'function') url = URL.createObjectURL(file)
+    if (blob && typeof URL.createObjectURL === 'function') url = URL.createObjectURL(blob)
   } catch {
     url = ''
   }
-  return { name: String(f.name ?? 'file'), size: Number(f.size ?? 0), type: String(f.type ?? ''), url }
+  return { name: String(f.name ?? 'file'), size: Number(f.size ?? 0), type: String(f.type ?? ''), url, blob, duration: Number(f.duration) || 0 }
+}
+
+function noProgress(): void {}
+
+/** The natural size of an image, where the runtime can decode it (0 × 0 elsewhere). */
+async function imageSize(blob: Blob): Promise<{ width: number; height: number }> {
+  try {
+    if (typeof createImageBitmap !== 'function') return { width: 0, height: 0 }
+    const bitmap = await createImageBitmap(blob)
+    const size = { width: bitmap.width, height: bitmap.height }
+    bitmap.close()
+    return size
+  } catch {
+    return { width: 0, height: 0 }
+  }
 }
 
 export class ChatWorldInstance {
@@ -85,6 +121,7 @@ export class ChatWorldInstance {
   private readonly transport: ChatTransport
   private readonly listeners = new Map<string, Set<Listener>>()
   private readonly cache = new Map<string, Json>()
+  private readonly uploads = new Map<string, PendingUpload>()
   private loginUser = ''
   private ready = false
   private totalUnread = 0
@@ -139,6 +176,7 @@ export class ChatWorldInstance {
   private async send(method: string, message: Json, opts?: unknown): Promise<SdkAnswer> {
     message.status = 'unSend'
     try {
+      await this.uploadMedia(message)
       const answer = await this.remote(method, opts === undefined ? [message] : [message, opts])
       const sent = ((answer.data ?? {}) as Json).message as Json | undefined
       if (sent) Object.assign(message, sent)
@@ -151,8 +189,37 @@ export class ChatWorldInstance {
     }
   }
 
+  /**
+   * Media bytes go up before the message: the payload then carries the http URLs the peers load,
+   * as the SDK's upload does. A failed upload fails the send and keeps the file for a resend.
+   */
+  private async uploadMedia(message: Json): Promise<void> {
+    const id = String(message.ID)
+    const pending = this.uploads.get(id)
+    if (!pending) return
+    const url = await this.transport.upload(pending.file, pending.name, pending.type, pending.onProgress)
+    this.uploads.delete(id)
+    const payload = { ...((message.payload ?? {}) as Json) }
+    if (message.type === TYPES.MSG_IMAGE) {
+      const { width, height } = await imageSize(pending.file)
+      const entries = Array.isArray(payload.imageInfoArray) ? (payload.imageInfoArray as Json[]) : []
+      payload.imageInfoArray = entries.map((e) => ({ ...e, url, width: width || e.width, height: height || e.height }))
+    } else if (message.type === TYPES.MSG_AUDIO) {
+      payload.url = url
+    } else if (message.type === TYPES.MSG_VIDEO) {
+      payload.videoUrl = url
+    } else if (message.type === TYPES.MSG_FILE) {
+      payload.fileUrl = url
+    }
+    message.payload = payload
+  }
+
   /** Messages the instance has seen can be found again by id, as the SDK's cache allows. */
   private remember(data: unknown): void {
+    if (data && typeof data === 'object' && !Array.isArray(data) && this.isMessage(data as Json)) {
+      this.rememberOne(data as Json)
+      return
+    }
     const visit = (value: unknown, depth: number) => {
       if (!value || typeof value !== 'object' || depth > 3) return
       if (Array.isArray(value)) {
@@ -160,13 +227,24 @@ export class ChatWorldInstance {
         return
       }
       const record = value as Json
-      if (typeof record.ID === 'string' && typeof record.type === 'string' && 'payload' in record) {
-        this.cache.set(record.ID, record)
+      if (this.isMessage(record)) {
+        this.rememberOne(record)
         return
       }
       for (const key of ['message', 'messageList']) if (key in record) visit(record[key], depth + 1)
     }
     visit(data, 0)
+  }
+
+  private isMessage(record: Json): boolean {
+    return typeof record.ID === 'string' && typeof record.type === 'string' && 'payload' in record
+  }
+
+  /** A known message object is updated in place (as the SDK's store does), a new one kept. */
+  private rememberOne(record: Json): void {
+    const known = this.cache.get(String(record.ID))
+    if (known && known !== record) Object.assign(known, record)
+    else this.cache.set(String(record.ID), record)
   }
 
   private dispatch(event: string, data: unknown): void {
@@ -255,6 +333,12 @@ export class ChatWorldInstance {
       isModified: false,
       needReadReceipt: o.needReadReceipt === true,
       readReceiptInfo: {},
+      isBroadcastMessage: false,
+      isSupportExtension: o.isSupportExtension === true,
+      revoker: '',
+      revokerInfo: { userID: '', nick: '', avatar: '' },
+      revokeReason: '',
+      hasRiskContent: false,
       sequence: 0,
       random,
       clientSequence,
@@ -275,25 +359,46 @@ export class ChatWorldInstance {
     return message
   }
 
-  _createImageMessage(options: Json): Json {
+  /** A media message keeps its file until it is sent; the create call never uploads. */
+  private media(options: Json, type: string, payloadOf: (f: PickedFile, uuid: string) => Json): Json {
     const f = fileOf((options?.payload ?? {}) as Json)
-    const entry = (type: number) => ({ type, url: f.url, width: 0, height: 0, size: f.size, sizeType: type })
-    return this.base(options, TYPES.MSG_IMAGE, { uuid: `img-${this.clientSequence}`, imageFormat: f.type, imageInfoArray: [entry(0), entry(1), entry(2)] })
+    const uuid = `${type}-${this.loginUser}-${Date.now()}-${this.clientSequence}`
+    const message = this.base(options, type, payloadOf(f, uuid))
+    if (f.blob) {
+      const onProgress = typeof options?.onProgress === 'function' ? (options.onProgress as (p: number) => void) : noProgress
+      this.uploads.set(String(message.ID), { file: f.blob, name: f.name, type: f.type, onProgress })
+    }
+    return message
+  }
+
+  _createImageMessage(options: Json): Json {
+    return this.media(options, TYPES.MSG_IMAGE, (f, uuid) => {
+      const entry = (type: number) => ({ type, url: f.url, width: 0, height: 0, size: f.size, sizeType: type })
+      return { uuid, imageFormat: f.type, imageInfoArray: [entry(0), entry(1), entry(2)] }
+    })
   }
 
   _createAudioMessage(options: Json): Json {
-    const f = fileOf((options?.payload ?? {}) as Json)
-    return this.base(options, TYPES.MSG_AUDIO, { uuid: `snd-${this.clientSequence}`, url: f.url, size: f.size, second: 0 })
+    return this.media(options, TYPES.MSG_AUDIO, (f, uuid) => ({ uuid, url: f.url, size: f.size, second: Math.max(1, Math.round(f.duration / 1000)), downloadFlag: 2 }))
   }
 
   _createVideoMessage(options: Json): Json {
-    const f = fileOf((options?.payload ?? {}) as Json)
-    return this.base(options, TYPES.MSG_VIDEO, { videoUrl: f.url, videoSize: f.size, videoSecond: 0, snapshotUrl: '', snapshotWidth: 0, snapshotHeight: 0 })
+    return this.media(options, TYPES.MSG_VIDEO, (f, uuid) => ({
+      videoUUID: uuid,
+      videoFormat: f.name.includes('.') ? f.name.slice(f.name.lastIndexOf('.') + 1).toLowerCase() : 'mp4',
+      videoUrl: f.url,
+      videoSize: f.size,
+      videoSecond: 0,
+      videoDownloadFlag: 2,
+      thumbUrl: '',
+      snapshotUrl: '',
+      snapshotWidth: 0,
+      snapshotHeight: 0,
+    }))
   }
 
   _createFileMessage(options: Json): Json {
-    const f = fileOf((options?.payload ?? {}) as Json)
-    return this.base(options, TYPES.MSG_FILE, { uuid: `file-${this.clientSequence}`, fileName: f.name, fileSize: f.size, fileUrl: f.url })
+    return this.media(options, TYPES.MSG_FILE, (f, uuid) => ({ uuid, fileName: f.name, fileSize: f.size, fileUrl: f.url, downloadFlag: 2 }))
   }
 
   _createCustomMessage(options: Json): Json {

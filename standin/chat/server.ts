@@ -4,10 +4,24 @@
 import type { IncomingMessage, Server, ServerResponse } from 'node:http'
 import type { Duplex } from 'node:stream'
 import { WebSocketServer, type WebSocket } from 'ws'
-import { ChatWorld, WorldError } from './world'
+import { ChatWorld, WORLD_FILE_PATH, WorldError } from './world'
+import { seedDemoWorld } from './seed'
 
 export const CHAT_WORLD_PATH = '/chat-world'
+export const CHAT_UPLOAD_PATH = '/chat-world/upload'
 export const CHAT_CONTROL_PREFIX = '/__control/chat/'
+const MAX_UPLOAD_BYTES = 120 * 1024 * 1024
+
+export interface ChatWorldServerOptions {
+  /** The stand-in's state: the world's seed joins its one `reset`. */
+  state?: { onReset(area: string, reset: () => void): void }
+  /** The stand-in's own address, for the URLs of stored files. */
+  origin?: () => string
+  /** Why a request may not use the world (null when it may): the stand-in's loopback guard. */
+  refuse?: (request: IncomingMessage) => string | null
+  /** Start from the demo seed (default true when `state` is given). */
+  seed?: boolean
+}
 
 interface Request {
   id: number
@@ -33,7 +47,16 @@ export interface ChatWorldServer {
   close(): void
 }
 
-export function createChatWorldServer(world: ChatWorld = new ChatWorld()): ChatWorldServer {
+export function createChatWorldServer(options: ChatWorldServerOptions | ChatWorld = {}): ChatWorldServer {
+  const opts: ChatWorldServerOptions = options instanceof ChatWorld ? {} : options
+  const origin = opts.origin
+  const seeded = opts.seed ?? opts.state !== undefined
+  const world = options instanceof ChatWorld ? options : new ChatWorld({ ...(origin ? { fileBase: origin } : {}), ...(seeded ? { seed: seedDemoWorld } : {}) })
+  const reseed = () => {
+    world.clear()
+    world.ensureSeeded()
+  }
+  opts.state?.onReset('chat', reseed)
   const wss = new WebSocketServer({ noServer: true, maxPayload: 16 * 1024 * 1024 })
 
   wss.on('connection', (socket: WebSocket) => {
@@ -69,6 +92,64 @@ export function createChatWorldServer(world: ChatWorld = new ChatWorld()): ChatW
     'drop-method': (b) => world.dropMethod(String(b.method)),
     'restore-method': (b) => world.restoreMethod(String(b.method)),
     calls: (b) => world.calls(b.method === undefined ? undefined : String(b.method)),
+    'upload-delay': (b) => (world.uploadDelayMs = Math.max(0, Number(b.ms) || 0)),
+    'status-unsupported': (b) => (world.statusUnsupported = b.enabled !== false),
+    'bulk-conversations': (b) => world.bulkConversations(String(b.userId), Math.max(0, Number(b.count) || 0), b.start === undefined ? 1 : Number(b.start)),
+    'bulk-history': (b) => world.bulkHistory(String(b.userId), String(b.conversationID), Math.max(0, Number(b.count) || 0)),
+    'peer-revoke': (b) => world.peerRevoke(String(b.messageID)),
+    'peer-edit': (b) => world.peerEdit(String(b.messageID), String(b.text ?? '')),
+    typing: (b) => world.typing(String(b.from), String(b.to), b.typing !== false),
+    'read-by': (b) => world.readBy(String(b.messageID), Array.isArray(b.userIds) ? b.userIds.map(String) : []),
+    messages: (b) => world.messagesOf(String(b.userId), String(b.conversationID)),
+    conversation: (b) => world.setConversationState(String(b.userId), String(b.conversationID), (b.facts ?? {}) as Parameters<ChatWorld['setConversationState']>[2]),
+    reset: () => {
+      reseed()
+      return true
+    },
+  }
+
+  /** Uploads of the SDK double: the body is the file; the answer comes after the world's upload delay. */
+  function handleUpload(request: IncomingMessage, response: ServerResponse): void {
+    const reply = (status: number, value: unknown) => {
+      if (response.headersSent) return
+      response.writeHead(status, { 'content-type': 'application/json' })
+      response.end(JSON.stringify(value))
+    }
+    const refused = opts.refuse?.(request)
+    if (refused) return reply(403, { code: 403, message: refused })
+    const url = new URL(request.url ?? '/', 'http://127.0.0.1')
+    const chunks: Buffer[] = []
+    let size = 0
+    request.on('data', (c: Buffer) => {
+      size += c.length
+      if (size > MAX_UPLOAD_BYTES) {
+        reply(413, { code: 2251, message: 'file too large' })
+        request.destroy()
+        return
+      }
+      chunks.push(c)
+    })
+    request.on('end', () => {
+      if (size > MAX_UPLOAD_BYTES) return
+      const bytes = new Uint8Array(Buffer.concat(chunks))
+      world.upload(bytes, url.searchParams.get('name') ?? 'file', url.searchParams.get('type') ?? '').then(
+        (fileUrl) => reply(200, { url: fileUrl }),
+        (error: unknown) => reply(500, errorOf(error)),
+      )
+    })
+  }
+
+  /** Stored files (uploads and the seed's pictures), for any page: images load without CORS. */
+  function handleFile(path: string, response: ServerResponse): void {
+    const [id] = path.slice(WORLD_FILE_PATH.length + 1).split('/')
+    const file = world.file(id ?? '')
+    if (!file) {
+      response.writeHead(404, { 'content-type': 'text/plain' })
+      response.end('not found')
+      return
+    }
+    response.writeHead(200, { 'content-type': file.contentType, 'content-length': String(file.bytes.length), 'cache-control': 'no-store' })
+    response.end(Buffer.from(file.bytes))
   }
 
   return {
@@ -81,6 +162,14 @@ export function createChatWorldServer(world: ChatWorld = new ChatWorld()): ChatW
     },
     handleControl(request, response) {
       const path = (request.url ?? '').split('?')[0]
+      if (path === CHAT_UPLOAD_PATH && request.method === 'POST') {
+        handleUpload(request, response)
+        return true
+      }
+      if (path.startsWith(`${WORLD_FILE_PATH}/`) && (request.method === 'GET' || request.method === 'HEAD')) {
+        handleFile(path, response)
+        return true
+      }
       if (!path.startsWith(CHAT_CONTROL_PREFIX) || request.method !== 'POST') return false
       const action = control[path.slice(CHAT_CONTROL_PREFIX.length)]
       const chunks: Buffer[] = []
@@ -92,6 +181,7 @@ export function createChatWorldServer(world: ChatWorld = new ChatWorld()): ChatW
         }
         if (!action) return reply(404, { error: 'unknown control action' })
         try {
+          world.ensureSeeded()
           const text = Buffer.concat(chunks).toString('utf8')
           const body = text ? (JSON.parse(text) as Record<string, unknown>) : {}
           reply(200, { ok: true, value: action(body) ?? null })

@@ -1,8 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { ChatWorld } from './world'
+import { ChatWorld, STATUS_UNSUPPORTED_MESSAGE } from './world'
 import { createMemoryChatModule } from './memory'
 import { EVENT, TYPES } from './constants'
 import type { ChatWorldInstance } from './sdk'
+import { DEMO1, DEMO2, DEMO_ACCOUNTS, GROUP_APPLY, GROUP_BIG, GROUP_FREE, GROUP_NOTICE, OFFICIAL_ID, PEERS, seedDemoWorld } from './seed'
+
+type Json = Record<string, unknown>
+type Answer<T = Json> = Promise<{ code: number; data: T }>
+// The double's methods are untyped; tests call them through this.
+const sdk = (tim: ChatWorldInstance) => tim as unknown as Record<string, (...args: unknown[]) => unknown>
+const received = (userId: string, name: string = EVENT.MESSAGE_RECEIVED) => named(userId, name).flatMap((e) => e.data as Json[])
+
+async function sendText(tim: ChatWorldInstance, to: string, text: string, options: Json = {}): Promise<Json> {
+  const message = sdk(tim).createTextMessage({ to, conversationType: TYPES.CONV_C2C, payload: { text }, ...options }) as Json
+  await (sdk(tim).sendMessage(message) as Answer)
+  return message
+}
 
 type Event = { name: string; data: unknown }
 
@@ -96,5 +109,313 @@ describe('chat world', () => {
     world.injectMessage({ from: 'svc', to: 'alice', type: TYPES.MSG_CUSTOM, payload: { data: '{}' } })
     await vi.advanceTimersByTimeAsync(0)
     expect(named('alice', EVENT.MESSAGE_RECEIVED)).toHaveLength(1)
+  })
+})
+
+describe('media sends', () => {
+  it('upload their bytes before the message leaves, reporting progress; the peer gets an http URL of the bytes', async () => {
+    world = new ChatWorld({ fileBase: () => 'http://127.0.0.1:4567' })
+    const alice = await client('alice')
+    await client('bob')
+    world.uploadDelayMs = 1000
+    const progress: number[] = []
+    const bytes = new Uint8Array([137, 80, 78, 71, 1, 2, 3])
+    const file = new File([bytes], 'shot.png', { type: 'image/png' })
+    const message = sdk(alice).createImageMessage({ to: 'bob', conversationType: TYPES.CONV_C2C, payload: { file }, onProgress: (p: number) => progress.push(p) }) as Json
+    const sending = sdk(alice).sendMessage(message) as Answer
+    await vi.advanceTimersByTimeAsync(600)
+    expect(message.status).toBe('unSend')
+    expect(world.calls('sendMessage')).toHaveLength(0)
+    await vi.advanceTimersByTimeAsync(400)
+    await sending
+    await vi.advanceTimersByTimeAsync(0)
+    expect(message.status).toBe('success')
+    expect(progress).toEqual([0, 0.5, 1])
+    const [got] = received('bob')
+    const url = String(((got.payload as Json).imageInfoArray as Json[])[0].url)
+    expect(url).toMatch(/^http:\/\/127\.0\.0\.1:4567\/standin-files\/chat\/[^/]+\/shot\.png$/)
+    const id = url.split('/').at(-2) ?? ''
+    expect([...(world.file(id)?.bytes ?? [])]).toEqual([...bytes])
+    expect(world.file(id)?.contentType).toBe('image/png')
+  })
+
+  it.each([
+    ['createFileMessage', TYPES.MSG_FILE, 'fileUrl', 'a/b:c.pdf', 'a_b_c.pdf'],
+    ['createVideoMessage', TYPES.MSG_VIDEO, 'videoUrl', 'clip.mp4', 'clip.mp4'],
+    ['createAudioMessage', TYPES.MSG_AUDIO, 'url', 'voice.m4a', 'voice.m4a'],
+  ])('%s sends %s with its URL in %s, the stored name cleaned', async (create, type, field, name, stored) => {
+    const alice = await client('alice')
+    await client('bob')
+    const file = new File([new Uint8Array([1, 2, 3])], name)
+    const message = sdk(alice)[create]({ to: 'bob', conversationType: TYPES.CONV_C2C, payload: { file } }) as Json
+    expect(message.type).toBe(type)
+    await (sdk(alice).sendMessage(message) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    const url = String((received('bob')[0].payload as Json)[field])
+    expect(decodeURIComponent(url.split('/').at(-1) ?? '')).toBe(stored)
+  })
+})
+
+describe('history and conversation pages', () => {
+  it('pages history backwards, 15 at most, with the cursor and the end flag', async () => {
+    const alice = await client('alice')
+    world.registerUser({ userID: 'bob' })
+    for (let i = 1; i <= 40; i += 1) world.addHistory({ from: i % 2 ? 'bob' : 'alice', to: i % 2 ? 'alice' : 'bob', payload: { text: `m${i}` }, timeMs: Date.now() - (100 - i) * 1000 })
+    const pages: string[][] = []
+    let cursor: string | undefined
+    for (;;) {
+      const answer = await (sdk(alice).getMessageList({ conversationID: 'C2Cbob', nextReqMessageID: cursor, count: 50 }) as Answer<{ messageList: Json[]; nextReqMessageID: string; isCompleted: boolean }>)
+      pages.push(answer.data.messageList.map((m) => String((m.payload as Json).text)))
+      if (answer.data.isCompleted) {
+        expect(answer.data.nextReqMessageID).toBe('')
+        break
+      }
+      cursor = answer.data.nextReqMessageID
+    }
+    expect(pages.map((p) => p.length)).toEqual([15, 15, 10])
+    expect(pages[0].at(-1)).toBe('m40')
+    expect(pages.flat().sort()).toHaveLength(40)
+    expect(pages[2][0]).toBe('m1')
+  })
+
+  it.each([
+    [100, 40, [40, 40, 20]],
+    [60, 60, [60]],
+    [3, 40, [3]],
+  ])('%i conversations in pages of %i give %j', async (total, count, sizes) => {
+    const alice = await client('alice')
+    world.bulkConversations('alice', total)
+    const got: number[] = []
+    let cursor = ''
+    for (;;) {
+      const { data } = await (sdk(alice).getConversationList({ nextReqMessageID: cursor || undefined, count }) as Answer<{ conversationList: Json[]; nextReqMessageID: string; isFinished: boolean }>)
+      got.push(data.conversationList.length)
+      if (data.isFinished) break
+      cursor = data.nextReqMessageID
+    }
+    expect(got).toEqual(sizes)
+  })
+
+  it('answers a profile for a conversation that has no messages yet', async () => {
+    const alice = await client('alice')
+    world.registerUser({ userID: 'bob', nick: 'Bob' })
+    const { data } = await (sdk(alice).getConversationProfile('C2Cbob') as Answer<{ conversation: Json }>)
+    expect(data.conversation).toMatchObject({ conversationID: 'C2Cbob', unreadCount: 0, userProfile: { nick: 'Bob' } })
+    await expect(sdk(alice).getConversationProfile('C2Cnobody') as Answer).rejects.toMatchObject({ code: 6017 })
+  })
+})
+
+describe('changes reach both sides', () => {
+  it('a revoke and an edit change the sender object and reach the peer', async () => {
+    const alice = await client('alice')
+    await client('bob')
+    const message = await sendText(alice, 'bob', 'old')
+    await (sdk(alice).modifyMessage({ ...message, payload: { text: 'new' } }) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(received('bob', EVENT.MESSAGE_MODIFIED).map((m) => (m.payload as Json).text)).toEqual(['new'])
+    expect((message.payload as Json).text).toBe('new')
+    await (sdk(alice).revokeMessage(message) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(received('bob', EVENT.MESSAGE_REVOKED).map((m) => m.ID)).toEqual([message.ID])
+    expect(message.isRevoked).toBe(true)
+  })
+
+  it('the peer revokes and edits without a page: every session of both users hears it', async () => {
+    await client('alice')
+    await client('bob')
+    const sent = world.injectMessage({ from: 'bob', to: 'alice', payload: { text: 'hello' } })
+    world.peerEdit(String(sent.ID), 'hello again')
+    world.peerRevoke(String(sent.ID))
+    await vi.advanceTimersByTimeAsync(0)
+    for (const user of ['alice', 'bob']) {
+      expect(received(user, EVENT.MESSAGE_MODIFIED).map((m) => [(m.payload as Json).text, JSON.parse(String(m.cloudCustomData)).messageEdited.edited])).toEqual([['hello again', true]])
+      expect(received(user, EVENT.MESSAGE_REVOKED).map((m) => m.isRevoked)).toEqual([true])
+    }
+  })
+
+  it('an edit of another user is refused unless a group administrator makes it', async () => {
+    const alice = await client('alice')
+    const bob = await client('bob')
+    const message = await sendText(alice, 'bob', 'mine')
+    await expect(sdk(bob).modifyMessage({ ...message, payload: { text: 'x' } }) as Answer).rejects.toMatchObject({ code: 10007 })
+    expect(world.messagesOf('alice', 'C2Cbob').map((m) => (m.payload as Json).text)).toEqual(['mine'])
+  })
+
+  it('a merged forward travels by download key; the receiver downloads the messages', async () => {
+    const alice = await client('alice')
+    const bob = await client('bob')
+    const inner = [{ ID: 'x1', type: TYPES.MSG_TEXT, payload: { text: 'one' } }, { ID: 'x2', type: TYPES.MSG_TEXT, payload: { text: 'two' } }]
+    const merger = sdk(alice).createMergerMessage({ to: 'bob', conversationType: TYPES.CONV_C2C, payload: { messageList: inner, title: '聊天记录', abstractList: ['a: one'], compatibleText: '请升级' } }) as Json
+    await (sdk(alice).sendMessage(merger) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    const [got] = received('bob')
+    const payload = got.payload as Json
+    expect(payload.messageList).toEqual([])
+    expect(String(payload.downloadKey)).not.toBe('')
+    const { data } = await (sdk(bob).downloadMergerMessage(got) as Answer)
+    expect(((data.payload as Json).messageList as Json[]).map((m) => [m.ID, ((m.messageBody as Json[])[0].payload as Json).text])).toEqual([['x1', 'one'], ['x2', 'two']])
+    await expect(sdk(bob).downloadMergerMessage({ ...got, payload: { ...payload, downloadKey: 'nope' } }) as Answer).rejects.toMatchObject({ code: 20022 })
+  })
+})
+
+describe('receipts, mentions, status and value-added answers', () => {
+  it('members read a group message without a page: counts, pushes and reader pages', async () => {
+    const owner = await client('owner')
+    await (sdk(owner).createGroup({ groupID: 'g', name: 'G', type: TYPES.GRP_PUBLIC, memberList: ['m1', 'm2', 'm3'].map((userID) => ({ userID })) }) as Answer)
+    const message = sdk(owner).createTextMessage({ to: 'g', conversationType: TYPES.CONV_GROUP, payload: { text: 'read me' }, needReadReceipt: true }) as Json
+    await (sdk(owner).sendMessage(message) as Answer)
+    world.readBy(String(message.ID), ['m1', 'm2'])
+    await vi.advanceTimersByTimeAsync(0)
+    expect(named('owner', EVENT.MESSAGE_READ_RECEIPT_RECEIVED).at(-1)?.data).toEqual([{ groupID: 'g', messageID: message.ID, readCount: 2, unreadCount: 1 }])
+    const list = await (sdk(owner).getMessageReadReceiptList([message]) as Answer<{ messageList: Json[] }>)
+    expect(list.data.messageList[0].readReceiptInfo).toEqual({ readCount: 2, unreadCount: 1 })
+    const first = await (sdk(owner).getGroupMessageReadMemberList({ message, filter: 0, cursor: '', count: 1 }) as Answer<Json>)
+    expect(first.data).toMatchObject({ readUserIDList: ['m1'], isCompleted: false, cursor: '1' })
+    const second = await (sdk(owner).getGroupMessageReadMemberList({ message, filter: 0, cursor: first.data.cursor, count: 1 }) as Answer<Json>)
+    expect(second.data).toMatchObject({ readUserIDList: ['m2'], isCompleted: true, cursor: '' })
+    const unread = await (sdk(owner).getGroupMessageReadMemberList({ message, filter: 1, count: 50 }) as Answer<Json>)
+    expect(unread.data.unreadUserIDList).toEqual(['m3'])
+  })
+
+  it('lists the mentions of a user among a group conversation’s unread messages', async () => {
+    const alice = await client('alice')
+    world.putGroup({ groupID: 'g', ownerID: 'owner' })
+    world.putMember('g', 'alice')
+    world.injectMessage({ from: 'owner', groupID: 'g', payload: { text: '@all' }, extra: { atUserList: [TYPES.MSG_AT_ALL] } })
+    world.injectMessage({ from: 'owner', groupID: 'g', payload: { text: '@alice' }, extra: { atUserList: ['alice'] } })
+    world.injectMessage({ from: 'owner', groupID: 'g', payload: { text: 'both' }, extra: { atUserList: ['alice', TYPES.MSG_AT_ALL] } })
+    const { data } = await (sdk(alice).getConversationList() as Answer<{ conversationList: Json[] }>)
+    expect((data.conversationList[0].groupAtInfoList as Json[]).map((a) => a.atTypeArray)).toEqual([[TYPES.CONV_AT_ALL], [TYPES.CONV_AT_ME], [TYPES.CONV_AT_ALL_AT_ME]])
+    await (sdk(alice).setMessageRead({ conversationID: 'GROUPg' }) as Answer)
+    const after = await (sdk(alice).getConversationList() as Answer<{ conversationList: Json[] }>)
+    expect(after.data.conversationList[0].groupAtInfoList).toEqual([])
+  })
+
+  it('status calls of a plan without the feature answer every user in failureUserList', async () => {
+    const alice = await client('alice')
+    world.statusUnsupported = true
+    for (const method of ['getUserStatus', 'subscribeUserStatus', 'unsubscribeUserStatus']) {
+      const { data } = await (sdk(alice)[method]({ userIDList: ['bob', 'carol'] }) as Answer<{ failureUserList: Json[] }>)
+      expect(data.failureUserList.map((f) => [f.userID, String(f.message).includes('套餐包不支持')])).toEqual([['bob', true], ['carol', true]])
+    }
+    expect(STATUS_UNSUPPORTED_MESSAGE).toContain('套餐包不支持')
+  })
+
+  it('pushes the status of subscribed users as they come and go', async () => {
+    const alice = await client('alice')
+    await (sdk(alice).subscribeUserStatus({ userIDList: ['bob'] }) as Answer)
+    const bob = await client('bob')
+    await (sdk(bob).logout() as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(received('alice', EVENT.USER_STATUS_UPDATED).map((s) => s.statusType)).toEqual([TYPES.USER_STATUS_ONLINE, TYPES.USER_STATUS_OFFLINE])
+  })
+
+  it('translates and converts voice by fixed rules', async () => {
+    const alice = await client('alice')
+    await client('bob')
+    const { data } = await (sdk(alice).translateText({ sourceTextList: ['你好'], sourceLanguage: 'auto', targetLanguage: 'en' }) as Answer<{ translatedTextList: string[] }>)
+    expect(data.translatedTextList).toEqual(['[en] 你好'])
+    const voice = world.injectMessage({ from: 'bob', to: 'alice', type: TYPES.MSG_AUDIO, payload: { url: 'http://x/v.m4a', second: 4 } })
+    const text = await (sdk(alice).convertVoiceToText({ message: voice, language: 'zh' }) as Answer<{ result: string }>)
+    expect(text.data.result).toBe('语音内容（4秒）')
+    world.setTranscript(String(voice.ID), '今晚八点')
+    expect((await (sdk(alice).convertVoiceToText({ message: voice }) as Answer<{ result: string }>)).data.result).toBe('今晚八点')
+    const plain = world.injectMessage({ from: 'bob', to: 'alice', payload: { text: 'x' } })
+    await expect(sdk(alice).convertVoiceToText({ message: plain }) as Answer).rejects.toMatchObject({ code: 20001 })
+  })
+
+  it('finds messages by substring in cloud search, in pages of conversations', async () => {
+    const alice = await client('alice')
+    for (const peer of ['b1', 'b2', 'b3']) world.injectMessage({ from: peer, to: 'alice', payload: { text: `Hello ${peer}` } })
+    world.injectMessage({ from: 'b1', to: 'alice', type: TYPES.MSG_FILE, payload: { fileName: 'hello.pdf', fileUrl: 'http://x/h.pdf', fileSize: 1 } })
+    const { data } = await (sdk(alice).searchCloudMessages({ keywordList: ['HELLO'], keywordListMatchType: 'or', count: 2 }) as Answer<{ totalCount: number; searchResultList: Json[]; cursor: string }>)
+    expect(data.totalCount).toBe(4)
+    expect(data.searchResultList).toHaveLength(2)
+    expect(data.cursor).toBe('2')
+    const rest = await (sdk(alice).searchCloudMessages({ keywordList: ['hello'], count: 2, cursor: data.cursor }) as Answer<{ searchResultList: Json[]; cursor: string }>)
+    expect(rest.data.searchResultList).toHaveLength(1)
+    expect(rest.data.cursor).toBe('')
+  })
+
+  it.each([10017, 20007, 120002, 60020, 2998, 60018, 10013, 70001])('fails the next call with code %i, then answers again', async (code) => {
+    const alice = await client('alice')
+    world.failNext('searchCloudMessages', code)
+    await expect(sdk(alice).searchCloudMessages({ keywordList: ['x'] }) as Answer).rejects.toMatchObject({ code })
+    await expect(sdk(alice).searchCloudMessages({ keywordList: ['x'] }) as Answer).resolves.toMatchObject({ code: 0 })
+  })
+
+  it('typing signals reach the online peer only and are never stored', async () => {
+    await client('alice')
+    world.typing('bob', 'alice', true)
+    await vi.advanceTimersByTimeAsync(0)
+    const [signal] = received('alice')
+    expect(JSON.parse(String((signal.payload as Json).data))).toMatchObject({ businessID: 'user_typing_status', typingStatus: 1 })
+    expect(world.messagesOf('alice', 'C2Cbob')).toEqual([])
+  })
+})
+
+describe('the demo seed', () => {
+  beforeEach(() => {
+    world = new ChatWorld({ seed: seedDemoWorld })
+  })
+
+  it.each(DEMO_ACCOUNTS)('gives %s a dozen and more conversations of every kind', async (me) => {
+    const tim = await client(me)
+    const { data } = await (sdk(tim).getConversationList() as Answer<{ conversationList: Json[] }>)
+    const list = data.conversationList
+    expect(list.length).toBeGreaterThanOrEqual(12)
+    const pinned = list.filter((c) => c.isPinned).map((c) => c.conversationID)
+    expect(list.slice(0, pinned.length).every((c) => c.isPinned)).toBe(true)
+    expect(pinned).toContain(`C2C${OFFICIAL_ID}`)
+    const byId = new Map(list.map((c) => [String(c.conversationID), c]))
+    expect(byId.get(`GROUP${GROUP_BIG}`)).toMatchObject({ unreadCount: 120, messageRemindType: TYPES.MSG_REMIND_ACPT_NOT_NOTE })
+    expect(byId.get(`C2C${PEERS[1][0]}`)?.unreadCount).toBe(30)
+    expect((byId.get(`GROUP${GROUP_FREE}`)?.groupAtInfoList as Json[]).map((a) => a.atTypeArray)).toEqual([[TYPES.CONV_AT_ALL], [TYPES.CONV_AT_ME]])
+    const roles = list.filter((c) => c.type === TYPES.CONV_GROUP).map((c) => ((c.groupProfile as Json).selfInfo as Json).role)
+    expect(new Set(roles)).toEqual(new Set(['Owner', 'Admin', 'Member']))
+    const kinds = new Set(list.flatMap((c) => world.messagesOf(me, String(c.conversationID)).map((m) => (m.type === TYPES.MSG_CUSTOM ? JSON.parse(String((m.payload as Json).data)).type : m.type))))
+    for (const kind of [TYPES.MSG_TEXT, TYPES.MSG_IMAGE, TYPES.MSG_FILE, TYPES.MSG_LOCATION, TYPES.MSG_GRP_TIP, 'bv_card', 'bv_sticker']) expect(kinds).toContain(kind)
+    const all = list.flatMap((c) => world.messagesOf(me, String(c.conversationID)))
+    expect(all.some((m) => m.isRevoked)).toBe(true)
+    expect(all.some((m) => m.isModified)).toBe(true)
+    const days = new Set(all.map((m) => new Date(Number(m.time) * 1000).toDateString()))
+    expect(days.size).toBeGreaterThanOrEqual(5)
+    const texts = all.map((m) => String((m.payload as Json).text ?? ''))
+    expect(texts.some((t) => /https:\/\/\S+.*https:\/\//.test(t))).toBe(true)
+    expect(texts.some((t) => /\[e:\w+\]/.test(t))).toBe(true)
+    expect(texts.some((t) => /138\d{8}|138-\d{4}-\d{4}/.test(t))).toBe(true)
+  })
+
+  it('has a large group with a muted member, a group muted for all and an approval group', async () => {
+    const d1 = await client(DEMO1)
+    const d2 = await client(DEMO2)
+    const big = await (sdk(d1).getGroupProfile({ groupID: GROUP_BIG }) as Answer<{ group: Json }>)
+    expect(Number(big.data.group.memberCount)).toBeGreaterThanOrEqual(60)
+    const members = await (sdk(d1).getGroupMemberProfile({ groupID: GROUP_BIG, userIDList: [PEERS[4][0]] }) as Answer<{ memberList: Json[] }>)
+    expect(Number(members.data.memberList[0].muteUntil) * 1000).toBeGreaterThan(Date.now())
+    const muted = sdk(d1).createTextMessage({ to: GROUP_NOTICE, conversationType: TYPES.CONV_GROUP, payload: { text: 'hi' } }) as Json
+    await expect(sdk(d1).sendMessage(muted) as Answer).rejects.toMatchObject({ code: 10017 })
+
+    const join = await (sdk(d1).joinGroup({ groupID: GROUP_APPLY, applyMessage: '想进营' }) as Answer<{ status: string }>)
+    expect(join.data.status).toBe(TYPES.JOIN_STATUS_WAIT_APPROVAL)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(received(DEMO2).filter((m) => m.type === TYPES.MSG_GRP_SYS_NOTICE).map((m) => (m.payload as Json).operationType)).toEqual([1])
+    const apps = await (sdk(d2).getGroupApplicationList() as Answer<{ applicationList: Json[] }>)
+    expect(apps.data.applicationList.map((a) => [a.applicant, a.note])).toEqual([[DEMO1, '想进营']])
+    await (sdk(d2).handleGroupApplication({ handleAction: 'Agree', application: apps.data.applicationList[0] }) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    const tip = received(DEMO2).find((m) => m.type === TYPES.MSG_GRP_TIP)
+    expect(tip?.payload).toMatchObject({ operationType: TYPES.GRP_TIP_MBR_JOIN, memberList: [{ userID: DEMO1, nick: '演示用户一' }] })
+    expect(received(DEMO1).filter((m) => m.type === TYPES.MSG_GRP_SYS_NOTICE).map((m) => (m.payload as Json).operationType)).toEqual([2])
+  })
+
+  it('comes back whole after a clear', async () => {
+    await client(DEMO1)
+    world.bulkConversations(DEMO1, 5)
+    const before = world.conversationsOf(DEMO2).length
+    world.clear()
+    world.ensureSeeded()
+    expect(world.conversationsOf(DEMO1).some((c) => String(c.conversationID).startsWith('C2Cbulk_'))).toBe(false)
+    expect(world.conversationsOf(DEMO2)).toHaveLength(before)
   })
 })

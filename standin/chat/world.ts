@@ -40,6 +40,8 @@ interface Application {
   groupID: string
   note: string
   addTime: number
+  /** 2 when a member invited the applicant; absent for a plain request. */
+  applicationType?: number
 }
 
 export interface WorldGroup {
@@ -94,6 +96,91 @@ export interface ChatWorldOptions {
   now?: () => number
   /** Called for every event before it reaches a session (debugging and tests). */
   onEvent?: (sessionId: number, event: string, data: unknown) => void
+  /** The http origin under which stored files are served (the stand-in's own address). */
+  fileBase?: () => string
+  /**
+   * Demo data put in before the first use and again after every `clear` (lazily, so that the file
+   * URLs it makes carry the address the stand-in listens on).
+   */
+  seed?: (world: ChatWorld) => void
+}
+
+/** A file the world keeps: uploaded media and the seed's own pictures. */
+export interface WorldFile {
+  id: string
+  name: string
+  contentType: string
+  bytes: Uint8Array
+}
+
+/** Where stored files are served, below the file base. */
+export const WORLD_FILE_PATH = '/standin-files/chat'
+
+/** What the status calls of a chat plan without the online-status feature answer per user. */
+export const STATUS_UNSUPPORTED_MESSAGE = '套餐包不支持该接口的使用，请升级到旗舰版套餐'
+
+/** Fields every message object of the SDK carries; stored messages get those they lack. */
+export const MESSAGE_DEFAULTS: Readonly<Json> = {
+  priority: TYPES.MSG_PRIORITY_NORMAL,
+  nick: '',
+  avatar: '',
+  isPeerRead: false,
+  nameCard: '',
+  atUserList: [],
+  cloudCustomData: '',
+  isDeleted: false,
+  isModified: false,
+  needReadReceipt: false,
+  readReceiptInfo: {},
+  isBroadcastMessage: false,
+  isSupportExtension: false,
+  revoker: '',
+  revokerInfo: { userID: '', nick: '', avatar: '' },
+  revokeReason: '',
+  hasRiskContent: false,
+}
+
+/**
+ * The form merged messages keep on the service (the package's simplified message): the sender,
+ * the time and the elements, without the conversation facts of the original.
+ */
+function simplified(entry: unknown): Json {
+  const m = (entry ?? {}) as Json
+  if (Array.isArray(m.messageBody)) return m
+  return {
+    ID: String(m.ID ?? ''),
+    nick: String(m.nick ?? ''),
+    avatar: String(m.avatar ?? ''),
+    from: String(m.from ?? ''),
+    messageBody: [{ type: m.type, payload: m.payload ?? {} }],
+    time: Number(m.time) || 0,
+    cloudCustomData: String(m.cloudCustomData ?? ''),
+  }
+}
+
+const SHOW_TEXTS: Record<string, string> = {
+  [TYPES.MSG_IMAGE]: '[图片]',
+  [TYPES.MSG_AUDIO]: '[语音]',
+  [TYPES.MSG_VIDEO]: '[视频]',
+  [TYPES.MSG_FILE]: '[文件]',
+  [TYPES.MSG_LOCATION]: '[位置]',
+  [TYPES.MSG_FACE]: '[动画表情]',
+  [TYPES.MSG_MERGER]: '[聊天记录]',
+  [TYPES.MSG_GRP_TIP]: '[群提示消息]',
+  [TYPES.MSG_GRP_SYS_NOTICE]: '[群系统通知]',
+}
+
+/** The SDK's short text of a last message. */
+function showText(view: Json): string {
+  const payload = (view.payload ?? {}) as Json
+  if (view.type === TYPES.MSG_TEXT) return String(payload.text ?? '')
+  if (view.type === TYPES.MSG_CUSTOM) return String(payload.description ?? '') || '[自定义消息]'
+  return SHOW_TEXTS[String(view.type)] ?? ''
+}
+
+/** The world's translation: fixed, so that tests can name the answer. */
+export function translationOf(text: string, targetLanguage: string): string {
+  return `[${targetLanguage}] ${text}`
 }
 
 export class ChatWorld {
@@ -108,14 +195,84 @@ export class ChatWorld {
   private readonly failures = new Map<string, { code: number; message: string }[]>()
   private readonly dropped = new Set<string>()
   private readonly callLog: { userId: string | null; method: string; args: unknown[] }[] = []
+  private readonly files = new Map<string, WorldFile>()
+  private readonly mergers = new Map<string, unknown[]>()
+  private readonly transcripts = new Map<string, string>()
   private nextSessionId = 1
   private seq = 1
+  private nextFileId = 1
   private readonly now: () => number
   private readonly onEvent?: ChatWorldOptions['onEvent']
+  private readonly fileBase: () => string
+  /** How long an upload takes before its URL is answered (tests of the sending state set it). */
+  uploadDelayMs = 0
+  /** While set, the status calls answer every user in `failureUserList` as a plan without the feature does. */
+  statusUnsupported = false
 
   constructor(options: ChatWorldOptions = {}) {
     this.now = options.now ?? (() => Date.now())
     this.onEvent = options.onEvent
+    this.fileBase = options.fileBase ?? (() => 'http://127.0.0.1:18080')
+    this.seed = options.seed
+  }
+
+  private readonly seed?: (world: ChatWorld) => void
+  private seedPending = true
+
+  /** Puts the seed in when it is due (every call and control does this first). */
+  ensureSeeded(): void {
+    if (!this.seedPending) return
+    this.seedPending = false
+    this.seed?.(this)
+  }
+
+  /** Forgets everything but the open sessions (which stay connected, as pages do across a reset). */
+  clear(): void {
+    this.users.clear()
+    this.groups.clear()
+    this.messages.clear()
+    this.byId.clear()
+    this.convState.clear()
+    this.expiredSigs.clear()
+    this.statusSubscribers.clear()
+    this.failures.clear()
+    this.dropped.clear()
+    this.callLog.splice(0)
+    this.files.clear()
+    this.mergers.clear()
+    this.transcripts.clear()
+    this.uploadDelayMs = 0
+    this.statusUnsupported = false
+    this.seedPending = true
+  }
+
+  // ---- Files ----
+
+  /** Keeps a file and answers the http URL it is served under. */
+  storeFile(bytes: Uint8Array, name: string, contentType: string): string {
+    const id = `f${this.nextFileId++}${Math.floor(Math.random() * 1e6).toString(36)}`
+    const clean = [...String(name || 'file')].map((c) => (c.charCodeAt(0) < 32 || '\\/:*?"<>|'.includes(c) ? '_' : c)).join('')
+    this.files.set(id, { id, name: clean, contentType: contentType || 'application/octet-stream', bytes })
+    return `${this.fileBase()}${WORLD_FILE_PATH}/${id}/${encodeURIComponent(clean)}`
+  }
+
+  /** A stored file by the id in its URL. */
+  file(id: string): WorldFile | undefined {
+    this.ensureSeeded()
+    return this.files.get(id)
+  }
+
+  /** Stores an upload after the world's upload delay, reporting progress from 0 to 1. */
+  async upload(bytes: Uint8Array, name: string, contentType: string, onProgress?: (p: number) => void): Promise<string> {
+    onProgress?.(0)
+    if (this.uploadDelayMs > 0) {
+      await new Promise((r) => setTimeout(r, this.uploadDelayMs / 2))
+      onProgress?.(0.5)
+      await new Promise((r) => setTimeout(r, this.uploadDelayMs / 2))
+    }
+    const url = this.storeFile(bytes, name, contentType)
+    onProgress?.(1)
+    return url
   }
 
   // ---- Sessions ----
@@ -144,6 +301,7 @@ export class ChatWorld {
   }
 
   async call(session: WorldSession, method: string, args: unknown[]): Promise<{ code: 0; data: unknown }> {
+    this.ensureSeeded()
     this.callLog.push({ userId: session.userId, method, args })
     if (this.dropped.has(method)) throw new WorldError(7013, `${method} is not supported`)
     const queue = this.failures.get(method)
@@ -170,6 +328,11 @@ export class ChatWorld {
     }
     this.users.set(user.userID, user)
     return user
+  }
+
+  /** Sends an event to every open session of a user (follow-list and blacklist changes of the platform). */
+  notifyUser(userId: string, event: string, data: unknown): void {
+    this.emitUser(userId, event, data)
   }
 
   /** The next call of `method` fails with `code`. */
@@ -267,7 +430,202 @@ export class ChatWorld {
     return this.groupTip(groupID, payload)
   }
 
+  /** A message of the past (seeds, bulk history): stored by time, with no events and no unread count. */
+  addHistory(input: {
+    from: string
+    to?: string
+    groupID?: string
+    type?: string
+    payload?: Json
+    timeMs: number
+    cloudCustomData?: string
+    atUserList?: string[]
+    extra?: Json
+  }): Json {
+    this.ensureUser(input.from)
+    const conversationType = input.groupID ? TYPES.CONV_GROUP : TYPES.CONV_C2C
+    const to = input.groupID ?? input.to ?? ''
+    const msg: Json = {
+      ID: `h-${this.seq}-${Math.floor(Math.random() * 1e9).toString(36)}`,
+      type: input.type ?? TYPES.MSG_TEXT,
+      payload: input.payload ?? { text: '' },
+      conversationType,
+      to,
+      cloudCustomData: input.cloudCustomData ?? '',
+      atUserList: input.atUserList ?? [],
+      needReadReceipt: false,
+      random: Math.floor(Math.random() * 1e9),
+      ...input.extra,
+    }
+    return this.store(msg, input.from, undefined, { timeMs: input.timeMs, quiet: true })
+  }
+
+  /** Sets a user's own facts of a conversation (unread count, pin, remind type, draft). */
+  setConversationState(userId: string, conversationID: string, facts: Partial<Pick<ConvState, 'unreadCount' | 'isPinned' | 'messageRemindType' | 'draftText'>>): void {
+    Object.assign(this.state(userId, conversationID), facts)
+    this.conversationsChanged(userId, [conversationID])
+  }
+
+  /** The stored messages of a conversation as `userId` sees them, oldest first. */
+  messagesOf(userId: string, conversationID: string): Json[] {
+    this.ensureSeeded()
+    return (this.messages.get(this.keyFor(userId, conversationID)) ?? []).filter((s) => !s.hiddenFor.has(userId)).map((s) => this.viewOf(s, userId))
+  }
+
+  /** `count` one-to-one conversations of `userId` with new peers, one message each (lists of any length). */
+  bulkConversations(userId: string, count: number, start = 1): string[] {
+    const ids: string[] = []
+    const base = this.now()
+    for (let i = 0; i < count; i += 1) {
+      const peer = `bulk_${start + i}`
+      this.registerUser({ userID: peer, nick: `批量会话 ${start + i}` })
+      this.addHistory({ from: peer, to: userId, payload: { text: `第 ${start + i} 个会话的消息` }, timeMs: base - (i + 1) * 60_000 })
+      ids.push(`C2C${peer}`)
+    }
+    this.conversationsChanged(userId)
+    return ids
+  }
+
+  /** `count` older messages in a conversation of `userId`, alternating sides, a minute apart before the oldest. */
+  bulkHistory(userId: string, conversationID: string, count: number): number {
+    const existing = this.messages.get(this.keyFor(userId, conversationID)) ?? []
+    const oldest = existing.length ? Number(existing[0].msg.time) * 1000 : this.now()
+    const isGroup = conversationID.startsWith('GROUP')
+    const target = isGroup ? conversationID.slice(5) : conversationID.slice(3)
+    const others = isGroup ? [...this.group(target).members.keys()].filter((u) => u !== userId) : [target]
+    for (let i = 0; i < count; i += 1) {
+      const mine = i % 3 === 2
+      const from = mine ? userId : others[i % Math.max(1, others.length)] ?? target
+      const timeMs = oldest - (count - i) * 60_000
+      const text = `历史消息 ${i + 1}`
+      if (isGroup) this.addHistory({ from, groupID: target, payload: { text }, timeMs })
+      else this.addHistory({ from, to: mine ? target : userId, payload: { text }, timeMs })
+    }
+    return count
+  }
+
+  /** The sender revokes a message without a page of its own (its sessions are told too). */
+  peerRevoke(messageID: string): Json {
+    const s = this.stored({ ID: messageID })
+    this.markRevoked(s, String(s.msg.from))
+    return this.viewOf(s, String(s.msg.from))
+  }
+
+  /** A message of the seed's past that its sender took back (no events). */
+  peerRevokeQuietly(messageID: string): void {
+    const s = this.stored({ ID: messageID })
+    s.msg.isRevoked = true
+    s.msg.revoker = s.msg.from
+  }
+
+  /** The sender edits a text message without a page of its own. */
+  peerEdit(messageID: string, text: string): Json {
+    const s = this.stored({ ID: messageID })
+    let custom: Json = {}
+    try {
+      const parsed = JSON.parse(String(s.msg.cloudCustomData || '{}')) as unknown
+      if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) custom = parsed as Json
+    } catch {
+      custom = {}
+    }
+    custom.messageEdited = { edited: true, editTime: Math.floor(this.now() / 1000) }
+    this.applyModify(s, { ...((s.msg.payload ?? {}) as Json), text }, JSON.stringify(custom))
+    return this.viewOf(s, String(s.msg.from))
+  }
+
+  /** A typing signal from `from` to `to`, delivered to online sessions only and never stored. */
+  typing(from: string, to: string, isTyping: boolean): void {
+    this.ensureUser(from)
+    const data = JSON.stringify({
+      businessID: 'user_typing_status',
+      typingStatus: isTyping ? 1 : 0,
+      userAction: 14,
+      version: 0,
+      actionParam: isTyping ? 'EIMAMSG_InputStatus_Ing' : 'EIMAMSG_InputStatus_End',
+    })
+    const view: Json = {
+      ID: `typing-${this.seq++}`,
+      type: TYPES.MSG_CUSTOM,
+      payload: { data, description: '', extension: '' },
+      conversationType: TYPES.CONV_C2C,
+      conversationID: `C2C${from}`,
+      to,
+      from,
+      flow: 'in',
+      time: Math.floor(this.now() / 1000),
+      status: 'success',
+      isRevoked: false,
+      nick: this.ensureUser(from).nick,
+      avatar: this.ensureUser(from).avatar,
+    }
+    this.emitUser(to, EVENT.MESSAGE_RECEIVED, [view])
+  }
+
+  /** Members read a group message (or the peer a one-to-one one) without a page of their own. */
+  readBy(messageID: string, userIds: string[]): Json {
+    const s = this.stored({ ID: messageID })
+    const sender = String(s.msg.from)
+    for (const id of userIds) {
+      if (id === sender) continue
+      s.readBy.add(id)
+    }
+    if (s.msg.conversationType === TYPES.CONV_GROUP) {
+      const info = (this.viewOf(s, sender).readReceiptInfo ?? {}) as Json
+      this.emitUser(sender, EVENT.MESSAGE_READ_RECEIPT_RECEIVED, [
+        { groupID: s.msg.to, messageID: s.msg.ID, readCount: info.readCount ?? 0, unreadCount: info.unreadCount ?? 0 },
+      ])
+    } else {
+      this.emitUser(sender, EVENT.MESSAGE_READ_BY_PEER, [this.viewOf(s, sender)])
+    }
+    return this.viewOf(s, sender)
+  }
+
+  /** What voice-to-text answers for a voice message. */
+  setTranscript(messageID: string, text: string): void {
+    this.transcripts.set(messageID, text)
+  }
+
+  /** Mutes a member until `untilMs` (0 lifts it) without an administrator's page. */
+  setMemberMute(groupID: string, userId: string, untilMs: number): void {
+    this.member(this.group(groupID), userId).muteUntil = untilMs
+  }
+
+  /** Adds a member with a role (seeds and tests). */
+  putMember(groupID: string, userId: string, role: 'Owner' | 'Admin' | 'Member' = 'Member', nameCard = ''): void {
+    const g = this.group(groupID)
+    this.addMember(g, userId, role)
+    this.member(g, userId).nameCard = nameCard
+    if (role === 'Owner') g.ownerID = userId
+  }
+
+  /** Makes a group directly (seeds and tests); `ownerID` becomes its owner. */
+  putGroup(input: Partial<Omit<WorldGroup, 'members' | 'applications' | 'attributes' | 'customInfo'>> & { groupID: string; ownerID: string }): WorldGroup {
+    const g: WorldGroup = {
+      name: input.groupID,
+      avatar: '',
+      type: TYPES.GRP_PUBLIC,
+      introduction: '',
+      notification: '',
+      createTime: Math.floor(this.now() / 1000),
+      muteAllMembers: false,
+      joinOption: TYPES.JOIN_OPTIONS_FREE_ACCESS,
+      inviteOption: TYPES.INVITE_OPTIONS_FREE_ACCESS,
+      ...input,
+      members: new Map(),
+      applications: [],
+      attributes: {},
+      customInfo: {},
+    }
+    this.groups.set(g.groupID, g)
+    this.addMember(g, input.ownerID, 'Owner')
+    return g
+  }
+
   // ---- Internals ----
+
+  private keyFor(userId: string, conversationID: string): string {
+    return conversationID.startsWith('GROUP') ? `group:${conversationID.slice(5)}` : this.c2cKey(userId, conversationID.slice(3))
+  }
 
   private ensureUser(userId: string): WorldUser {
     return this.users.get(userId) ?? this.registerUser({ userID: userId, nick: userId })
@@ -337,11 +695,13 @@ export class ChatWorld {
     const isGroup = msg.conversationType === TYPES.CONV_GROUP
     const peer = own ? String(msg.to) : String(msg.from)
     const view: Json = {
+      ...MESSAGE_DEFAULTS,
       ...msg,
       conversationID: isGroup ? `GROUP${String(msg.to)}` : `C2C${peer}`,
       flow: own ? 'out' : 'in',
       isPeerRead: own && !isGroup ? stored.readBy.has(peer) : false,
     }
+    if (!isGroup && msg.needReadReceipt) view.readReceiptInfo = { isPeerRead: stored.readBy.has(own ? peer : viewer) }
     const sender = this.users.get(String(msg.from))
     if (sender) {
       view.nick = sender.nick
@@ -367,13 +727,13 @@ export class ChatWorld {
     return [...new Set([String(msg.from), String(msg.to)])]
   }
 
-  private store(input: Json, sender: string, sourceSession?: WorldSession): Json {
+  private store(input: Json, sender: string, sourceSession?: WorldSession, at: { timeMs?: number; quiet?: boolean } = {}): Json {
     const isGroup = input.conversationType === TYPES.CONV_GROUP
     if (isGroup) {
       const g = this.group(input.to)
       if (g.type !== TYPES.GRP_AVCHATROOM) {
         const m = this.member(g, sender)
-        if (m.muteUntil > this.now() || (g.muteAllMembers && m.role === 'Member')) {
+        if (!at.quiet && (m.muteUntil > this.now() || (g.muteAllMembers && m.role === 'Member'))) {
           throw new WorldError(10017, 'forbidden to speak')
         }
       }
@@ -383,18 +743,27 @@ export class ChatWorld {
     const msg: Json = {
       ...input,
       from: sender,
-      time: Math.floor(this.now() / 1000),
+      time: Math.floor((at.timeMs ?? this.now()) / 1000),
       sequence: this.seq++,
       status: 'success',
       isRevoked: false,
-      isModified: false,
+      isModified: at.quiet === true && input.isModified === true,
     }
+    delete msg.onProgress
     if (!msg.ID) msg.ID = `w-${String(msg.sequence)}-${Math.floor(Math.random() * 1e9)}`
+    if (msg.type === TYPES.MSG_MERGER) msg.payload = this.keepMergedList((msg.payload ?? {}) as Json)
     const stored: Stored = { msg, key: this.keyOf(msg), readBy: new Set(), hiddenFor: new Set() }
     const list = this.messages.get(stored.key) ?? []
-    list.push(stored)
+    // Older history (seeds, bulk history) goes in by time; new messages always come last.
+    if (at.timeMs !== undefined && list.length && Number(list[list.length - 1].msg.time) > Number(msg.time)) {
+      const index = list.findIndex((x) => Number(x.msg.time) > Number(msg.time))
+      list.splice(index, 0, stored)
+    } else {
+      list.push(stored)
+    }
     this.messages.set(stored.key, list)
     this.byId.set(String(msg.ID), stored)
+    if (at.quiet) return this.viewOf(stored, sender)
 
     const group = isGroup ? this.groups.get(String(msg.to)) : undefined
     const isChannel = group?.type === TYPES.GRP_AVCHATROOM
@@ -412,6 +781,18 @@ export class ChatWorld {
       if (!isChannel) this.conversationsChanged(userId, [String(view.conversationID)])
     }
     return this.viewOf(stored, sender)
+  }
+
+  /**
+   * A merged forward travels without its messages, as the service keeps large ones: the receiver
+   * gets a `downloadKey` and fetches them with `downloadMergerMessage`.
+   */
+  private keepMergedList(payload: Json): Json {
+    const list = Array.isArray(payload.messageList) ? payload.messageList.map(simplified) : []
+    if (!list.length) return payload
+    const downloadKey = `merger-${this.seq}-${Math.floor(Math.random() * 1e9).toString(36)}`
+    this.mergers.set(downloadKey, list)
+    return { ...payload, messageList: [], downloadKey }
   }
 
   private conversationsChanged(userId: string, ids?: string[]): void {
@@ -439,12 +820,13 @@ export class ChatWorld {
       isPeerRead: view.isPeerRead === true,
       nick: view.nick ?? '',
       nameCard: view.nameCard ?? '',
-      messageForShow: view.type === TYPES.MSG_TEXT ? String((view.payload as Json)?.text ?? '') : '',
+      messageForShow: showText(view),
       revoker: view.revoker ?? '',
     }
   }
 
   conversationsOf(userId: string): Json[] {
+    this.ensureSeeded()
     const out: Json[] = []
     for (const [key, list] of this.messages) {
       const visible = list.filter((m) => !m.hiddenFor.has(userId))
@@ -470,7 +852,7 @@ export class ChatWorld {
         conversationID,
         unreadCount: st.unreadCount,
         lastMessage: this.lastMessageOf(this.viewOf(last, userId)),
-        groupAtInfoList: [],
+        groupAtInfoList: key.startsWith('group:') ? this.atInfoOf(visible, userId, st.unreadCount) : [],
         remark: '',
         isPinned: st.isPinned,
         messageRemindType: st.messageRemindType,
@@ -481,7 +863,34 @@ export class ChatWorld {
         ...extra,
       })
     }
-    return out.sort((x, y) => Number((y.lastMessage as Json).lastTime) - Number((x.lastMessage as Json).lastTime))
+    // Pinned conversations first, as the SDK orders them, then the newest.
+    return out.sort(
+      (x, y) =>
+        Number(y.isPinned === true) - Number(x.isPinned === true) ||
+        Number((y.lastMessage as Json).lastTime) - Number((x.lastMessage as Json).lastTime) ||
+        Number((y.lastMessage as Json).lastSequence) - Number((x.lastMessage as Json).lastSequence),
+    )
+  }
+
+  /** The mentions of `userId` among the unread messages of a group conversation. */
+  private atInfoOf(visible: Stored[], userId: string, unread: number): Json[] {
+    const out: Json[] = []
+    if (unread <= 0) return out
+    const incoming = visible.filter((s) => s.msg.from !== userId && !s.msg.isRevoked).slice(-unread)
+    for (const s of incoming) {
+      const at = Array.isArray(s.msg.atUserList) ? (s.msg.atUserList as unknown[]).map(String) : []
+      const me = at.includes(userId)
+      const all = at.includes(TYPES.MSG_AT_ALL)
+      if (!me && !all) continue
+      out.push({
+        from: s.msg.from,
+        groupID: s.msg.to,
+        topicID: '',
+        messageSequence: s.msg.sequence,
+        atTypeArray: [me && all ? TYPES.CONV_AT_ALL_AT_ME : me ? TYPES.CONV_AT_ME : TYPES.CONV_AT_ALL],
+      })
+    }
+    return out
   }
 
   private groupView(g: WorldGroup, viewer?: string): Json {
@@ -502,7 +911,13 @@ export class ChatWorld {
       inviteOption: g.inviteOption,
       groupCustomField: Object.entries(g.customInfo).map(([key, value]) => ({ key, value })),
       selfInfo: self
-        ? { role: self.role, nameCard: self.nameCard, muteTime: Math.max(0, Math.ceil((self.muteUntil - this.now()) / 1000)), messageRemindType: TYPES.MSG_REMIND_ACPT_AND_NOTE }
+        ? {
+            role: self.role,
+            nameCard: self.nameCard,
+            joinTime: self.joinTime,
+            muteTime: Math.max(0, Math.ceil((self.muteUntil - this.now()) / 1000)),
+            messageRemindType: this.state(String(viewer), `GROUP${g.groupID}`).messageRemindType,
+          }
         : {},
     }
   }
@@ -576,11 +991,68 @@ export class ChatWorld {
       applicantAvatar: u.avatar,
       groupID: a.groupID,
       groupName: g?.name ?? '',
-      applicationType: 0,
+      applicationType: a.applicationType ?? 0,
       userID: '',
       note: a.note,
       addTime: a.addTime,
     }
+  }
+
+  private statusRefusals(ids: string[]): Json[] {
+    return ids.map((userID) => ({ userID, code: 72001, message: STATUS_UNSUPPORTED_MESSAGE }))
+  }
+
+  /** Revokes a stored message and tells every party (all their devices but the one that asked). */
+  private markRevoked(s: Stored, by: string, source?: WorldSession): void {
+    s.msg.isRevoked = true
+    s.msg.revoker = by
+    const who = this.ensureUser(by)
+    s.msg.revokerInfo = { userID: by, nick: who.nick, avatar: who.avatar }
+    for (const userId of this.recipientsOf(s.msg)) {
+      const view = this.viewOf(s, userId)
+      for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_REVOKED, [view])
+      this.conversationsChanged(userId, [String(view.conversationID)])
+    }
+  }
+
+  /** Changes a stored message and tells every party (all their devices but the one that asked). */
+  private applyModify(s: Stored, payload: unknown, cloudCustomData: unknown, source?: WorldSession): void {
+    if (payload !== undefined && payload !== null) s.msg.payload = payload
+    if (cloudCustomData !== undefined) s.msg.cloudCustomData = cloudCustomData
+    s.msg.isModified = true
+    for (const userId of this.recipientsOf(s.msg)) {
+      const view = this.viewOf(s, userId)
+      for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_MODIFIED, [view])
+      this.conversationsChanged(userId, [String(view.conversationID)])
+    }
+  }
+
+  private emptyConversation(userId: string, conversationID: string): Json | null {
+    const st = this.state(userId, conversationID)
+    const common = {
+      conversationID,
+      unreadCount: 0,
+      lastMessage: {},
+      groupAtInfoList: [],
+      remark: '',
+      isPinned: st.isPinned,
+      messageRemindType: st.messageRemindType,
+      markList: [],
+      customData: '',
+      conversationGroupList: [],
+      draftText: st.draftText,
+    }
+    if (conversationID.startsWith('GROUP')) {
+      const g = this.groups.get(conversationID.slice(5))
+      if (!g || !g.members.has(userId)) return null
+      return { ...common, type: TYPES.CONV_GROUP, groupProfile: this.groupView(g, userId), userProfile: {} }
+    }
+    if (conversationID.startsWith('C2C')) {
+      const peer = this.users.get(conversationID.slice(3))
+      if (!peer) return null
+      return { ...common, type: TYPES.CONV_C2C, userProfile: { ...peer }, groupProfile: {} }
+    }
+    return null
   }
 
   private readonly handlers: Record<string, Handler> = {
@@ -639,27 +1111,21 @@ export class ChatWorld {
       } else if (this.now() - Number(s.msg.time) * 1000 > REVOKE_LIMIT_MS) {
         throw new WorldError(20016, 'revoke time limit exceeded')
       }
-      s.msg.isRevoked = true
-      s.msg.revoker = me
-      for (const userId of this.recipientsOf(s.msg)) {
-        const view = this.viewOf(s, userId)
-        this.emitUser(userId, EVENT.MESSAGE_REVOKED, [view])
-        this.conversationsChanged(userId, [String(view.conversationID)])
-      }
+      this.markRevoked(s, me, session)
       return { message: this.viewOf(s, me) }
     },
     modifyMessage: (session, [message]) => {
       const m = (message ?? {}) as Json
       const s = this.stored(m)
       if (s.msg.isRevoked) throw new WorldError(20023, 'message already revoked')
-      if (m.payload !== undefined) s.msg.payload = m.payload
-      if (m.cloudCustomData !== undefined) s.msg.cloudCustomData = m.cloudCustomData
-      s.msg.isModified = true
-      for (const userId of this.recipientsOf(s.msg)) {
-        if (userId === session.userId) continue
-        this.emitUser(userId, EVENT.MESSAGE_MODIFIED, [this.viewOf(s, userId)])
+      const me = String(session.userId)
+      if (s.msg.from !== me) {
+        // Only administrators change others' messages (the administrator's revoke is such a change).
+        const g = s.msg.conversationType === TYPES.CONV_GROUP ? this.groups.get(String(s.msg.to)) : undefined
+        if (!g || (g.members.get(me)?.role ?? 'Member') === 'Member') throw new WorldError(10007, 'no permission')
       }
-      return { message: this.viewOf(s, String(session.userId)) }
+      this.applyModify(s, m.payload, m.cloudCustomData, session)
+      return { message: this.viewOf(s, me) }
     },
     deleteMessage: (session, [list]) => {
       const me = String(session.userId)
@@ -685,14 +1151,32 @@ export class ChatWorld {
       return { messageList: page, nextReqMessageID: start > 0 ? String(all[start].msg.ID) : '', isCompleted: start === 0 }
     },
     downloadMergerMessage: (_session, [message]) => {
-      const payload = ((message ?? {}) as Json).payload as Json | undefined
-      return Array.isArray(payload?.messageList) ? payload.messageList : []
+      // Answers the merged message with its messages filled in, as the SDK does after the download.
+      const m = (message ?? {}) as Json
+      const payload = (m.payload ?? {}) as Json
+      const key = String(payload.downloadKey ?? '')
+      if (!key) return { ...m, payload: { ...payload, messageList: Array.isArray(payload.messageList) ? payload.messageList : [] } }
+      const list = this.mergers.get(key)
+      if (!list) throw new WorldError(20022, 'merged messages not found')
+      return { ...m, payload: { ...payload, messageList: list } }
     },
     translateText: (_session, [opts]) => {
-      const list = Array.isArray((opts as Json)?.sourceTextList) ? ((opts as Json).sourceTextList as unknown[]) : []
-      return { translatedTextList: Object.fromEntries(list.map((t) => [String(t), String(t)])) }
+      // A fixed rule, so that tests know the answer: the target language in brackets before the text.
+      const o = (opts ?? {}) as Json
+      const list = Array.isArray(o.sourceTextList) ? o.sourceTextList.map(String) : []
+      const target = String(o.targetLanguage ?? 'zh') || 'zh'
+      return { translatedTextList: list.map((t) => translationOf(t, target)) }
     },
-    convertVoiceToText: () => ({ result: '' }),
+    convertVoiceToText: (_session, [opts]) => {
+      const message = ((opts ?? {}) as Json).message as Json | undefined
+      const id = String(message?.ID ?? '')
+      const known = this.transcripts.get(id)
+      if (known !== undefined) return { result: known }
+      const stored = this.byId.get(id)
+      const payload = ((stored?.msg ?? message)?.payload ?? {}) as Json
+      if ((stored?.msg ?? message)?.type !== TYPES.MSG_AUDIO) throw new WorldError(20001, 'not a voice message')
+      return { result: `语音内容（${Math.max(1, Number(payload.second) || 1)}秒）` }
+    },
     setMessageRead: (session, [opts]) => {
       const me = String(session.userId)
       const id = String(((opts ?? {}) as Json).conversationID ?? '')
@@ -743,21 +1227,56 @@ export class ChatWorld {
       const s = this.stored(o.message)
       const g = this.group(s.msg.to)
       const others = [...g.members.keys()].filter((u) => u !== s.msg.from)
-      const read = others.filter((u) => s.readBy.has(u))
-      const unread = others.filter((u) => !s.readBy.has(u))
-      return { messageID: s.msg.ID, readUserIDList: Number(o.filter) === 0 ? read : [], unreadUserIDList: Number(o.filter) === 1 ? unread : [], cursor: '', isCompleted: true }
+      const wanted = Number(o.filter) === 1 ? others.filter((u) => !s.readBy.has(u)) : others.filter((u) => s.readBy.has(u))
+      const start = Math.max(0, Number(o.cursor) || 0)
+      const count = Math.min(Math.max(Number(o.count) || 100, 1), 100)
+      const ids = wanted.slice(start, start + count)
+      const done = start + count >= wanted.length
+      return {
+        messageID: s.msg.ID,
+        readUserIDList: Number(o.filter) === 1 ? [] : ids,
+        unreadUserIDList: Number(o.filter) === 1 ? ids : [],
+        cursor: done ? '' : String(start + count),
+        isCompleted: done,
+      }
     },
 
     // Conversations
-    getConversationList: (session) => ({ conversationList: this.conversationsOf(String(session.userId)), isSyncCompleted: true }),
-    getConversationProfile: (session, [id]) => {
-      const c = this.conversationsOf(String(session.userId)).find((x) => x.conversationID === id)
-      if (!c) throw new WorldError(6017, 'conversation does not exist')
-      return { conversation: c }
+    getConversationList: (session, [opts]) => {
+      const all = this.conversationsOf(String(session.userId))
+      const o = (opts && typeof opts === 'object' && !Array.isArray(opts) ? opts : {}) as Json
+      if (Array.isArray(opts)) {
+        const ids = opts.map(String)
+        return { conversationList: all.filter((c) => ids.includes(String(c.conversationID))), isSyncCompleted: true }
+      }
+      // Pages by cursor (the last conversation id of the previous page) and count.
+      const cursor = String(o.nextReqMessageID ?? o.cursor ?? '')
+      const start = cursor ? all.findIndex((c) => c.conversationID === cursor) + 1 : 0
+      const count = Number(o.count) > 0 ? Math.floor(Number(o.count)) : all.length
+      const page = all.slice(start, start + count)
+      const finished = start + count >= all.length
+      return {
+        conversationList: page,
+        isSyncCompleted: true,
+        nextReqMessageID: finished || !page.length ? '' : String(page[page.length - 1].conversationID),
+        isFinished: finished,
+      }
+    },
+    getConversationProfile: (session, [arg]) => {
+      const me = String(session.userId)
+      const id = String(typeof arg === 'string' ? arg : ((arg ?? {}) as Json).conversationID ?? '')
+      const c = this.conversationsOf(me).find((x) => x.conversationID === id)
+      if (c) return { conversation: c }
+      // A conversation without messages yet (a chat opened from a profile) still has a profile.
+      const empty = this.emptyConversation(me, id)
+      if (!empty) throw new WorldError(6017, 'conversation does not exist')
+      return { conversation: empty }
     },
     setConversationDraft: (session, [opts]) => {
       const o = (opts ?? {}) as Json
-      this.state(String(session.userId), String(o.conversationID)).draftText = String(o.draftText ?? '')
+      const me = String(session.userId)
+      this.state(me, String(o.conversationID)).draftText = String(o.draftText ?? '')
+      this.conversationsChanged(me, [String(o.conversationID)])
       return {}
     },
     pinConversation: (session, [opts]) => {
@@ -792,6 +1311,7 @@ export class ChatWorld {
       const key = cid.startsWith('GROUP') ? `group:${cid.slice(5)}` : this.c2cKey(me, cid.slice(3))
       for (const s of this.messages.get(key) ?? []) s.hiddenFor.add(me)
       this.state(me, cid).unreadCount = 0
+      this.conversationsChanged(me)
       return {}
     },
 
@@ -817,6 +1337,7 @@ export class ChatWorld {
     },
     getUserStatus: (_session, [opts]) => {
       const ids = ((((opts ?? {}) as Json).userIDList as unknown[] | undefined) ?? []).map(String)
+      if (this.statusUnsupported) return { successUserList: [], failureUserList: this.statusRefusals(ids) }
       return {
         successUserList: ids.map((userID) => {
           const online = this.sessionsOf(userID).length > 0
@@ -827,6 +1348,7 @@ export class ChatWorld {
     },
     subscribeUserStatus: (session, [opts]) => {
       const ids = ((((opts ?? {}) as Json).userIDList as unknown[] | undefined) ?? []).map(String)
+      if (this.statusUnsupported) return { failureUserList: this.statusRefusals(ids) }
       const set = this.statusSubscribers.get(String(session.userId)) ?? new Set<string>()
       for (const id of ids) set.add(id)
       this.statusSubscribers.set(String(session.userId), set)
@@ -834,6 +1356,7 @@ export class ChatWorld {
     },
     unsubscribeUserStatus: (session, [opts]) => {
       const ids = (((opts ?? {}) as Json).userIDList as unknown[] | undefined)?.map(String)
+      if (this.statusUnsupported) return { failureUserList: this.statusRefusals(ids ?? []) }
       const set = this.statusSubscribers.get(String(session.userId))
       if (set) for (const id of ids ?? [...set]) set.delete(id)
       return { failureUserList: [] }
@@ -1079,11 +1602,19 @@ export class ChatWorld {
       const pending = g.applications.find((a) => a.applicant === applicant)
       if (!pending) throw new WorldError(10024, 'application already handled')
       g.applications = g.applications.filter((a) => a !== pending)
-      if (String(o.handleAction) === 'Agree') {
+      const agreed = String(o.handleAction) === 'Agree'
+      if (agreed) {
         this.addMember(g, applicant)
         this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_MBR_JOIN, operatorID: applicant, userIDList: [applicant], memberList: [{ userID: applicant, nick: this.ensureUser(applicant).nick }] })
         this.groupsChanged([applicant])
       }
+      // The applicant learns the answer from a system notice (2 approved, 3 refused).
+      this.injectSystemNotice(applicant, {
+        operationType: agreed ? 2 : 3,
+        operatorID: me,
+        groupProfile: { groupID: g.groupID, name: g.name, type: g.type },
+        handleMessage: String(o.handleMessage ?? ''),
+      })
       return { group: this.groupView(g, me) }
     },
 
@@ -1099,12 +1630,18 @@ export class ChatWorld {
         const key = id.startsWith('GROUP') ? `group:${id.slice(5)}` : this.c2cKey(me, id.slice(3))
         const hits = (this.messages.get(key) ?? []).filter((s) => {
           if (s.hiddenFor.has(me) || s.msg.isRevoked) return false
-          const text = String(((s.msg.payload ?? {}) as Json).text ?? '').toLowerCase()
+          const payload = (s.msg.payload ?? {}) as Json
+          const text = `${String(payload.text ?? '')}\n${String(payload.fileName ?? '')}\n${String(payload.description ?? '')}`.toLowerCase()
           return words.some((w) => text.includes(w))
         })
-        if (hits.length) results.push({ conversationID: id, messageCount: hits.length, messageList: hits.map((s) => this.viewOf(s, me)) })
+        if (hits.length) results.push({ conversationID: id, messageCount: hits.length, messageList: hits.reverse().map((s) => this.viewOf(s, me)) })
       }
-      return { totalCount: results.reduce((n, r) => n + Number(r.messageCount), 0), searchResultList: results, cursor: '' }
+      // Pages of conversations: the cursor is the position of the next one.
+      const start = Math.max(0, Number(o.cursor) || 0)
+      const count = Math.min(Math.max(Number(o.count) || 20, 1), 100)
+      const page = results.slice(start, start + count)
+      const next = start + count < results.length ? String(start + count) : ''
+      return { totalCount: results.reduce((n, r) => n + Number(r.messageCount), 0), searchResultList: page, cursor: next }
     },
     searchCloudUsers: (_session, [opts]) => {
       const words = ((((opts ?? {}) as Json).keywordList as unknown[] | undefined) ?? []).map((w) => String(w).toLowerCase())

@@ -23,6 +23,14 @@ export function register(api: StandinApi): void {
     return state.failRules.length
   })
 
+  /** {path, method?, times?}: the next matching request(s) are applied, then the connection drops unanswered. */
+  api.control('lose-answer', (body) => {
+    const path = String(body.path ?? '')
+    if (!path.startsWith('/')) throw new Error('path is required')
+    state.loseRules.push({ path, method: body.method === undefined ? undefined : String(body.method), times: Math.max(1, Number(body.times ?? 1)) })
+    return state.loseRules.length
+  })
+
   /** {mode, times?}: how the next encrypted answers are sent (times 0 = until changed). */
   api.control('response-encryption', (body) => {
     const mode = String(body.mode ?? 'normal') as ResponseEncryptionMode

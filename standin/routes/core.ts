@@ -94,7 +94,17 @@ export function register(api: StandinApi): void {
     return ok(tokens)
   })
 
-  api.route('GET', '/app/user/getInfo', (ctx) => ok(userInfo(ctx.user as StandinUser)), { auth: true })
+  // The wallet area adds the balance and the wallet state to the record.
+  api.route(
+    'GET',
+    '/app/user/getInfo',
+    (ctx) => {
+      const user = ctx.user as StandinUser
+      const wallet = api.state.services.get('walletUserInfo') as ((user: StandinUser) => Record<string, unknown>) | undefined
+      return ok({ ...userInfo(user), ...(wallet ? wallet(user) : {}) })
+    },
+    { auth: true },
+  )
 
   // ---- Application settings ----
 

@@ -1,5 +1,5 @@
 // Account-security endpoints of the stand-in: the verification policy, codes for the bound phone, phone,
-// login password and fund password changes, the wallet state the security page reads, and the account
+// login password and fund password changes, and the account
 // cancellation with its review. Codes for a new phone come from the sign-in area's SMS route.
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { readFixture, type StandinState, type StandinUser } from '../state'
@@ -28,7 +28,6 @@ interface SecurityArea {
   policy: Record<string, string>
   codes: BoundCode[]
   cancels: Map<string, CancelApplication>
-  wallets: Map<string, Record<string, unknown>>
 }
 
 const DEFAULT_POLICY = {
@@ -39,10 +38,8 @@ const DEFAULT_POLICY = {
   forgotFundPasswordVerifyMode: 'sms',
 }
 
-const DEFAULT_WALLET = { walletEnabled: false, walletStatus: '', fundPasswordSet: false, kycStatus: '', kycPhotoRequired: true }
-
 function seed(): SecurityArea {
-  return { policy: { ...DEFAULT_POLICY }, codes: [], cancels: new Map(), wallets: new Map() }
+  return { policy: { ...DEFAULT_POLICY }, codes: [], cancels: new Map() }
 }
 
 function area(state: StandinState): SecurityArea {
@@ -172,10 +169,6 @@ export function register(api: StandinApi): void {
     { auth: true },
   )
 
-  api.route('GET', '/app/wallet/status', (ctx) => ok({ ...DEFAULT_WALLET, fundPasswordSet: Boolean(userOf(ctx).fundPassword), ...(security.wallets.get(userOf(ctx).id) ?? {}) }), {
-    auth: true,
-  })
-
   // ---- Cancellation ----
 
   api.route(
@@ -225,14 +218,6 @@ export function register(api: StandinApi): void {
     return { ...security.policy }
   })
 
-  api.control('wallet-status', (input) => {
-    const userId = text(input.userId)
-    if (!state.findUser(userId)) throw new Error(`unknown user ${userId}`)
-    const record = input.status && typeof input.status === 'object' ? (input.status as Record<string, unknown>) : {}
-    security.wallets.set(userId, record)
-    return record
-  })
-
   api.control('cancel-decide', (input) => {
     const application = security.cancels.get(text(input.userId))
     if (!application) throw new Error('no cancellation application')
@@ -254,7 +239,6 @@ export function register(api: StandinApi): void {
     user.password = original.password
     user.fundPassword = original.fundPassword
     security.cancels.delete(userId)
-    security.wallets.delete(userId)
     security.policy = { ...DEFAULT_POLICY }
     return { phone: user.phone }
   })

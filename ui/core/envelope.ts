@@ -18,13 +18,31 @@ export interface ApiPage<T> {
 export class ApiError extends Error {
   readonly code: number
   readonly forbidden: boolean
+  /** The request left but no answer came back (network failure, time-out): the server may have applied
+   *  it. A money operation reloads what it changed before it lets the user try again. */
+  readonly outcomeUnknown: boolean
 
-  constructor(message: string, code = -1) {
+  constructor(message: string, code = -1, options: { outcomeUnknown?: boolean } = {}) {
     super(message)
     this.name = 'ApiError'
     this.code = Number.isFinite(code) ? code : -1
     this.forbidden = this.code === 403
+    this.outcomeUnknown = options.outcomeUnknown === true
   }
+}
+
+/** Whether a failure left it open if the server applied the request. */
+export function isOutcomeUnknown(error: unknown): boolean {
+  if (error instanceof ApiError) return error.outcomeUnknown
+  return isTransportFailure(error)
+}
+
+// The REST client's transport failures: an HttpError without an answer (ERR_NETWORK, ECONNABORTED).
+function isTransportFailure(error: unknown): boolean {
+  if (typeof error !== 'object' || error === null) return false
+  const candidate = error as { name?: unknown; response?: unknown; code?: unknown; kind?: unknown }
+  if (candidate.name === 'HttpError' && !candidate.response) return true
+  return candidate.kind === 'network' || candidate.kind === 'timeout'
 }
 
 /** The staff workbench's name for the same error type. */
@@ -194,6 +212,7 @@ export function toApiError(error: unknown, fallback: string): ApiError {
     const status = typeof response.status === 'number' && response.status > 0 ? response.status : -1
     return new ApiError(message, bodyCode > 0 ? bodyCode : status)
   }
+  if (isTransportFailure(error)) return new ApiError(fallback, -1, { outcomeUnknown: true })
   const message = typeof error === 'string' ? error.trim() : error instanceof Error ? error.message.trim() : text(candidate.message)
   if (!message || isTransportText(message)) return new ApiError(fallback)
   return new ApiError(message)

@@ -21,6 +21,17 @@ export const SHORTCUT_SETTINGS_UPDATED_EVENT = 'bv:shortcut-settings-updated'
 export const NOTIFICATION_SOUND_SETTINGS_UPDATED_EVENT = 'bv:notification-sound-settings-updated'
 export const AUDIO_DEVICE_SETTINGS_UPDATED_EVENT = 'bv:audio-recording-device-settings-updated'
 export const AUDIO_CATALOG_REFRESH_REQUESTED_EVENT = 'bv:audio-recording-device-catalog-refresh-requested'
+export const AUDIO_CATALOG_UPDATED_EVENT = 'bv:audio-recording-device-catalog-updated'
+/** Message grouping of the conversation list changed: a plain DOM event here, the list in the shell event. */
+export const MESSAGE_GROUPING_UPDATED_EVENT = 'bv:message-grouping-updated'
+/** Window behaviour on close (Windows only); shell event only. */
+export const WINDOW_BEHAVIOR_UPDATED_EVENT = 'bv:window-behavior-updated'
+/** An authorisation or mini-program record changed in some window; {key, value}. */
+export const WEB_AUTHORIZATION_UPDATED_EVENT = 'bv:web-authorization-store-updated'
+/** Youth mode was turned on or off; {enabled}. Shell event to every window. */
+export const MINOR_MODE_STATUS_EVENT = 'bv:minor-mode-status'
+/** A window without the youth-mode host asks the main window to open the youth-mode page. */
+export const MINOR_MODE_OPEN_REQUEST_EVENT = 'bv:minor-mode-open-request'
 /** A part of the contacts changed and the home view refreshes that scope. */
 export const CONTACT_REFRESH_REQUESTED_EVENT = 'bv:contact-refresh-requested'
 export const OPEN_DETAIL_SHEET_EVENT = 'bv:open-detail-sheet'

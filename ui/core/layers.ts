@@ -2,6 +2,7 @@
 export const Z_LAYER = Object.freeze({
   splash: 999,
   reloginMask: 1200,
+  youthModePage: 1900,
   dangerConfirm: 2000,
   reportDialog: 2000,
   workbenchDialog: 2000,
@@ -10,6 +11,7 @@ export const Z_LAYER = Object.freeze({
   fundPassword: 2100,
   privacyConsent: 3000,
   rewardAnimation: 3000,
+  youthLock: 4800,
   lockScreen: 5000,
   toast: 10000,
 })

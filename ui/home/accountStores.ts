@@ -1,12 +1,17 @@
 // Every per-account store registers its reset here (see accountResets.ts). Imported once by the home
 // view; later areas add their stores to this list.
 import { resetCommunityUnreadState } from '@/community/communityRepository'
+import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { serviceTagStore } from '@/market/serviceTagStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { groupKinds } from '@/im/groupKinds'
+import { imService } from '@/im/imService'
+import { youthModeStore } from '@/me/youth/youthModeStore'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
+import { connectHomeChatOperations } from './homeChatOperations'
 import { resetStatusState } from './statusRefresh'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
@@ -16,3 +21,10 @@ registerAccountReset('serviceTags', 'full', () => serviceTagStore.clear())
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
+registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
+registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
+
+registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
+registerAccountReset('contacts', 'full', resetContactsSession)
+
+connectHomeChatOperations()

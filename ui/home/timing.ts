@@ -36,23 +36,9 @@ export class RebuildScheduler {
   }
 }
 
-export type ContactScope = 'friends' | 'blocks' | 'groups' | 'care' | 'conversations' | 'online-status' | 'total-unread'
-
-export const CONTACT_SCOPES: readonly ContactScope[] = ['friends', 'blocks', 'groups', 'care', 'conversations', 'online-status', 'total-unread']
-
-export interface ContactRefreshRequest {
-  scopes: ContactScope[]
-  delayMs: number
-}
-
-/** The known scopes of a request (all seven when none is known) and its delay (120 by default, at least 40). */
-export function readContactRefreshRequest(detail: unknown): ContactRefreshRequest {
-  const o = detail && typeof detail === 'object' ? (detail as Record<string, unknown>) : {}
-  const asked = Array.isArray(o.scopes) ? o.scopes : []
-  const scopes = CONTACT_SCOPES.filter((scope) => asked.includes(scope))
-  const delay = typeof o.delayMs === 'number' && Number.isFinite(o.delayMs) ? o.delayMs : 120
-  return { scopes: scopes.length ? scopes : [...CONTACT_SCOPES], delayMs: Math.max(40, Math.floor(delay)) }
-}
+// The contact refresh request's rules belong to the contacts area; the home view reads them from there.
+export { CONTACT_SCOPES, readContactRefreshRequest } from '@/contacts/contactRefresh'
+export type { ContactRefreshRequest, ContactScope } from '@/contacts/types'
 
 /** Status ids worth asking about: no empty ids, no local row ids ("conv-", "friend-", "group-"), no blanks. */
 export function statusIds(ids: readonly string[]): string[] {

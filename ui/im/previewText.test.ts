@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { mergedSource } from './fields'
 import { resolveGroupMessagePreview } from './previewText'
+import { normalizeChatMessage } from './records'
 
 const tip = (payload: object, extra: object = {}) => {
   const message = { type: 'TIMGroupTipElem', conversationID: 'GROUPg', payload, ...extra }
@@ -27,5 +28,32 @@ describe('group tip previews', () => {
     expect(tip({}, { messageForShow: '群提示' })).toBe('群提示')
     expect(tip({ operationType: 2, operatorID: 'o' }, { messageForShow: '[群提示消息]' })).toBe('o退出群聊')
     expect(tip({}, { messageForShow: '阿九修改了群头像为 https://img/a.png' })).toBe('阿九修改了群头像')
+  })
+})
+
+describe('message previews', () => {
+  const ctx = { loginUserId: 'me' }
+  it.each([
+    [
+      'an administrator revoke seen by its sender',
+      { conversationID: 'GROUPg', from: 'me', type: 'TIMTextElem', isRevoked: true, payload: { text: 'x' }, cloudCustomData: '{"isRevoke":true,"revokeByAdmin":true}' },
+      '管理员撤回了一条消息',
+    ],
+    ['a message still uploading', { conversationID: 'C2Cbob', from: 'me', type: 'TIMImageElem', status: 'unSend', payload: {} }, '发送中… [图片]'],
+    ['a two-line location', { conversationID: 'C2Cbob', from: 'bob', type: 'TIMLocationElem', payload: { description: '\n  人民广场 \n上海市黄浦区' } }, '[位置] 人民广场'],
+    ['a text with an address between words', { conversationID: 'C2Cbob', from: 'bob', type: 'TIMTextElem', payload: { text: '看看 https://a.b/c?d=1 这个' } }, '看看 这个'],
+  ])('%s', (_n, raw, expected) => {
+    expect(normalizeChatMessage(raw, ctx)?.previewText).toBe(expected)
+  })
+
+  it('keeps the tip of a group renamed to words that read like a creation note', () => {
+    const renamed = {
+      conversationID: 'GROUPg',
+      type: 'TIMGroupTipElem',
+      payload: { operationType: 6, operatorID: '群主', groupChangeInfoList: [{ type: 3, value: '群聊创建指南' }] },
+    }
+    expect(normalizeChatMessage(renamed, ctx)?.previewText).toBe('群主修改群名称为 群聊创建指南')
+    const created = { conversationID: 'GROUPg', type: 'TIMGroupTipElem', messageForShow: '老王创建群聊', payload: { operationType: 1 } }
+    expect(normalizeChatMessage(created, ctx)).toBeNull()
   })
 })

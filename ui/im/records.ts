@@ -31,6 +31,8 @@ import {
   isOwnMessage,
   resolveChatMessageText,
   resolveConversationPreviewBody,
+  tipOperationType,
+  tipSourceOf,
 } from './previewText'
 import { saysGroupCreated } from './textRules'
 
@@ -419,6 +421,17 @@ function customDataOf(message: AnyRecord, payload: AnyRecord): string {
     payloadText(fieldOf(message, 'data'))
 }
 
+/**
+ * A tip saying that a group was created is dropped (the custom created-tip shows instead). Profile
+ * and member changes are never dropped by their wording: a group renamed to a name containing those
+ * words keeps its rename tip.
+ */
+function hidesAsGroupCreated(message: AnyRecord, source: AnyRecord, text: string): boolean {
+  if (!saysGroupCreated(text)) return false
+  const operation = tipOperationType(tipSourceOf(message, source))
+  return operation !== 6 && operation !== 7
+}
+
 export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatMessage | null {
   if (!isRecord(raw)) return null
   const message = raw
@@ -466,7 +479,7 @@ export function normalizeChatMessage(raw: unknown, ctx: NormalizeContext): ChatM
   } else {
     previewText = resolveConversationPreviewBody(ctxPreview)
     text = resolveChatMessageText(ctxPreview, previewText)
-    if ((type === 'TIMGroupTipElem' || type === 'TIMGroupSystemNoticeElem') && saysGroupCreated(`${previewText} ${text}`)) {
+    if ((type === 'TIMGroupTipElem' || type === 'TIMGroupSystemNoticeElem') && hidesAsGroupCreated(message, source, `${previewText} ${text}`)) {
       return null
     }
   }

@@ -2,11 +2,11 @@
 // mode, the ranking popover's delays, the ticker and banner, "找客服" and the favourite toggle.
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { ref } from 'vue'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { reportRepository, type BlackroomRecord } from '@/core/repositories/reportRepository'
 import { resetToastsForTests, toast } from '@/core/toast'
-import { youthModeStore } from '@/me/youth/youthModeStore'
 import { orderQuoteRepository, type OrderQuote } from '@/orders/orderQuoteRepository'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { findCustomerService } from './customerServiceEntry'
@@ -20,6 +20,13 @@ import { PROVIDER_PAGE_KEY_PREFIX } from './providerPageCache'
 import { publicProviderRepository } from './publicProviderRepository'
 import { readPublicProvider } from './providerRecords'
 import type { ProviderPageQuery } from './types'
+
+// Youth mode as a switch the tests flip; its real store follows the server's status.
+const youth = vi.hoisted(() => ({ restricted: null as unknown as { value: boolean } }))
+vi.mock('@/me/youth/youthModeStore', () => {
+  youth.restricted = ref(false)
+  return { youthModeStore: { restricted: youth.restricted } }
+})
 
 // The animations are the player's business; here they only need a place.
 const global = { stubs: { LottieIcon: true } }
@@ -37,7 +44,7 @@ beforeEach(() => {
   localStorage.clear()
   resetToastsForTests()
   resetGameCatalogForTests()
-  youthModeStore.reset()
+  youth.restricted.value = false
   storage.set(StorageKeys.activeUserId, 'U1')
   vi.spyOn(gameCatalogService, 'fetchEnabled').mockResolvedValue([])
   vi.spyOn(publicProviderRepository, 'filterableBadges').mockResolvedValue([])
@@ -97,13 +104,13 @@ describe('masters pane', () => {
     await pane.find('[aria-label="服务类型"] button:nth-child(3)').trigger('click')
     await flushPromises()
     expect(page).toHaveBeenLastCalledWith(expect.objectContaining({ serviceType: 'COACHING' }))
-    youthModeStore.restricted.value = true
+    youth.restricted.value = true
     await flushPromises()
     expect(pane.find('[data-testid="masters-youth-gate"]').text()).toContain('青少年模式下暂不开放此功能')
     expect(pane.find('.masters-filter').exists()).toBe(false)
     expect(pane.find('[data-testid="masters-search"]').attributes('readonly')).toBeDefined()
     const calls = page.mock.calls.length
-    youthModeStore.restricted.value = false
+    youth.restricted.value = false
     await flushPromises()
     expect(page).toHaveBeenCalledTimes(calls + 1)
     expect(page).toHaveBeenLastCalledWith(expect.objectContaining({ serviceType: '', pageNum: 1 }))

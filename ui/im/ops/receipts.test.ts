@@ -1,0 +1,93 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import type { ChatMessage } from '../records'
+import type { ImService } from '../imService'
+import type { ReadReceiptContext } from './types'
+import { createTestWorld, disposeTestWorld, settle, type TestWorld } from './testWorld'
+
+let t: TestWorld
+
+beforeEach(() => {
+  vi.useFakeTimers()
+  t = createTestWorld()
+})
+
+afterEach(() => {
+  vi.useRealTimers()
+  disposeTestWorld()
+})
+
+/** Bob holds three messages from Alice that want receipts, as the chat view keeps their SDK objects. */
+async function bobWithThree(): Promise<{ bob: ImService; context: ReadReceiptContext; held: Record<string, unknown>[] }> {
+  const alice = await t.signIn('alice')
+  const bob = await t.signIn('bob')
+  const received: ChatMessage[] = []
+  bob.setOnMessageReceivedCallback((list) => received.push(...list))
+  for (const text of ['一', '二', '三']) await alice.sendTextMessage({ conversationID: 'C2Cbob', kind: 'c2c', userID: 'bob', text, needReadReceipt: true })
+  await settle(0)
+  const held = received.map((m) => m.sdkMessage as Record<string, unknown>)
+  expect(held).toHaveLength(3)
+  const context: ReadReceiptContext = {
+    isReadStatusEnabled: () => true,
+    isLoggedIn: () => true,
+    loginUserId: () => 'bob',
+    currentConversationId: () => 'C2Calice',
+    getMessages: () => held,
+  }
+  return { bob, context, held }
+}
+
+describe('read receipts', () => {
+  it('makes one call of three messages for three schedules within the delay', async () => {
+    const { bob, context } = await bobWithThree()
+    bob.scheduleSendReadReceipts(context)
+    await settle(100)
+    bob.scheduleSendReadReceipts(context)
+    await settle(100)
+    bob.scheduleSendReadReceipts(context)
+    await settle(199)
+    expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(0)
+    await settle(1)
+    const calls = t.world.calls('sendMessageReadReceipt')
+    expect(calls).toHaveLength(1)
+    expect((calls[0]!.args[0] as unknown[]).length).toBe(3)
+  })
+
+  it('does not acknowledge a message twice, and forgets on logout', async () => {
+    const { bob, context, held } = await bobWithThree()
+    bob.scheduleSendReadReceipts(context, 0)
+    await settle(0)
+    for (const m of held) m.needReadReceipt = true
+    bob.scheduleSendReadReceipts(context, 0)
+    await settle(0)
+    expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(1)
+    bob.clearReadReceiptState()
+    bob.scheduleSendReadReceipts(context, 0)
+    await settle(0)
+    expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(2)
+  })
+
+  it('sends a failed batch again on the next pass', async () => {
+    const { bob, context, held } = await bobWithThree()
+    t.world.failNext('sendMessageReadReceipt', 20004, 'network')
+    bob.scheduleSendReadReceipts(context, 0)
+    await settle(0)
+    expect(held.every((m) => m.needReadReceipt === true)).toBe(true)
+    bob.scheduleSendReadReceipts(context, 0)
+    await settle(0)
+    const calls = t.world.calls('sendMessageReadReceipt')
+    expect(calls).toHaveLength(2)
+    expect((calls[1]!.args[0] as unknown[]).length).toBe(3)
+    expect(held.every((m) => m.needReadReceipt === false)).toBe(true)
+  })
+
+  it.each([
+    ['read status is off', { isReadStatusEnabled: () => false }],
+    ['another conversation is open', { currentConversationId: () => 'C2Ccarol' }],
+    ['the user is signed out', { isLoggedIn: () => false }],
+  ])('sends nothing when %s', async (_n, change) => {
+    const { bob, context } = await bobWithThree()
+    bob.scheduleSendReadReceipts({ ...context, ...change }, 0)
+    await settle(0)
+    expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(0)
+  })
+})
