@@ -1,5 +1,8 @@
+import { flushPromises, mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
-import { heroBackground, parseWeatherAnswer, serviceOrigin, temperatureText, weatherIconUrl } from './weatherWidgetRepository'
+import { runtimeSecretConfig } from '@/core/runtimeConfig'
+import WeatherMiniAppPanel from './WeatherMiniAppPanel.vue'
+import { heroBackground, parseWeatherAnswer, serviceOrigin, temperatureText, weatherIconUrl, weatherWidgetRepository } from './weatherWidgetRepository'
 
 const answer = (results: unknown[]) => JSON.stringify({ success: true, results })
 
@@ -79,10 +82,6 @@ describe('weather answers', () => {
 
 describe('weather panel', () => {
   it('two panels within 120 s make one request', async () => {
-    const { mount, flushPromises } = await import('@vue/test-utils')
-    const { runtimeSecretConfig } = await import('@/core/runtimeConfig')
-    const { weatherWidgetRepository } = await import('./weatherWidgetRepository')
-    const WeatherMiniAppPanel = (await import('./WeatherMiniAppPanel.vue')).default
     runtimeSecretConfig.useConfigForTests({ baseUrls: ['https://api.test'], weatherWidgetHost: 'https://weather.test', weatherIconHost: 'https://icons.test', weatherWidgetKey: '5a1f0c3e-9b7d-4e21-8c4a-2f6d9e0b7a13' })
     weatherWidgetRepository.clearCache()
     const body = JSON.stringify({ success: true, results: [{ UIType: 'main', data: [{ location: '杭州', temperature: '25' }] }] })
