@@ -59,9 +59,8 @@ test('market: the provider sheet shows its tabs, favourites, and "聊一聊" ope
   await expect(sheet.getByRole('tablist', { name: '大神主页分区' }).getByRole('tab')).toHaveText(['陪', '练', '评价', '社区'])
   await sheet.getByTestId('provider-favorite').click()
   await expect(sheet.getByTestId('provider-favorite')).toContainText('取消收藏')
-  await expect(page.getByText('已收藏', { exact: true })).toBeVisible()
-  const posts = await control<LoggedRequest[]>('requests', { path: '/app/provider/favorite', method: 'POST' })
-  expect(posts).toHaveLength(1)
+  // The toast "已收藏" is up for 2 s only; the request and the flipped button are what last.
+  await expect.poll(async () => (await control<LoggedRequest[]>('requests', { path: '/app/provider/favorite', method: 'POST' })).length).toBe(1)
   await sheet.getByRole('tab', { name: '评价' }).click()
   await expect(sheet.getByTestId('provider-review')).toHaveCount(3)
   await sheet.getByRole('button', { name: /查看全部 18 条评价/ }).click()
