@@ -71,7 +71,7 @@ test('market: the provider sheet shows its tabs, favourites, and "聊一聊" ope
   await expect(page.getByTestId('provider-profile').getByText(DEMO2.nickname).first()).toBeVisible()
   await page.getByTestId('provider-profile').getByTestId('provider-chat').click()
   await expect(page.locator('[data-pane="chats"]')).toBeVisible()
-  await expect(page.locator('[data-pane="chats"] [data-testid="placeholder-request"]')).toContainText(`C2C${'1790000000000000002'}`)
+  await expect(page.locator('[data-pane="chats"]')).toContainText(DEMO2.nickname)
 })
 
 test('market: the ranking popover, the full ranking and a two-row rating month without podium', async ({ signedInPage: page, control }) => {

@@ -331,9 +331,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
       if (!options.quiet) console.error(`standin: ${method} ${url.pathname} failed:`, error)
       return send(500, { code: 500, msg: '服务器内部错误' })
     }
-    // The request took effect, but its answer never arrives: the connection drops.
+    // The request took effect, but its answer never arrives: the connection drops in the middle of the
+    // body. (Dropping it before any byte would let a browser resend the request on a fresh connection.)
     if (state.takeLoseRule(method, url.pathname)) {
-      response.socket?.destroy()
+      response.writeHead(200, { 'Content-Type': 'application/json;charset=utf-8', 'Content-Length': '4096' })
+      response.write('{', () => response.socket?.destroy())
       return
     }
     const reply = result instanceof Reply ? result : new Reply(200, result)

@@ -29,9 +29,24 @@ if [[ -f tools/bench-market.ts ]]; then
   npx tsx tools/bench-market.ts || echo "bench: market benchmark failed" >&2
 fi
 
+if [[ -f tools/bench-chat.ts ]]; then
+  echo "bench: tools/bench-chat.ts"
+  npx tsx tools/bench-chat.ts || echo "bench: chat benchmark failed" >&2
+fi
+
 if [[ -f ui/im/bench/normalizeBench.ts ]]; then
   echo "bench: ui/im/bench/normalizeBench.ts"
   npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
+fi
+
+if [[ -f ui/im/bench/opsBench.ts ]]; then
+  echo "bench: ui/im/bench/opsBench.ts"
+  npx tsx ui/im/bench/opsBench.ts || echo "bench: chat operations benchmark failed" >&2
+fi
+
+if [[ -f tools/bench-im-media.ts ]]; then
+  echo "bench: tools/bench-im-media.ts"
+  npx tsx tools/bench-im-media.ts || echo "bench: chat media benchmark failed" >&2
 fi
 
 if [[ -x "$BUILD/orvane" ]]; then

@@ -57,8 +57,24 @@ function mix(a: Rgb, b: Rgb, t: number): Rgb {
   return [0, 1, 2].map((i) => Math.round(a[i] + (b[i] - a[i]) * t)) as Rgb
 }
 
+// The seed draws the same pictures at every reset: drawn once per process.
+const drawn = new Map<string, Uint8Array>()
+
+function once(key: string, draw: () => Uint8Array): Uint8Array {
+  let bytes = drawn.get(key)
+  if (!bytes) {
+    bytes = draw()
+    drawn.set(key, bytes)
+  }
+  return bytes
+}
+
 /** A landscape of soft bands: sky, hills and a sun, in the given colours. */
 export function sceneryPng(width: number, height: number, sky: Rgb, ground: Rgb): Uint8Array {
+  return once(`scenery:${width}:${height}:${sky.join()}:${ground.join()}`, () => drawScenery(width, height, sky, ground))
+}
+
+function drawScenery(width: number, height: number, sky: Rgb, ground: Rgb): Uint8Array {
   const sunX = width * 0.72
   const sunY = height * 0.3
   const sunR = Math.min(width, height) * 0.12

@@ -10,26 +10,29 @@ import type { ChatWorld } from './world'
 export const DEMO1 = '1790000000000000001'
 export const DEMO2 = '1790000000000000002'
 export const DEMO_ACCOUNTS = [DEMO1, DEMO2] as const
-/** The official account: it only sends notices. */
-export const OFFICIAL_ID = '1790000000000000900'
+/** The official account (the platform's user of the same id is marked official): it only sends notices. */
+export const OFFICIAL_ID = '1790000000000001005'
 
 export const GROUP_FREE = 'orvane_free'
 export const GROUP_APPLY = 'orvane_apply'
 export const GROUP_BIG = 'orvane_big'
 export const GROUP_NOTICE = 'orvane_notice'
 
-/** Seeded peers: id, nickname, avatar colour. */
+/**
+ * Seeded peers: id, nickname, avatar colour. They are the platform's demo users (the stand-in's social
+ * fixtures), so that profiles, follows and chats tell of the same people.
+ */
 export const PEERS = [
-  ['1790000000000000101', '小鹿陪玩', '#e57373'],
-  ['1790000000000000102', '阿杰教练', '#64b5f6'],
-  ['1790000000000000103', '夜猫子', '#9575cd'],
-  ['1790000000000000104', '糖糖', '#f06292'],
-  ['1790000000000000105', '老王', '#4db6ac'],
-  ['1790000000000000106', '阿狸', '#ffb74d'],
-  ['1790000000000000107', '北城', '#7986cb'],
-  ['1790000000000000108', '小满', '#81c784'],
-  ['1790000000000000109', '星河工作室', '#ba68c8'],
-  ['1790000000000000110', '南风', '#a1887f'],
+  ['1790000000000001002', '小鹿乱撞', '#e57373'],
+  ['1790000000000001001', '陈澈', '#64b5f6'],
+  ['1790000000000001003', '墨影', '#9575cd'],
+  ['1790000000000001007', '糖不甩', '#f06292'],
+  ['1790000000000001008', '大熊', '#4db6ac'],
+  ['1790000000000001004', '橘子汽水', '#ffb74d'],
+  ['1790000000000001011', '江河', '#7986cb'],
+  ['1790000000000001006', '林风', '#81c784'],
+  ['1790000000000001012', '桃桃', '#ba68c8'],
+  ['1790000000000001009', '雪见', '#a1887f'],
 ] as const
 
 const [P1, P2, P3, P4, P5, P6, P7, P8, P9, P10] = PEERS.map((p) => p[0])
@@ -55,14 +58,18 @@ export function seedDemoWorld(world: ChatWorld): void {
   const picture = (name: string, bytes: Uint8Array, type: string) => world.storeFile(bytes, name, type)
 
   // ---- People ----
-  const avatarOf = (id: string, character: string, colour: string) => picture(`avatar-${id}.svg`, avatarSvg(character, colour), 'image/svg+xml')
+  // A user who already has an avatar (the platform's demo users may come first) keeps it.
+  const avatarOf = (id: string, character: string, colour: string) =>
+    world.users.get(id)?.avatar || picture(`avatar-${id}.svg`, avatarSvg(character, colour), 'image/svg+xml')
   world.registerUser({ userID: DEMO1, nick: '演示用户一', avatar: avatarOf(DEMO1, '一', '#5c6bc0'), selfSignature: '周末常在线，欢迎组队', gender: TYPES.GENDER_MALE, location: '上海' })
   world.registerUser({ userID: DEMO2, nick: '演示用户二', avatar: avatarOf(DEMO2, '二', '#26a69a'), selfSignature: '陪玩 · 教学 · 上分', gender: TYPES.GENDER_FEMALE, location: '杭州' })
-  for (const [id, nick, colour] of PEERS) world.registerUser({ userID: id, nick, avatar: avatarOf(id, nick, colour), selfSignature: `${nick}的签名` })
-  world.registerUser({ userID: OFFICIAL_ID, nick: 'Orvane 官方', avatar: avatarOf(OFFICIAL_ID, 'O', '#ef6c00'), selfSignature: '官方通知' })
+  for (const [id, nick, colour] of PEERS) {
+    world.registerUser({ userID: id, nick, avatar: avatarOf(id, nick, colour), selfSignature: world.users.get(id)?.selfSignature || `${nick}的签名` })
+  }
+  world.registerUser({ userID: OFFICIAL_ID, nick: 'Orvane 官方', avatar: avatarOf(OFFICIAL_ID, 'O', '#ef6c00'), selfSignature: '平台公告与活动' })
   const fillers: string[] = []
   for (let i = 1; i <= BIG_GROUP_FILLERS; i += 1) {
-    const id = `17900000000000002${String(i).padStart(2, '0')}`
+    const id = `17900000000000020${String(i).padStart(2, '0')}`
     world.registerUser({ userID: id, nick: `车队成员${String(i).padStart(2, '0')}`, avatar: '' })
     fillers.push(id)
   }
@@ -98,7 +105,7 @@ export function seedDemoWorld(world: ChatWorld): void {
   world.putGroup({ groupID: GROUP_FREE, name: '开黑交流群', ownerID: DEMO1, type: TYPES.GRP_PUBLIC, joinOption: TYPES.JOIN_OPTIONS_FREE_ACCESS, notification: '每晚八点固定车，迟到自觉补位', introduction: '一起开黑，友善交流', avatar: avatarOf(GROUP_FREE, '黑', '#546e7a'), createTime: Math.floor(ago(9 * DAY) / 1000) })
   world.putMember(GROUP_FREE, DEMO2, 'Admin')
   for (const id of [P1, P3, P4, P5, P6]) world.putMember(GROUP_FREE, id)
-  world.putMember(GROUP_FREE, P4, 'Member', '糖糖·辅助')
+  world.putMember(GROUP_FREE, P4, 'Member', '糖不甩·辅助')
 
   world.putGroup({ groupID: GROUP_APPLY, name: '高手进阶营', ownerID: DEMO2, type: TYPES.GRP_PUBLIC, joinOption: TYPES.JOIN_OPTIONS_NEED_PERMISSION, notification: '入营需审核，请写明段位', introduction: '高段位交流与复盘', avatar: avatarOf(GROUP_APPLY, '营', '#8d6e63'), createTime: Math.floor(ago(8 * DAY) / 1000) })
   for (const id of [P2, P3, P7]) world.putMember(GROUP_APPLY, id)
@@ -120,7 +127,7 @@ export function seedDemoWorld(world: ChatWorld): void {
   const inGroup = (from: string, groupID: string, timeMs: number, payload: Record<string, unknown> | string, type: string = TYPES.MSG_TEXT, atUserList: string[] = []) =>
     world.addHistory({ from, groupID, timeMs, type, payload: typeof payload === 'string' ? textOf(payload) : payload, atUserList })
   const tip = (groupID: string, timeMs: number, payload: Record<string, unknown>) =>
-    world.addHistory({ from: String(payload.operatorID ?? ''), groupID, timeMs, type: TYPES.MSG_GRP_TIP, payload: { groupProfile: { groupID }, ...payload } })
+    world.addHistory({ from: String(payload.operatorID ?? ''), groupID, timeMs, type: TYPES.MSG_GRP_TIP, payload: { groupProfile: { groupID }, operatorInfo: world.operatorInfo(payload.operatorID), ...payload } })
 
   for (const me of DEMO_ACCOUNTS) {
     const other = me === DEMO1 ? DEMO2 : DEMO1
@@ -136,7 +143,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     c2c(P1, me, ago(5 * DAY + 2 * HOUR + shift), '你好呀，今晚有空一起打排位吗？[e:smile]')
     c2c(me, P1, ago(5 * DAY + HOUR + shift), '可以，八点见')
     c2c(P1, me, ago(4 * DAY + shift), imagePayload(0), TYPES.MSG_IMAGE)
-    c2c(P1, me, ago(26 * HOUR + shift), cardPayload('OV10105', '老王', world.users.get(P5)?.avatar ?? ''), TYPES.MSG_CUSTOM)
+    c2c(P1, me, ago(26 * HOUR + shift), cardPayload(P5, '大熊', world.users.get(P5)?.avatar ?? ''), TYPES.MSG_CUSTOM)
     c2c(me, P1, ago(25 * HOUR + shift), '收到，回头加他')
     c2c(P1, me, ago(40 * MINUTE + shift), stickerPayload, TYPES.MSG_CUSTOM)
     world.setConversationState(me, `C2C${P1}`, { isPinned: true, unreadCount: 1 })
@@ -144,7 +151,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     // P2: 40 messages, the newest 30 unread, with two links among them.
     for (let i = 0; i < 10; i += 1) c2c(i % 2 ? me : P2, i % 2 ? P2 : me, ago(3 * DAY - i * 5 * MINUTE + shift), `训练安排第 ${i + 1} 条`)
     for (let i = 0; i < 30; i += 1) {
-      let text = `阿杰教练的第 ${i + 1} 条训练笔记`
+      let text = `陈澈教练的第 ${i + 1} 条训练笔记`
       if (i === 3) text = '攻略见 https://example.com/guide ，地图在 https://example.org/map'
       if (i === 12) text = '见 https://example.com/a。电话 +86 138-0013-8000，日期 2024-05-01'
       if (i === 20) text = '有问题打我电话 13800138000 [e:thumbsup]'
@@ -155,7 +162,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     // P3: a long conversation of 200 messages, all read.
     for (let i = 0; i < 200; i += 1) {
       const mine = i % 3 === 1
-      c2c(mine ? me : P3, mine ? P3 : me, ago(2 * DAY + 4 * HOUR - i * 3 * MINUTE + shift), mine ? `我的第 ${i + 1} 句` : `夜猫子的第 ${i + 1} 句`)
+      c2c(mine ? me : P3, mine ? P3 : me, ago(2 * DAY + 4 * HOUR - i * 3 * MINUTE + shift), mine ? `我的第 ${i + 1} 句` : `墨影的第 ${i + 1} 句`)
     }
 
     // P4: a file and a location.
@@ -174,11 +181,11 @@ export function seedDemoWorld(world: ChatWorld): void {
     // P6 to P10: a few words each, on different days.
     c2c(P6, me, ago(7 * DAY + shift), '上次那局打得真好')
     c2c(me, P6, ago(3 * DAY + 6 * HOUR + shift), imagePayload(1), TYPES.MSG_IMAGE)
-    c2c(P7, me, ago(4 * DAY + 5 * HOUR + shift), '北城在此，需要辅助随时叫我')
-    c2c(P8, me, ago(50 * HOUR + shift), '小满：今天的教学视频已上传 https://example.com/video/42')
-    c2c(P9, me, ago(20 * HOUR + shift), '星河工作室本周接单时间：每天 10:00-22:00')
+    c2c(P7, me, ago(4 * DAY + 5 * HOUR + shift), '江河在此，需要辅助随时叫我')
+    c2c(P8, me, ago(50 * HOUR + shift), '今天的原神攻略视频已上传 https://example.com/video/42')
+    c2c(P9, me, ago(20 * HOUR + shift), '桃桃本周接单时间：每天 10:00-22:00')
     world.setConversationState(me, `C2C${P9}`, { unreadCount: 1 })
-    c2c(me, P10, ago(9 * HOUR + shift), '南风，明天还打吗？')
+    c2c(me, P10, ago(9 * HOUR + shift), '雪见，明天还打吗？')
     c2c(P10, me, ago(8 * HOUR + shift), imagePayload(2), TYPES.MSG_IMAGE)
     world.setConversationState(me, `C2C${P10}`, { unreadCount: 1 })
 
@@ -212,7 +219,7 @@ export function seedDemoWorld(world: ChatWorld): void {
   // The large group: 130 messages, muted with 120 unread for both demo accounts, a mute tip.
   const talkers = [P1, P3, P4, P6, P7, P8, ...fillers.slice(0, 20)]
   for (let i = 0; i < 130; i += 1) inGroup(talkers[i % talkers.length], GROUP_BIG, ago(3 * DAY - i * 25 * MINUTE), `车队消息 ${i + 1}`)
-  tip(GROUP_BIG, ago(20 * MINUTE), { operationType: TYPES.GRP_TIP_MBR_PROFILE_UPDATED, operatorID: P2, userIDList: [P5], memberList: [{ userID: P5, nick: '老王', muteTime: 86400 }] })
+  tip(GROUP_BIG, ago(20 * MINUTE), { operationType: TYPES.GRP_TIP_MBR_PROFILE_UPDATED, operatorID: P2, userIDList: [P5], memberList: [{ userID: P5, nick: '大熊', muteTime: 86400 }] })
   for (const me of DEMO_ACCOUNTS) world.setConversationState(me, `GROUP${GROUP_BIG}`, { unreadCount: 120, messageRemindType: TYPES.MSG_REMIND_ACPT_NOT_NOTE })
 
   // The notice group, muted for all members.

@@ -52,10 +52,9 @@ export function createChatWorldServer(options: ChatWorldServerOptions | ChatWorl
   const origin = opts.origin
   const seeded = opts.seed ?? opts.state !== undefined
   const world = options instanceof ChatWorld ? options : new ChatWorld({ ...(origin ? { fileBase: origin } : {}), ...(seeded ? { seed: seedDemoWorld } : {}) })
-  const reseed = () => {
-    world.clear()
-    world.ensureSeeded()
-  }
+  // The seed comes back lazily, at the world's next use: other areas that add their demo users to the
+  // world on their next request come first, and the seed keeps their avatars.
+  const reseed = () => world.clear()
   opts.state?.onReset('chat', reseed)
   const wss = new WebSocketServer({ noServer: true, maxPayload: 16 * 1024 * 1024 })
 
@@ -95,7 +94,7 @@ export function createChatWorldServer(options: ChatWorldServerOptions | ChatWorl
     'upload-delay': (b) => (world.uploadDelayMs = Math.max(0, Number(b.ms) || 0)),
     'status-unsupported': (b) => (world.statusUnsupported = b.enabled !== false),
     'bulk-conversations': (b) => world.bulkConversations(String(b.userId), Math.max(0, Number(b.count) || 0), b.start === undefined ? 1 : Number(b.start)),
-    'bulk-history': (b) => world.bulkHistory(String(b.userId), String(b.conversationID), Math.max(0, Number(b.count) || 0)),
+    'bulk-history': (b) => world.bulkHistory(String(b.userId), String(b.conversationID), Math.max(0, Number(b.count) || 0), b.mixed === true),
     'peer-revoke': (b) => world.peerRevoke(String(b.messageID)),
     'peer-edit': (b) => world.peerEdit(String(b.messageID), String(b.text ?? '')),
     typing: (b) => world.typing(String(b.from), String(b.to), b.typing !== false),

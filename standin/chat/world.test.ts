@@ -178,6 +178,18 @@ describe('history and conversation pages', () => {
     expect(pages[2][0]).toBe('m1')
   })
 
+  it('puts bulk history before the existing messages, in time order, mixed when asked', async () => {
+    world.registerUser({ userID: 'alice' })
+    world.addHistory({ from: 'bob', to: 'alice', payload: { text: 'newest' }, timeMs: Date.now() })
+    world.bulkHistory('alice', 'C2Cbob', 200, true)
+    const all = world.messagesOf('alice', 'C2Cbob')
+    expect(all).toHaveLength(201)
+    expect((all.at(-1)?.payload as Json).text).toBe('newest')
+    expect(all.every((m, i) => i === 0 || Number(m.time) >= Number(all[i - 1].time))).toBe(true)
+    expect(new Set(all.map((m) => m.type))).toEqual(new Set([TYPES.MSG_TEXT, TYPES.MSG_IMAGE, TYPES.MSG_FILE, TYPES.MSG_CUSTOM]))
+    expect(all.filter((m) => m.from === 'alice').length).toBeGreaterThan(50)
+  })
+
   it.each([
     [100, 40, [40, 40, 20]],
     [60, 60, [60]],
@@ -417,5 +429,111 @@ describe('the demo seed', () => {
     world.ensureSeeded()
     expect(world.conversationsOf(DEMO1).some((c) => String(c.conversationID).startsWith('C2Cbulk_'))).toBe(false)
     expect(world.conversationsOf(DEMO2)).toHaveLength(before)
+  })
+})
+
+describe('conversation events', () => {
+  it('carry the whole list after every change, as the SDK sends it', async () => {
+    const alice = await client('alice')
+    for (const peer of ['b1', 'b2', 'b3']) world.injectMessage({ from: peer, to: 'alice', payload: { text: peer } })
+    await (sdk(alice).pinConversation({ conversationID: 'C2Cb1', isPinned: true }) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    const last = named('alice', EVENT.CONVERSATION_LIST_UPDATED).at(-1)?.data as Json[]
+    expect(last.map((c) => [c.conversationID, c.isPinned])).toEqual([['C2Cb1', true], ['C2Cb3', false], ['C2Cb2', false]])
+    expect(named('alice', EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED).at(-1)?.data).toBe(3)
+    await (sdk(alice).setMessageRemindType({ userIDList: ['b2'], messageRemindType: TYPES.MSG_REMIND_ACPT_NOT_NOTE }) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(named('alice', EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED).at(-1)?.data).toBe(2)
+  })
+})
+
+describe('group profile changes', () => {
+  it('keep custom fields and tell members in one tip with the changed fields', async () => {
+    const owner = await client('owner')
+    await client('member')
+    await (sdk(owner).createGroup({ groupID: 'g', name: 'G', type: TYPES.GRP_PUBLIC, memberList: [{ userID: 'member' }] }) as Answer)
+    const { data } = await (sdk(owner).updateGroupProfile({ groupID: 'g', name: '群聊创建指南', muteAllMembers: true, groupCustomField: [{ key: 'game', value: 'moba' }, { key: ' ', value: 'x' }] }) as Answer<{ group: Json }>)
+    expect(data.group).toMatchObject({ name: '群聊创建指南', muteAllMembers: true, groupCustomField: [{ key: 'game', value: 'moba' }] })
+    await vi.advanceTimersByTimeAsync(0)
+    const tip = received('member').find((m) => m.type === TYPES.MSG_GRP_TIP && (m.payload as Json).operationType === TYPES.GRP_TIP_GRP_PROFILE_UPDATED)
+    expect(((tip?.payload as Json).groupChangeInfoList as Json[]).map((c) => c.type)).toEqual([3, 6, 0])
+    expect((tip?.payload as Json).operatorInfo).toMatchObject({ userID: 'owner' })
+  })
+})
+
+describe('every remote method answers the package envelope on the seed', () => {
+  // Each row: method, arguments (given the demo 1 instance and a message of its own), keys of `data`.
+  type Row = [string, (own: Json) => unknown[], string[]]
+  const rows: Row[] = [
+    ['getConversationList', () => [{ count: 5 }], ['conversationList', 'nextReqMessageID', 'isFinished']],
+    ['getConversationProfile', () => [`C2C${PEERS[0][0]}`], ['conversation']],
+    ['getMessageList', () => [{ conversationID: `GROUP${GROUP_FREE}` }], ['messageList', 'nextReqMessageID', 'isCompleted']],
+    ['setMessageRead', () => [{ conversationID: `C2C${PEERS[1][0]}` }], []],
+    ['setConversationDraft', () => [{ conversationID: `C2C${PEERS[2][0]}`, draftText: '草稿' }], []],
+    ['pinConversation', () => [{ conversationID: `C2C${PEERS[2][0]}`, isPinned: true }], []],
+    ['setMessageRemindType', () => [{ groupID: GROUP_FREE, messageRemindType: TYPES.MSG_REMIND_ACPT_NOT_NOTE }], []],
+    ['deleteConversation', () => [{ conversationIDList: [`C2C${PEERS[6][0]}`], clearHistoryMessage: false }], ['conversationIDList']],
+    ['clearHistoryMessage', () => [`C2C${PEERS[7][0]}`], []],
+    ['deleteMessage', (own) => [[own]], ['messageList']],
+    ['getMessageReadReceiptList', (own) => [[own]], ['messageList']],
+    ['sendMessageReadReceipt', () => [[]], []],
+    ['getMyProfile', () => [], ['userID', 'nick', 'avatar', 'gender']],
+    ['getUserProfile', () => [{ userIDList: [DEMO2, 'nobody'] }], ['0']],
+    ['getFriendProfile', () => [{ userIDList: [DEMO2] }], ['friendList', 'failureUserIDList']],
+    ['updateMyProfile', () => [{ nick: '新昵称', gender: TYPES.GENDER_FEMALE }], ['nick', 'gender']],
+    ['getUserStatus', () => [{ userIDList: [DEMO2] }], ['successUserList', 'failureUserList']],
+    ['subscribeUserStatus', () => [{ userIDList: [DEMO2] }], ['failureUserList']],
+    ['unsubscribeUserStatus', () => [], ['failureUserList']],
+    ['getGroupList', () => [], ['groupList']],
+    ['getGroupProfile', () => [{ groupID: GROUP_BIG }], ['group']],
+    ['searchGroupByID', () => [GROUP_APPLY], ['group']],
+    ['getGroupAttributes', () => [{ groupID: GROUP_FREE, keyList: [] }], ['groupAttributes']],
+    ['getGroupOnlineMemberCount', () => [GROUP_FREE], ['memberCount']],
+    ['getGroupMemberList', () => [{ groupID: GROUP_BIG, count: 100, offset: 0 }], ['memberList', 'offset']],
+    ['getGroupMemberProfile', () => [{ groupID: GROUP_BIG, userIDList: [DEMO2] }], ['memberList']],
+    ['setGroupMemberNameCard', () => [{ groupID: GROUP_FREE, userID: DEMO1, nameCard: '指挥' }], ['group']],
+    ['setGroupMemberMuteTime', () => [{ groupID: GROUP_FREE, userID: PEERS[5][0], muteTime: 60 }], ['group', 'member']],
+    ['setGroupMemberRole', () => [{ groupID: GROUP_FREE, userID: PEERS[5][0], role: 'Admin' }], ['group']],
+    ['addGroupMember', () => [{ groupID: GROUP_FREE, userIDList: [PEERS[7][0]] }], ['successUserIDList', 'existedUserIDList', 'group']],
+    ['deleteGroupMember', () => [{ groupID: GROUP_FREE, userIDList: [PEERS[7][0]] }], ['group', 'userIDList']],
+    ['updateGroupProfile', () => [{ groupID: GROUP_FREE, notification: '新公告' }], ['group']],
+    ['getGroupApplicationList', () => [], ['applicationList']],
+    ['quitGroup', () => [GROUP_NOTICE], ['groupID']],
+    ['createGroup', () => [{ name: '新群', type: TYPES.GRP_PUBLIC, memberList: [{ userID: DEMO2 }] }], ['group']],
+    ['searchCloudMessages', () => [{ keywordList: ['攻略'] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['searchCloudUsers', () => [{ keywordList: ['陈'] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['searchCloudGroups', () => [{ keywordList: ['车队'] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['searchCloudGroupMembers', () => [{ keywordList: ['车队成员0'], groupIDList: [GROUP_BIG] }], ['totalCount', 'searchResultList', 'cursor']],
+    ['translateText', () => [{ sourceTextList: ['hi'], sourceLanguage: 'auto', targetLanguage: 'zh' }], ['translatedTextList']],
+    ['revokeMessage', (own) => [own], ['message']],
+  ]
+
+  it.each(rows)('%s', async (method, args, keys) => {
+    world = new ChatWorld({ seed: seedDemoWorld })
+    const tim = await client(DEMO1)
+    const own = await sendText(tim, DEMO2, '自己的消息')
+    const answer = (await (sdk(tim)[method](...args(own)) as Answer)) as { code: number; data: Json }
+    expect(answer.code).toBe(0)
+    expect(Object.keys(answer.data)).toEqual(expect.arrayContaining(keys))
+  })
+
+  it('covers every remote method but the session, send, change and value-added ones tested above', async () => {
+    const covered = new Set([...rows.map((r) => r[0]), 'login', 'logout', 'sendMessage', 'resendMessage', 'modifyMessage', 'downloadMergerMessage', 'convertVoiceToText',
+      'getGroupMessageReadMemberList', 'joinGroup', 'handleGroupApplication', 'dismissGroup', 'changeGroupOwner'])
+    expect(new ChatWorld().remoteMethods().filter((m) => !covered.has(m))).toEqual([])
+  })
+
+  it('hands the owner role on and dismisses a group', async () => {
+    world = new ChatWorld({ seed: seedDemoWorld })
+    const d2 = await client(DEMO2)
+    await client(DEMO1)
+    await (sdk(d2).changeGroupOwner({ groupID: GROUP_APPLY, newOwnerID: PEERS[1][0] }) as Answer)
+    expect(world.groups.get(GROUP_APPLY)?.ownerID).toBe(PEERS[1][0])
+    await expect(sdk(d2).dismissGroup(GROUP_APPLY) as Answer).rejects.toMatchObject({ code: 10007 })
+    const d1 = sdk(await client(DEMO1))
+    await (d1.dismissGroup(GROUP_FREE) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(world.groups.has(GROUP_FREE)).toBe(false)
+    expect(received(DEMO2).filter((m) => m.type === TYPES.MSG_GRP_SYS_NOTICE).map((m) => (m.payload as Json).operationType)).toContain(5)
   })
 })

@@ -89,6 +89,7 @@ export interface WorldSession {
 type Handler = (session: WorldSession, args: unknown[]) => unknown
 
 const REVOKE_LIMIT_MS = 120_000
+const CALL_LOG_LIMIT = 5000
 const PAGE_SIZE = 15
 
 export interface ChatWorldOptions {
@@ -177,6 +178,12 @@ function showText(view: Json): string {
   if (view.type === TYPES.MSG_CUSTOM) return String(payload.description ?? '') || '[自定义消息]'
   return SHOW_TEXTS[String(view.type)] ?? ''
 }
+
+/** A 2 × 2 PNG for the pictures of bulk history. */
+const BULK_PICTURE = Uint8Array.from(
+  atob('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNwav3yew8rw+89rE6tXwAxGAbv7jlFiAAAAABJRU5ErkJggg=='),
+  (c) => c.charCodeAt(0),
+)
 
 /** The world's translation: fixed, so that tests can name the answer. */
 export function translationOf(text: string, targetLanguage: string): string {
@@ -303,6 +310,8 @@ export class ChatWorld {
   async call(session: WorldSession, method: string, args: unknown[]): Promise<{ code: 0; data: unknown }> {
     this.ensureSeeded()
     this.callLog.push({ userId: session.userId, method, args })
+    // A long session keeps the latest calls only.
+    if (this.callLog.length > CALL_LOG_LIMIT) this.callLog.splice(0, this.callLog.length - CALL_LOG_LIMIT)
     if (this.dropped.has(method)) throw new WorldError(7013, `${method} is not supported`)
     const queue = this.failures.get(method)
     const failure = queue?.shift()
@@ -409,6 +418,7 @@ export class ChatWorld {
   /** A group system notice (join request, dismissal, ...) in the receiver's system conversation. */
   injectSystemNotice(userId: string, payload: Json): Json {
     const msg: Json = {
+      ...MESSAGE_DEFAULTS,
       ID: `sys-${this.seq}-${Math.floor(Math.random() * 1e9)}`,
       type: TYPES.MSG_GRP_SYS_NOTICE,
       payload,
@@ -443,6 +453,7 @@ export class ChatWorld {
     extra?: Json
   }): Json {
     this.ensureUser(input.from)
+    if (!input.groupID && input.to) this.ensureUser(input.to)
     const conversationType = input.groupID ? TYPES.CONV_GROUP : TYPES.CONV_C2C
     const to = input.groupID ?? input.to ?? ''
     const msg: Json = {
@@ -463,7 +474,7 @@ export class ChatWorld {
   /** Sets a user's own facts of a conversation (unread count, pin, remind type, draft). */
   setConversationState(userId: string, conversationID: string, facts: Partial<Pick<ConvState, 'unreadCount' | 'isPinned' | 'messageRemindType' | 'draftText'>>): void {
     Object.assign(this.state(userId, conversationID), facts)
-    this.conversationsChanged(userId, [conversationID])
+    this.conversationsChanged(userId)
   }
 
   /** The stored messages of a conversation as `userId` sees them, oldest first. */
@@ -486,8 +497,11 @@ export class ChatWorld {
     return ids
   }
 
-  /** `count` older messages in a conversation of `userId`, alternating sides, a minute apart before the oldest. */
-  bulkHistory(userId: string, conversationID: string, count: number): number {
+  /**
+   * `count` older messages in a conversation of `userId`, alternating sides, a minute apart before the
+   * oldest. `mixed` puts images, files and stickers among the texts.
+   */
+  bulkHistory(userId: string, conversationID: string, count: number, mixed = false): number {
     const existing = this.messages.get(this.keyFor(userId, conversationID)) ?? []
     const oldest = existing.length ? Number(existing[0].msg.time) * 1000 : this.now()
     const isGroup = conversationID.startsWith('GROUP')
@@ -497,11 +511,30 @@ export class ChatWorld {
       const mine = i % 3 === 2
       const from = mine ? userId : others[i % Math.max(1, others.length)] ?? target
       const timeMs = oldest - (count - i) * 60_000
-      const text = `历史消息 ${i + 1}`
-      if (isGroup) this.addHistory({ from, groupID: target, payload: { text }, timeMs })
-      else this.addHistory({ from, to: mine ? target : userId, payload: { text }, timeMs })
+      const { type, payload } = mixed ? this.mixedContent(i) : { type: TYPES.MSG_TEXT, payload: { text: `历史消息 ${i + 1}` } }
+      if (isGroup) this.addHistory({ from, groupID: target, type, payload, timeMs })
+      else this.addHistory({ from, to: mine ? target : userId, type, payload, timeMs })
     }
     return count
+  }
+
+  private bulkPictureUrl = ''
+
+  /** The i-th message of mixed bulk history: mostly texts (some with links), images, files and stickers. */
+  private mixedContent(i: number): { type: string; payload: Json } {
+    if (!this.bulkPictureUrl) this.bulkPictureUrl = this.storeFile(BULK_PICTURE, 'bulk.png', 'image/png')
+    const url = this.bulkPictureUrl
+    if (i % 10 === 3) {
+      const entry = (type: number) => ({ type, sizeType: type, url, width: 2, height: 2, size: BULK_PICTURE.length })
+      return { type: TYPES.MSG_IMAGE, payload: { uuid: `bulk-${i}`, imageFormat: 'image/png', imageInfoArray: [entry(0), entry(1), entry(2)] } }
+    }
+    if (i % 10 === 7) return { type: TYPES.MSG_FILE, payload: { uuid: `bulk-${i}`, fileName: `记录-${i + 1}.png`, fileSize: BULK_PICTURE.length, fileUrl: url, downloadFlag: 2 } }
+    if (i % 25 === 11) {
+      const data = JSON.stringify({ type: 'bv_sticker', ver: 1, data: { source: 'store', packId: 1001, assetId: 5, url, hash: '' } })
+      return { type: TYPES.MSG_CUSTOM, payload: { data, description: '[表情]', extension: 'bv_sticker' } }
+    }
+    const text = i % 10 === 5 ? `第 ${i + 1} 条：攻略见 https://example.com/guide/${i + 1} [e:smile]` : `历史消息 ${i + 1}`
+    return { type: TYPES.MSG_TEXT, payload: { text } }
   }
 
   /** The sender revokes a message without a page of its own (its sessions are told too). */
@@ -544,6 +577,7 @@ export class ChatWorld {
       actionParam: isTyping ? 'EIMAMSG_InputStatus_Ing' : 'EIMAMSG_InputStatus_End',
     })
     const view: Json = {
+      ...MESSAGE_DEFAULTS,
       ID: `typing-${this.seq++}`,
       type: TYPES.MSG_CUSTOM,
       payload: { data, description: '', extension: '' },
@@ -694,13 +728,12 @@ export class ChatWorld {
     const own = msg.from === viewer
     const isGroup = msg.conversationType === TYPES.CONV_GROUP
     const peer = own ? String(msg.to) : String(msg.from)
-    const view: Json = {
-      ...MESSAGE_DEFAULTS,
-      ...msg,
-      conversationID: isGroup ? `GROUP${String(msg.to)}` : `C2C${peer}`,
-      flow: own ? 'out' : 'in',
-      isPeerRead: own && !isGroup ? stored.readBy.has(peer) : false,
-    }
+    // Stored messages already hold every field (see `store`), so one clone makes the view: V8 copies
+    // a single spread source quickly, two sources this wide a hundred times slower.
+    const view: Json = { ...msg }
+    view.conversationID = isGroup ? `GROUP${String(msg.to)}` : `C2C${peer}`
+    view.flow = own ? 'out' : 'in'
+    view.isPeerRead = own && !isGroup ? stored.readBy.has(peer) : false
     if (!isGroup && msg.needReadReceipt) view.readReceiptInfo = { isPeerRead: stored.readBy.has(own ? peer : viewer) }
     const sender = this.users.get(String(msg.from))
     if (sender) {
@@ -740,15 +773,16 @@ export class ChatWorld {
     } else if (!this.users.has(String(input.to))) {
       throw new WorldError(20003, 'invalid receiver account')
     }
-    const msg: Json = {
-      ...input,
+    const msg: Json = Object.assign({}, MESSAGE_DEFAULTS, input, {
       from: sender,
       time: Math.floor((at.timeMs ?? this.now()) / 1000),
       sequence: this.seq++,
       status: 'success',
       isRevoked: false,
       isModified: at.quiet === true && input.isModified === true,
-    }
+      conversationID: '',
+      flow: 'out',
+    })
     delete msg.onProgress
     if (!msg.ID) msg.ID = `w-${String(msg.sequence)}-${Math.floor(Math.random() * 1e9)}`
     if (msg.type === TYPES.MSG_MERGER) msg.payload = this.keepMergedList((msg.payload ?? {}) as Json)
@@ -756,8 +790,15 @@ export class ChatWorld {
     const list = this.messages.get(stored.key) ?? []
     // Older history (seeds, bulk history) goes in by time; new messages always come last.
     if (at.timeMs !== undefined && list.length && Number(list[list.length - 1].msg.time) > Number(msg.time)) {
-      const index = list.findIndex((x) => Number(x.msg.time) > Number(msg.time))
-      list.splice(index, 0, stored)
+      // After every message of the same second or earlier (binary search: bulk history is long).
+      let low = 0
+      let high = list.length
+      while (low < high) {
+        const mid = (low + high) >> 1
+        if (Number(list[mid].msg.time) <= Number(msg.time)) low = mid + 1
+        else high = mid
+      }
+      list.splice(low, 0, stored)
     } else {
       list.push(stored)
     }
@@ -778,7 +819,7 @@ export class ChatWorld {
         if (s === sourceSession) continue
         this.emitTo(s, EVENT.MESSAGE_RECEIVED, [view])
       }
-      if (!isChannel) this.conversationsChanged(userId, [String(view.conversationID)])
+      if (!isChannel) this.conversationsChanged(userId)
     }
     return this.viewOf(stored, sender)
   }
@@ -795,33 +836,40 @@ export class ChatWorld {
     return { ...payload, messageList: [], downloadKey }
   }
 
-  private conversationsChanged(userId: string, ids?: string[]): void {
+  /** Like the SDK, the change event carries the whole conversation list, not only the changed rows. */
+  private conversationsChanged(userId: string): void {
     if (!this.sessionsOf(userId).length) return
-    const list = this.conversationsOf(userId).filter((c) => !ids || ids.includes(String(c.conversationID)))
-    this.emitUser(userId, EVENT.CONVERSATION_LIST_UPDATED, list)
+    this.emitUser(userId, EVENT.CONVERSATION_LIST_UPDATED, this.conversationsOf(userId))
     this.emitUser(userId, EVENT.TOTAL_UNREAD_MESSAGE_COUNT_UPDATED, this.totalUnread(userId))
   }
 
   private totalUnread(userId: string): number {
+    // Conversations that do not notify (muted) stay out of the total, as the SDK counts it.
     let total = 0
-    for (const c of this.conversationsOf(userId)) total += Number(c.unreadCount) || 0
+    for (const c of this.conversationsOf(userId)) {
+      if (c.messageRemindType === TYPES.MSG_REMIND_ACPT_AND_NOTE) total += Number(c.unreadCount) || 0
+    }
     return total
   }
 
-  private lastMessageOf(view: Json): Json {
+  /** The conversation's last message as `viewer` sees it (read from the store, without a full view). */
+  private lastMessageOf(stored: Stored, viewer: string): Json {
+    const m = stored.msg
+    const isGroup = m.conversationType === TYPES.CONV_GROUP
+    const sender = this.users.get(String(m.from))
     return {
-      lastTime: view.time,
-      lastSequence: view.sequence,
-      fromAccount: view.from,
-      type: view.type,
-      payload: view.payload,
-      cloudCustomData: view.cloudCustomData ?? '',
-      isRevoked: view.isRevoked === true,
-      isPeerRead: view.isPeerRead === true,
-      nick: view.nick ?? '',
-      nameCard: view.nameCard ?? '',
-      messageForShow: showText(view),
-      revoker: view.revoker ?? '',
+      lastTime: m.time,
+      lastSequence: m.sequence,
+      fromAccount: m.from,
+      type: m.type,
+      payload: m.payload,
+      cloudCustomData: m.cloudCustomData ?? '',
+      isRevoked: m.isRevoked === true,
+      isPeerRead: m.from === viewer && !isGroup ? stored.readBy.has(String(m.to)) : false,
+      nick: sender?.nick ?? '',
+      nameCard: isGroup ? this.groups.get(String(m.to))?.members.get(String(m.from))?.nameCard ?? '' : '',
+      messageForShow: showText(m),
+      revoker: m.revoker ?? '',
     }
   }
 
@@ -829,30 +877,31 @@ export class ChatWorld {
     this.ensureSeeded()
     const out: Json[] = []
     for (const [key, list] of this.messages) {
-      const visible = list.filter((m) => !m.hiddenFor.has(userId))
-      const last = visible[visible.length - 1]
-      if (!last) continue
+      const isGroup = key.startsWith('group:')
       let conversationID: string
-      let extra: Json
-      if (key.startsWith('group:')) {
-        const g = this.groups.get(key.slice(6))
-        if (!g || !g.members.has(userId) || g.type === TYPES.GRP_AVCHATROOM) continue
-        conversationID = `GROUP${g.groupID}`
-        extra = { type: TYPES.CONV_GROUP, groupProfile: this.groupView(g, userId), userProfile: {} }
+      let group: WorldGroup | undefined
+      let peer = ''
+      if (isGroup) {
+        group = this.groups.get(key.slice(6))
+        if (!group || !group.members.has(userId) || group.type === TYPES.GRP_AVCHATROOM) continue
+        conversationID = `GROUP${group.groupID}`
       } else {
         const [a, b] = key.slice(4).split('|')
         if (a !== userId && b !== userId) continue
-        const peer = a === userId ? b : a
+        peer = a === userId ? b : a
         conversationID = `C2C${peer}`
-        extra = { type: TYPES.CONV_C2C, userProfile: { ...this.ensureUser(peer) }, groupProfile: {} }
       }
       const st = this.state(userId, conversationID)
       if (st.hidden) continue
+      let lastIndex = list.length - 1
+      while (lastIndex >= 0 && list[lastIndex].hiddenFor.has(userId)) lastIndex -= 1
+      if (lastIndex < 0) continue
       out.push({
         conversationID,
+        type: isGroup ? TYPES.CONV_GROUP : TYPES.CONV_C2C,
         unreadCount: st.unreadCount,
-        lastMessage: this.lastMessageOf(this.viewOf(last, userId)),
-        groupAtInfoList: key.startsWith('group:') ? this.atInfoOf(visible, userId, st.unreadCount) : [],
+        lastMessage: this.lastMessageOf(list[lastIndex], userId),
+        groupAtInfoList: group ? this.atInfoOf(list.filter((m) => !m.hiddenFor.has(userId)), userId, st.unreadCount) : [],
         remark: '',
         isPinned: st.isPinned,
         messageRemindType: st.messageRemindType,
@@ -860,7 +909,8 @@ export class ChatWorld {
         customData: '',
         conversationGroupList: [],
         draftText: st.draftText,
-        ...extra,
+        groupProfile: group ? this.groupView(group, userId) : {},
+        userProfile: group ? {} : { ...this.ensureUser(peer) },
       })
     }
     // Pinned conversations first, as the SDK orders them, then the newest.
@@ -927,12 +977,19 @@ export class ChatWorld {
     return { userID: m.userID, nick: u.nick, avatar: u.avatar, role: m.role, nameCard: m.nameCard, joinTime: m.joinTime, muteUntil: Math.floor(m.muteUntil / 1000) }
   }
 
+  /** Who did what a tip tells, as the tip carries it. */
+  operatorInfo(operatorID: unknown): Json {
+    const user = this.users.get(String(operatorID ?? ''))
+    return { userID: String(operatorID ?? ''), nick: user?.nick ?? '', avatar: user?.avatar ?? '' }
+  }
+
   private groupTip(groupID: string, payload: Json): Json {
     const g = this.group(groupID)
     const msg: Json = {
+      ...MESSAGE_DEFAULTS,
       ID: `tip-${this.seq}`,
       type: TYPES.MSG_GRP_TIP,
-      payload: { groupProfile: { groupID: g.groupID, name: g.name, type: g.type }, ...payload },
+      payload: { groupProfile: { groupID: g.groupID, name: g.name, type: g.type }, operatorInfo: this.operatorInfo(payload.operatorID), ...payload },
       conversationType: TYPES.CONV_GROUP,
       conversationID: `GROUP${groupID}`,
       to: groupID,
@@ -1011,7 +1068,7 @@ export class ChatWorld {
     for (const userId of this.recipientsOf(s.msg)) {
       const view = this.viewOf(s, userId)
       for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_REVOKED, [view])
-      this.conversationsChanged(userId, [String(view.conversationID)])
+      this.conversationsChanged(userId)
     }
   }
 
@@ -1023,7 +1080,7 @@ export class ChatWorld {
     for (const userId of this.recipientsOf(s.msg)) {
       const view = this.viewOf(s, userId)
       for (const session of this.sessionsOf(userId)) if (session !== source) this.emitTo(session, EVENT.MESSAGE_MODIFIED, [view])
-      this.conversationsChanged(userId, [String(view.conversationID)])
+      this.conversationsChanged(userId)
     }
   }
 
@@ -1192,10 +1249,10 @@ export class ChatWorld {
         }
         if (newlyRead.length) {
           this.emitUser(peer, EVENT.MESSAGE_READ_BY_PEER, newlyRead)
-          this.conversationsChanged(peer, [`C2C${me}`])
+          this.conversationsChanged(peer)
         }
       }
-      this.conversationsChanged(me, [id])
+      this.conversationsChanged(me)
       return {}
     },
     sendMessageReadReceipt: (session, [list]) => {
@@ -1212,6 +1269,7 @@ export class ChatWorld {
           ])
         } else {
           this.emitUser(sender, EVENT.MESSAGE_READ_BY_PEER, [this.viewOf(s, sender)])
+          this.conversationsChanged(sender)
         }
       }
       return {}
@@ -1276,13 +1334,13 @@ export class ChatWorld {
       const o = (opts ?? {}) as Json
       const me = String(session.userId)
       this.state(me, String(o.conversationID)).draftText = String(o.draftText ?? '')
-      this.conversationsChanged(me, [String(o.conversationID)])
+      this.conversationsChanged(me)
       return {}
     },
     pinConversation: (session, [opts]) => {
       const o = (opts ?? {}) as Json
       this.state(String(session.userId), String(o.conversationID)).isPinned = o.isPinned === true
-      this.conversationsChanged(String(session.userId), [String(o.conversationID)])
+      this.conversationsChanged(String(session.userId))
       return {}
     },
     setMessageRemindType: (session, [opts]) => {
@@ -1290,7 +1348,7 @@ export class ChatWorld {
       const me = String(session.userId)
       const ids = o.groupID ? [`GROUP${String(o.groupID)}`] : (Array.isArray(o.userIDList) ? o.userIDList : []).map((u) => `C2C${String(u)}`)
       for (const id of ids) this.state(me, id).messageRemindType = String(o.messageRemindType ?? '')
-      this.conversationsChanged(me, ids)
+      this.conversationsChanged(me)
       return {}
     },
     deleteConversation: (session, [opts]) => {
@@ -1449,6 +1507,13 @@ export class ChatWorld {
       set('muteAllMembers', 'muteAllMembers', 6, o.muteAllMembers === undefined ? undefined : o.muteAllMembers === true)
       set('joinOption', 'joinOption', 8, o.joinOption === undefined ? undefined : String(o.joinOption))
       if (o.inviteOption !== undefined) g.inviteOption = String(o.inviteOption)
+      if (Array.isArray(o.groupCustomField)) {
+        for (const field of o.groupCustomField as Json[]) {
+          const key = String(field?.key ?? '').trim()
+          if (key) g.customInfo[key] = String(field?.value ?? '')
+        }
+        changes.push({ type: 0, value: '' })
+      }
       if (changes.length) this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_GRP_PROFILE_UPDATED, operatorID: me, groupChangeInfoList: changes })
       this.groupsChanged(g.members.keys())
       return { group: this.groupView(g, me) }

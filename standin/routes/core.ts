@@ -30,9 +30,18 @@ interface StoredReport {
 
 export const PROBE_PATH = '/app/probe'
 
-/** The user record as /app/user/getInfo answers it; the ids go out as bare integers, as the server sends them. */
-export function userInfo(user: StandinUser): Record<string, unknown> {
+const PROFILE_FIELDS = ['sex', 'birthday', 'province', 'city', 'address', 'bio', 'profileTags', 'profileCardCover', 'momentsCover'] as const
+
+/**
+ * The user record as /app/user/getInfo answers it; the ids go out as bare integers, as the server sends
+ * them. Pictures the stand-in serves itself are stored as paths and answered as addresses of `origin`.
+ */
+export function userInfo(user: StandinUser, origin = ''): Record<string, unknown> {
+  const address = (value: unknown) => (typeof value === 'string' && value.startsWith('/') && origin ? `${origin}${value}` : value)
+  const profile: Record<string, unknown> = {}
+  for (const key of PROFILE_FIELDS) if (user[key] !== undefined) profile[key] = address(user[key])
   return {
+    ...profile,
     userId: rawInt(user.id),
     id: rawInt(user.id),
     publicUserId: user.publicUserId,
@@ -41,7 +50,7 @@ export function userInfo(user: StandinUser): Record<string, unknown> {
     nickname: user.nickname,
     phonenumber: user.phone,
     email: user.email,
-    avatar: user.avatar,
+    avatar: address(user.avatar),
     fundPasswordSet: typeof user.fundPassword === 'string' && user.fundPassword !== '',
   }
 }
@@ -75,10 +84,20 @@ export function register(api: StandinApi): void {
   const uploads = new Map<string, StoredUpload>()
   const reports: StoredReport[] = []
   const feedbacks: Record<string, unknown>[] = []
+  const seedEdition = settings.imConfig.edition
+  // Other areas resolve upload ids to addresses (a profile's avatar, for one).
+  api.state.services.set('uploads', uploads)
   api.state.onReset('core', () => {
     uploads.clear()
     reports.splice(0)
     feedbacks.splice(0)
+    settings.imConfig.edition = seedEdition
+  })
+
+  /** Switches the chat service's edition that /app/setting/imConfig answers ("prod", "trial"). */
+  api.control('im-edition', (input) => {
+    settings.imConfig.edition = typeof input.edition === 'string' && input.edition.trim() ? input.edition.trim() : seedEdition
+    return settings.imConfig.edition
   })
 
   api.route('GET', PROBE_PATH, () => (api.state.probeStatus >= 200 && api.state.probeStatus < 300 ? ok({ alive: true }) : new Reply(api.state.probeStatus, fail(api.state.probeStatus, '线路不可用'))))

@@ -3,6 +3,7 @@
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, ledgerOf, OUTSIDE, PLATFORM, type PayOrderRecord } from '../ledger'
 import { readFixture, type StandinState, type StandinUser } from '../state'
+import { profileComplete } from './profile'
 import { payOrderAnswer, serverTime, walletArea } from './wallet'
 
 interface PlanSeed {
@@ -32,6 +33,12 @@ interface Membership {
 const fixture = readFixture<MemberFixture>('member.json')
 const walletSeeds = readFixture<{ accounts: Record<string, { member?: { vipLevel: number; vipActive: boolean; expireDays: number; firstPurchaseEligible: boolean } }> }>('wallet.json')
 const DAY = 24 * 3600 * 1000
+
+// The growth rules of the level programme; the profile editor shows the reward of "complete_profile".
+const GROWTH_RULES = [
+  { ruleCode: 'daily_login', ruleName: '每日签到', growthValue: 5, expType: 'normal', dailyLimit: 1, onceOnly: false },
+  { ruleCode: 'complete_profile', ruleName: '完善资料', growthValue: 20, expType: 'normal', dailyLimit: 1, onceOnly: true },
+]
 
 function seed(): Map<string, Membership> {
   const map = new Map<string, Membership>()
@@ -89,7 +96,7 @@ export function register(api: StandinApi): void {
     member.firstPurchaseEligible = false
   }
 
-  api.route('GET', '/app/member/config', () => ok({ vipLevels: fixture.vipLevels, plans: fixture.plans }), { auth: true })
+  api.route('GET', '/app/member/config', () => ok({ vipLevels: fixture.vipLevels, plans: fixture.plans, rules: GROWTH_RULES }), { auth: true })
   api.route('GET', '/app/member/pay/channels', () => ok(fixture.channels), { auth: true })
 
   api.route(
@@ -98,7 +105,8 @@ export function register(api: StandinApi): void {
     (ctx) => {
       const member = membershipOf(userOf(ctx).id)
       const active = member.vipActive && member.expireAt !== null && member.expireAt > Date.now()
-      return ok({ vipLevel: member.vipLevel, vipActive: active, vipExpireTime: member.expireAt ? serverTime(member.expireAt) : null, firstPurchaseEligible: member.firstPurchaseEligible })
+      const ruleProgress = { complete_profile: { todayCount: 0, dailyLimit: 1, onceOnly: true, completed: profileComplete(userOf(ctx)) } }
+      return ok({ vipLevel: member.vipLevel, vipActive: active, vipExpireTime: member.expireAt ? serverTime(member.expireAt) : null, firstPurchaseEligible: member.firstPurchaseEligible, ruleProgress })
     },
     { auth: true },
   )

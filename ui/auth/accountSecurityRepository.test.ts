@@ -7,11 +7,8 @@ import { resetStorageForTests } from '@/core/storage'
 import {
   accountSecurityRepository as repo,
   cancelStateOf,
-  kycStateOf,
   mapVerifyPolicy,
-  mapWalletStatus,
   verifyModeOf,
-  walletStateOf,
 } from './accountSecurityRepository'
 
 type Answer = { status?: number; body: unknown } | 'network'
@@ -64,39 +61,6 @@ describe('verify policy', () => {
       forgotFundPassword: 'sms',
     })
     expect(mapVerifyPolicy({ passwordUpdateVerifyMode: 'sms', passwordVerifyMode: 'sms_login_password' }).passwordUpdate).toBe('sms')
-  })
-})
-
-describe('wallet state', () => {
-  it.each([
-    ['', 'notOpened', 'none'],
-    [undefined, 'notOpened', 'none'],
-    [0, 'notOpened', 'pending'],
-    ['1', 'pendingSetup', 'approved'],
-    [2, 'reviewing', 'rejected'],
-    [3, 'active', 'unknown'],
-    ['4', 'frozen', 'unknown'],
-    [9, 'unknown', 'unknown'],
-    ['x', 'unknown', 'unknown'],
-  ])('the wire value %j is wallet %s and identity %s', (wire, wallet, kyc) => {
-    expect(walletStateOf(wire)).toBe(wallet)
-    expect(kycStateOf(wire)).toBe(kyc)
-  })
-
-  it('reads snake_case fields, takes the first present field, and defaults the photo rule to true', () => {
-    expect(mapWalletStatus({ wallet_status: 3, walletEnabled: 'true', kyc_status: '1', real_name: ' 张三 ' })).toEqual({
-      enabled: true,
-      state: 'active',
-      fundPasswordSet: false,
-      kycState: 'approved',
-      realName: '张三',
-      rejectReason: '',
-      kycPhotoRequired: true,
-    })
-    expect(mapWalletStatus({ walletEnabled: null, wallet_enabled: 1, kycPhotoRequired: null, kyc_photo_required: 0 })).toMatchObject({
-      enabled: true,
-      kycPhotoRequired: false,
-    })
   })
 })
 
@@ -187,7 +151,6 @@ describe('requests', () => {
     ['sendCurrentPhoneCode', '发送原手机号验证码失败'],
     ['sendPasswordCode', '发送登录密码验证码失败'],
     ['sendFundPasswordCode', '发送资金密码验证码失败'],
-    ['loadWalletStatus', '获取钱包状态失败'],
     ['requestCancelSmsCode', '发送注销验证码失败'],
     ['loadAccountCancelStatus', '查询注销申请失败'],
     ['withdrawAccountCancel', '撤销注销申请失败'],

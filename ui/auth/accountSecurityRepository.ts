@@ -1,7 +1,7 @@
 // Client of the account-security area: the verification policy, codes for the bound phone, phone, login
-// password and fund password changes, the picture captcha in front of codes for a typed phone, the wallet
-// state as the security page shows it, and the account cancellation. It keeps no state.
-import { asObject, bool, decodeData, decodeObject, serverTime, ApiError, text, toApiError } from '@/core/envelope'
+// password and fund password changes, the picture captcha in front of codes for a typed phone, and the
+// account cancellation. It keeps no state.
+import { asObject, decodeData, decodeObject, serverTime, ApiError, text, toApiError } from '@/core/envelope'
 import { http, HttpError, type HttpResponse } from '@/core/http'
 import type { SecurityCaptcha } from './securityCaptcha'
 
@@ -15,7 +15,6 @@ export const SecurityApiPath = Object.freeze({
   password: '/app/user/security/password',
   fundPasswordSmsCode: '/app/user/security/fundPassword/smsCode',
   fundPassword: '/app/user/security/fundPassword',
-  walletStatus: '/app/wallet/status',
   cancelSmsCode: '/app/setting/cancel/smsCode',
   cancel: '/app/setting/cancel',
   cancelRevoke: '/app/setting/cancel/revoke',
@@ -29,19 +28,6 @@ export interface SecurityVerifyPolicy {
   fundPassword: SecurityVerifyMode
   forgotPassword: SecurityVerifyMode
   forgotFundPassword: SecurityVerifyMode
-}
-
-export type WalletState = 'notOpened' | 'pendingSetup' | 'reviewing' | 'active' | 'frozen' | 'unknown'
-export type KycState = 'none' | 'pending' | 'approved' | 'rejected' | 'unknown'
-
-export interface SecurityWalletStatus {
-  enabled: boolean
-  state: WalletState
-  fundPasswordSet: boolean
-  kycState: KycState
-  realName: string
-  rejectReason: string
-  kycPhotoRequired: boolean
 }
 
 export type AccountCancelState = 'none' | 'applied' | 'approved' | 'rejected' | 'withdrawn' | 'unknown'
@@ -77,30 +63,6 @@ export function mapVerifyPolicy(record: Record<string, unknown>): SecurityVerify
     fundPassword: verifyModeOf(record.fundPasswordVerifyMode),
     forgotPassword: verifyModeOf(record.forgotPasswordVerifyMode),
     forgotFundPassword: verifyModeOf(record.forgotFundPasswordVerifyMode),
-  }
-}
-
-const WALLET_STATES: Record<string, WalletState> = { '': 'notOpened', '0': 'notOpened', '1': 'pendingSetup', '2': 'reviewing', '3': 'active', '4': 'frozen' }
-const KYC_STATES: Record<string, KycState> = { '': 'none', '0': 'pending', '1': 'approved', '2': 'rejected' }
-
-export function walletStateOf(value: unknown): WalletState {
-  return WALLET_STATES[text(value)] ?? 'unknown'
-}
-
-export function kycStateOf(value: unknown): KycState {
-  return KYC_STATES[text(value)] ?? 'unknown'
-}
-
-export function mapWalletStatus(record: Record<string, unknown>): SecurityWalletStatus {
-  const photo = either(record, 'kycPhotoRequired', 'kyc_photo_required')
-  return {
-    enabled: bool(either(record, 'walletEnabled', 'wallet_enabled')),
-    state: walletStateOf(either(record, 'walletStatus', 'wallet_status')),
-    fundPasswordSet: bool(either(record, 'fundPasswordSet', 'fund_password_set')),
-    kycState: kycStateOf(either(record, 'kycStatus', 'kyc_status')),
-    realName: text(either(record, 'realName', 'real_name')),
-    rejectReason: text(either(record, 'rejectReason', 'reject_reason')),
-    kycPhotoRequired: present(photo) ? bool(photo) : true,
   }
 }
 
@@ -221,11 +183,6 @@ export const accountSecurityRepository = {
     const fallback = '设置或修改资金密码失败'
     const body = { newPassword: input.newPassword, confirmPassword: input.confirmPassword, smsCode: input.smsCode }
     return call(fallback, () => http.put(SecurityApiPath.fundPassword, body), objectOf(fallback))
-  },
-
-  loadWalletStatus(): Promise<SecurityWalletStatus> {
-    const fallback = '获取钱包状态失败'
-    return call(fallback, () => http.get(SecurityApiPath.walletStatus), (body) => decodeObject(body, mapWalletStatus, fallback))
   },
 
   requestCancelSmsCode(): Promise<string> {

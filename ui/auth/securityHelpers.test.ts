@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { SecurityWalletStatus } from './accountSecurityRepository'
+import type { WalletStatus } from '@/wallet/walletModel'
 import {
   cancelStateText,
   codeButtonText,
@@ -85,8 +85,10 @@ describe('security level and suggestion', () => {
   })
 })
 
-const wallet = (patch: Partial<SecurityWalletStatus>): SecurityWalletStatus => ({
+const wallet = (patch: Partial<WalletStatus>): WalletStatus => ({
   enabled: true,
+  balanceCents: 0,
+  configVersion: 0,
   state: 'active',
   fundPasswordSet: true,
   kycState: 'approved',
@@ -107,7 +109,7 @@ describe('wallet and identity texts', () => {
     [{ kycState: 'none', state: 'pendingSetup' }, '待认证', '上传本人证件完成认证'],
     [{ kycState: 'none', state: 'pendingSetup', kycPhotoRequired: false }, '待认证', '填写本人姓名与身份证号即可完成认证'],
     [{ kycState: 'unknown' }, '待确认', '状态暂不可用，请刷新后重试'],
-  ] as [Partial<SecurityWalletStatus>, string, string][])('%j: %s / %s', (patch, label, description) => {
+  ] as [Partial<WalletStatus>, string, string][])('%j: %s / %s', (patch, label, description) => {
     expect(kycStateLabel(wallet(patch))).toBe(label)
     expect(kycStateDescription(wallet(patch))).toBe(description)
   })

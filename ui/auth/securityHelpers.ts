@@ -1,6 +1,7 @@
 // Small rules every security dialog shares: the bound phone and its masks, the security level and its
 // suggestion, the wallet and identity texts, and the code button's text.
-import type { AccountCancelState, SecurityWalletStatus, UserRecord } from './accountSecurityRepository'
+import type { WalletStatus } from '@/wallet/walletModel'
+import type { AccountCancelState, UserRecord } from './accountSecurityRepository'
 
 export { digitsOnly } from './securityCaptcha'
 export { useCountdown } from './countdown'
@@ -74,7 +75,7 @@ export function securitySuggestion(checks: SecurityCheck[]): string {
   return open.length === 0 ? '安全项已全部完成，账号与资金受到完整保护' : `建议${open.join('、')}`
 }
 
-export function kycStateLabel(wallet: SecurityWalletStatus): string {
+export function kycStateLabel(wallet: WalletStatus): string {
   if (!wallet.enabled) return '暂未开放'
   switch (wallet.kycState) {
     case 'approved':
@@ -90,7 +91,7 @@ export function kycStateLabel(wallet: SecurityWalletStatus): string {
   }
 }
 
-export function kycStateDescription(wallet: SecurityWalletStatus): string {
+export function kycStateDescription(wallet: WalletStatus): string {
   switch (wallet.kycState) {
     case 'approved':
       return wallet.realName ? `${wallet.realName} · 身份信息已保护` : '身份信息已通过审核'
@@ -106,11 +107,11 @@ export function kycStateDescription(wallet: SecurityWalletStatus): string {
   }
 }
 
-export function isWalletActive(wallet: SecurityWalletStatus): boolean {
+export function isWalletActive(wallet: WalletStatus): boolean {
   return wallet.enabled && wallet.state === 'active'
 }
 
-export function walletNeedsSetup(wallet: SecurityWalletStatus): boolean {
+export function walletNeedsSetup(wallet: WalletStatus): boolean {
   return wallet.state === 'notOpened' || (wallet.kycState !== 'approved' && !wallet.fundPasswordSet)
 }
 

@@ -71,6 +71,11 @@ describe('pane data', () => {
     expect(data).toMatchObject({ name: '阿澈', avatar: 'https://c', signature: '好友签名', brenvoId: '888888', isPremiumId: true, region: '四川', age: 27 })
   })
 
+  it('lets the real bio through instead of the friend list placeholder', () => {
+    const friend = { id: 'f', userId: 'u', remark: '', nick: '', name: 'x', avatar: '', signature: '这家伙很懒,什么都没留下', statusText: '', online: false, vipLevel: null, vipIconUrl: '' }
+    expect(buildPaneData({ userId: 'u', friend, query: { id: 'u', username: '', nickname: '', bio: '国服教练' } }).signature).toBe('国服教练')
+  })
+
   it('prefers the fresh relation over the cached one and the friend list', () => {
     const base = { userId: 'u', friend: { id: 'f', userId: 'u', remark: '', nick: '', name: 'x', avatar: '', signature: '', statusText: '', online: false, vipLevel: null, vipIconUrl: '' } }
     expect(buildPaneData(base)).toMatchObject({ following: true, followedBy: true, isBlocked: false })

@@ -1,5 +1,6 @@
 // Rules of the profile card: its data from the three sources, its texts, and where the popup goes.
 import type { UserProfile } from './userQueryRepository'
+import { FRIEND_DEFAULT_SIGNATURE } from './relationStore'
 import type { FollowRelation, FriendEntry } from './types'
 
 export const DEFAULT_PANE_SIGNATURE = '这家伙很懒，什么都没留下'
@@ -70,7 +71,8 @@ export function buildPaneData(s: PaneSources): ProfilePaneData {
     brenvoId: (q?.username ?? '').trim(),
     name: first(relation?.remark, s.friend?.remark, s.friend?.name, s.chat?.nick, s.conversation?.title, q?.nickname),
     avatar: first(s.chat?.avatar, s.friend?.avatar, s.conversation?.avatar, q?.avatar),
-    signature: first(s.chat?.signature, s.friend?.signature, q?.bio),
+    // The friend entry's stock line is a placeholder, not the user's words: it must not hide the real bio.
+    signature: first(s.chat?.signature, s.friend?.signature === FRIEND_DEFAULT_SIGNATURE ? '' : s.friend?.signature, q?.bio),
     cover: (q?.profileCardCover ?? '').trim(),
     following: relation ? relation.following : Boolean(s.friend),
     followedBy: relation ? relation.followedBy : Boolean(s.friend),

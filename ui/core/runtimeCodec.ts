@@ -67,6 +67,8 @@ export interface RuntimeSecretConfig {
   weatherWidgetHost?: string
   weatherIconHost?: string
   weatherWidgetKey?: string
+  /** Base address of an icon service for link cards (path "/s2/favicons"); empty: a link symbol, no third party asked. */
+  faviconServiceUrl: string
 }
 
 function trimmedText(value: unknown): string {
@@ -105,6 +107,7 @@ export function normalizeRuntimeSecretConfig(raw: unknown): RuntimeSecretConfig 
     weatherWidgetHost: trimmedText(source.weatherWidgetHost),
     weatherIconHost: trimmedText(source.weatherIconHost),
     weatherWidgetKey: trimmedText(source.weatherWidgetKey),
+    faviconServiceUrl: trimmedText(source.faviconServiceUrl),
   }
 }
 

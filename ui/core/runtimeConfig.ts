@@ -29,7 +29,7 @@ export const webRuntimeSecretPayload: string =
       : ''
 
 function emptyConfig(): RuntimeSecretConfig {
-  return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '', profileBannerServiceUrl: '' }
+  return { baseUrls: [], baseUrlProbePath: '', webClientId: '', windowsClientId: '', macosClientId: '', rsaPublicKeyBase64: '', profileBannerServiceUrl: '', faviconServiceUrl: '' }
 }
 
 export type PayloadSource = () => Promise<string>
@@ -127,6 +127,9 @@ export const AppConfig = Object.freeze({
   },
   get profileBannerServiceUrl(): string {
     return runtimeSecretConfig.config.profileBannerServiceUrl ?? ''
+  },
+  get faviconServiceUrl(): string {
+    return runtimeSecretConfig.config.faviconServiceUrl ?? ''
   },
 })
 

@@ -40,6 +40,8 @@ export const StorageKeys = Object.freeze({
   notificationSoundSettingsCache: 'notification_sound_settings_cache',
   notificationSoundCacheSyncedAt: 'notification_sound_cache_synced_at',
   conversationDndMap: 'conversation_dnd_map',
+  imConversationDraftsPrefix: 'im_conversation_drafts_',
+  imPendingGiftDeliveriesPrefix: 'im_pending_gift_deliveries_',
   emojiTabsCache: 'emoji_tabs_cache',
   emojiTabsCacheAt: 'emoji_tabs_cache_at',
   emojiFavoritesCache: 'emoji_favorites_cache',

@@ -24,6 +24,7 @@ import {
 import { GROUP_TIP_RELOAD_TYPES, tipOperationType, tipSourceOf } from './previewText'
 import { notifyRealtimeReconnected, takeRealtimeTraffic } from './realtime'
 import { type ChatSdkInstance, type ChatSdkModule, chatSdkLoaders, sdkData, sdkMethod } from './sdk'
+import { diagnose } from './diagnostics'
 import { groupKinds } from './groupKinds'
 import type { ImHost } from './ops/host'
 import { ConversationOps } from './ops/conversations'
@@ -410,7 +411,7 @@ export class ImService {
       ['BLACKLIST_UPDATED', (e) => this.handleBlacklist(e)],
       ['MESSAGE_RECEIVED', (e) => this.handleMessageReceived(e)],
       ['MESSAGE_MODIFIED', (e) => this.handleMessageModified(e)],
-      ['MESSAGE_REVOKED', (e) => this.reportUpdated(batchOf(e))],
+      ['MESSAGE_REVOKED', (e) => this.handleMessageRevoked(e)],
       ['MESSAGE_READ_BY_PEER', (e) => this.reportUpdated(batchOf(e))],
       ['MESSAGE_READ_RECEIPT_RECEIVED', (e) => this.handleReadReceipts(e)],
       ['KICKED_OUT', (e) => this.handleKickedOut(e)],
@@ -479,7 +480,12 @@ export class ImService {
       const get = sdkMethod(this.tim, 'getTotalUnreadMessageCount')
       if (!get) return 0
       const value: unknown = await get()
-      const raw = typeof value === 'number' ? value : sdkData(value)
+      const data = sdkData(value)
+      const inner = asRecord(data)
+      const scalar = (v: unknown) => (typeof v === 'number' || (typeof v === 'string' && v.trim() !== '') ? v : undefined)
+      const raw = [scalar(value), asRecord(value).totalUnreadCount, asRecord(value).unreadCount, scalar(data), inner.totalUnreadCount, inner.unreadCount].find(
+        (v) => v !== undefined && v !== null,
+      )
       const n = Math.floor(Number(raw))
       return Number.isFinite(n) && n > 0 ? n : 0
     } catch {
@@ -565,12 +571,21 @@ export class ImService {
     const hasSystemNotice = batch.some((raw) => isRecord(raw) && (textOf(mergedSource(raw).type) || textOf(raw.type)) === 'TIMGroupSystemNoticeElem')
     if (hasSystemNotice) this.notifyGroupApplications()
     const list = normalizeChatMessages(batch, this.normalizeContext(), EVENT_LIST_OPTIONS)
+    const revokeLike = list.filter((m) => m.isRevoked)
+    if (revokeLike.length) diagnose('payload-dump', 'revoke-like received payload', revokeLike.map((m) => m.sdkMessage), 3)
     if (list.length) this.onMessageReceived?.(list)
   }
 
   private handleMessageModified(event: unknown): void {
     const batch = batchOf(event)
+    diagnose('payload-dump', 'modified payload', batch, 3)
     this.fireGroupTips(batch)
+    this.reportUpdated(batch)
+  }
+
+  private handleMessageRevoked(event: unknown): void {
+    const batch = batchOf(event)
+    diagnose('payload-dump', 'revoked payload', batch, 3)
     this.reportUpdated(batch)
   }
 

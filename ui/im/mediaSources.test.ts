@@ -9,6 +9,9 @@ import {
   prepareFileMessageAsset,
   validatePickedFile,
 } from './mediaSources'
+import { bytesToBase64 } from '@/core/shell'
+import { installFakeBridge, uninstallFakeBridge } from '@/core/shell/fake'
+import { pickImageMessageSource } from './mediaSources'
 import { hasTrackedObjectUrls, releaseUnreferencedObjectUrls, resetTrackedObjectUrlsForTests, trackObjectUrl } from './objectUrls'
 
 afterEach(() => {
@@ -99,5 +102,33 @@ describe('browser picking', () => {
     expect(source?.inputElement).toBe(input)
     source?.dispose()
     expect(document.querySelector('input[type=file]')).toBeNull()
+  })
+})
+
+describe('desktop picking', () => {
+  afterEach(() => uninstallFakeBridge())
+
+  it('opens the shell dialog with the image filter and reads the chosen file', async () => {
+    const bridge = installFakeBridge()
+    bridge.handle('plugin:dialog|open', () => ['/home/u/图片/截图.png'])
+    bridge.handle('plugin:fs|read_file', () => bytesToBase64(new Uint8Array([1, 2, 3])))
+    const source = await pickImageMessageSource()
+    expect(bridge.callsOf('plugin:dialog|open')[0]!.args).toEqual({
+      options: { directory: false, multiple: false, filters: [{ name: 'Image', extensions: ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp'] }] },
+    })
+    expect(source).toMatchObject({ sourcePath: '/home/u/图片/截图.png', inputElement: null })
+    expect(source?.file).toMatchObject({ name: '截图.png', type: 'image/png', size: 3 })
+  })
+
+  it.each([
+    ['a closed dialog', null, null],
+    ['a file of another kind', '/tmp/notes.txt', '请选择图片文件'],
+  ])('answers %s', async (_n, answer, error) => {
+    const bridge = installFakeBridge()
+    bridge.handle('plugin:dialog|open', () => answer)
+    const picked = pickImageMessageSource()
+    if (error) await expect(picked).rejects.toThrow(error)
+    else expect(await picked).toBeNull()
+    expect(bridge.callsOf('plugin:fs|read_file')).toHaveLength(0)
   })
 })

@@ -330,16 +330,28 @@ async function reencodeAsJpeg(img: HTMLImageElement, name: string): Promise<File
   const scale = Math.min(1, MAX_IMAGE_EDGE / Math.max(width, height))
   const w = Math.max(1, Math.round(width * scale))
   const h = Math.max(1, Math.round(height * scale))
-  const canvas = document.createElement('canvas')
-  canvas.width = w
-  canvas.height = h
-  const ctx = canvas.getContext('2d')
-  if (!ctx) return null
-  ctx.fillStyle = '#ffffff'
-  ctx.fillRect(0, 0, w, h)
-  ctx.drawImage(img, 0, 0, w, h)
-  const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/jpeg', JPEG_QUALITY))
-  canvas.width = canvas.height = 0
+  // An offscreen canvas encodes several times faster than a canvas of the page where it exists.
+  let blob: Blob | null
+  if (typeof OffscreenCanvas === 'function') {
+    const canvas = new OffscreenCanvas(w, h)
+    const ctx = canvas.getContext('2d')
+    if (!ctx) return null
+    ctx.fillStyle = '#ffffff'
+    ctx.fillRect(0, 0, w, h)
+    ctx.drawImage(img, 0, 0, w, h)
+    blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: JPEG_QUALITY })
+  } else {
+    const canvas = document.createElement('canvas')
+    canvas.width = w
+    canvas.height = h
+    const ctx = canvas.getContext('2d')
+    if (!ctx) return null
+    ctx.fillStyle = '#ffffff'
+    ctx.fillRect(0, 0, w, h)
+    ctx.drawImage(img, 0, 0, w, h)
+    blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/jpeg', JPEG_QUALITY))
+    canvas.width = canvas.height = 0
+  }
   if (!blob) return null
   const base = stem(name) || `image-${Date.now()}`
   return new File([blob], `${base}.jpg`, { type: 'image/jpeg' })

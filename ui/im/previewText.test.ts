@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
+import { cutForLog, resetDiagnosticsForTests } from './diagnostics'
 import { mergedSource } from './fields'
 import { resolveGroupMessagePreview } from './previewText'
 import { normalizeChatMessage } from './records'
@@ -55,5 +56,21 @@ describe('message previews', () => {
     expect(normalizeChatMessage(renamed, ctx)?.previewText).toBe('群主修改群名称为 群聊创建指南')
     const created = { conversationID: 'GROUPg', type: 'TIMGroupTipElem', messageForShow: '老王创建群聊', payload: { operationType: 1 } }
     expect(normalizeChatMessage(created, ctx)).toBeNull()
+  })
+})
+
+describe('diagnostics', () => {
+  it('warns about generic tips at most 12 times a page and cuts what it dumps', () => {
+    resetDiagnosticsForTests()
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    try {
+      for (let i = 0; i < 13; i++) tip({})
+      expect(warn).toHaveBeenCalledTimes(12)
+      const cut = cutForLog({ list: Array.from({ length: 10 }, (_, i) => i), deep: { a: { b: { c: 1 } } } }) as Record<string, unknown>
+      expect(cut.list).toEqual([0, 1, 2, 3, 4, 5, '… 4 more'])
+      expect(cut.deep).toEqual({ a: { b: '[record]' } })
+    } finally {
+      warn.mockRestore()
+    }
   })
 })

@@ -1,6 +1,7 @@
 // One-line previews and display texts of chat messages, revoke notes and group-tip sentences.
 
 import { type AnyRecord, asRecord, firstText, isRecord, parseJsonRecord, textOf, toBoolean } from './fields'
+import { diagnose } from './diagnostics'
 import { locationTitle, sanitizePreviewText } from './textRules'
 
 export interface PreviewContext {
@@ -275,7 +276,9 @@ export function resolveGroupMessagePreview(message: AnyRecord, source: AnyRecord
   const structured = resolveStructuredGroupTipText(message, source)
   if (structured) return structured
   const tip = tipSourceOf(message, source)
-  return normalizeTipText(sanitizePreviewText(firstText(tip, ['text', 'description', 'extension'])), message, source) || '群提示'
+  const fallback = normalizeTipText(sanitizePreviewText(firstText(tip, ['text', 'description', 'extension'])), message, source)
+  if (!fallback) diagnose('generic-tip', 'group tip stays generic', { message, tip })
+  return fallback || '群提示'
 }
 
 /** Tip types that change a group's profile, admins or mutes: open panes reload the group. */

@@ -177,7 +177,7 @@ describe('widgets', () => {
 })
 
 describe('找客服', () => {
-  const quote = (over: Partial<OrderQuote>): OrderQuote => ({ id: 'q', status: 'REQUESTED', orderSource: 'HOME_CUSTOM', parentQuoteId: '', csAcceptedTime: '', csOffline: false, issuerImUserId: '', ...over })
+  const quote = (over: Partial<OrderQuote>): OrderQuote => ({ id: 'q', status: 'REQUESTED', orderSource: 'HOME_CUSTOM', parentQuoteId: '', csAcceptedTime: '', sentCount: 0, paidCount: 0, pendingCount: 0, csOffline: false, issuerImUserId: '', ...over })
 
   it.each([
     ['staff', true, [], 'warning', null, null],

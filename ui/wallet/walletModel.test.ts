@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   bizTypeRule,
   isValidIdCardNumber,
+  kycStateOf,
   ledgerQuery,
   mapBalanceLog,
   mapIncomeSummary,
@@ -10,6 +11,7 @@ import {
   newTransferRequestId,
   showsRemark,
   taxSnapshotRows,
+  walletStateOf,
   withdrawStatusText,
   type LedgerFilter,
 } from './walletModel'
@@ -183,3 +185,39 @@ describe('income summary', () => {
     expect(newTransferRequestId(1700000000000)).toMatch(/^tr1700000000000[0-9a-f]{8}$/)
   })
 })
+
+describe('wallet state', () => {
+  it.each([
+    ['', 'notOpened', 'none'],
+    [undefined, 'notOpened', 'none'],
+    [0, 'notOpened', 'pending'],
+    ['1', 'pendingSetup', 'approved'],
+    [2, 'reviewing', 'rejected'],
+    [3, 'active', 'unknown'],
+    ['4', 'frozen', 'unknown'],
+    [9, 'unknown', 'unknown'],
+    ['x', 'unknown', 'unknown'],
+  ])('the wire value %j is wallet %s and identity %s', (wire, wallet, kyc) => {
+    expect(walletStateOf(wire)).toBe(wallet)
+    expect(kycStateOf(wire)).toBe(kyc)
+  })
+
+  it('reads snake_case fields, takes the first present field, and defaults the photo rule to true', () => {
+    expect(mapWalletStatus({ wallet_status: 3, walletEnabled: 'true', kyc_status: '1', real_name: ' 张三 ' })).toEqual({
+      enabled: true,
+      state: 'active',
+      balanceCents: 0,
+      fundPasswordSet: false,
+      realName: '张三',
+      rejectReason: '',
+      configVersion: 0,
+      kycState: 'approved',
+      kycPhotoRequired: true,
+    })
+    expect(mapWalletStatus({ walletEnabled: null, wallet_enabled: 1, kycPhotoRequired: null, kyc_photo_required: 0 })).toMatchObject({
+      enabled: true,
+      kycPhotoRequired: false,
+    })
+  })
+})
+

@@ -6,9 +6,10 @@ import { formatBeanCents, formatCents, formatCentsAsYuan, intCents, parseCentsEx
 
 type Plain = Record<string, unknown>
 
-/** A key or its snake_case twin. */
+/** A key or, when it is absent or null, its snake_case twin. */
 export function field(record: Plain, key: string): unknown {
-  if (record[key] !== undefined) return record[key]
+  const value = record[key]
+  if (value !== undefined && value !== null) return value
   return record[key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)]
 }
 
@@ -744,3 +745,6 @@ export function mapKycSubmitResult(record: Plain | null): KycSubmitResult {
   const status = text(field(record, 'status'))
   return { state: status === '1' ? 'approved' : status === '2' ? 'rejected' : 'pending', message: text(record.message) }
 }
+
+/** Quick recharge amounts in beans. */
+export const RECHARGE_QUICK_AMOUNTS: readonly number[] = [50, 100, 200, 500]

@@ -101,7 +101,7 @@ describe('ContactsDetailPane', () => {
   })
 
   it('shows markup in names and application messages as text', async () => {
-    const application: GroupApplication = { groupID: 'g', groupName: XSS, applicant: 'u', applicantNick: XSS, applicantAvatar: 'javascript:alert(1)', requestMsg: XSS, applicationType: 0, addTime: 0 }
+    const application: GroupApplication = { groupID: 'g', groupName: XSS, applicant: 'u', applicantNick: XSS, applicantAvatar: 'javascript:alert(1)', requestMsg: XSS, applicationType: 0, addTime: 0, rawApplication: {} }
     const handle = vi.fn(async () => {})
     setContactsChatForTests({ getGroupApplications: async () => [application], handleGroupApplication: handle, onGroupApplicationChanged: () => () => {}, getUserProfiles: async () => [] })
     const wrapper = await mountPane('group-applications')
@@ -116,7 +116,7 @@ describe('ContactsDetailPane', () => {
   })
 
   it('keeps the rejected application and reloads when the answer fails', async () => {
-    const application: GroupApplication = { groupID: 'g', groupName: 'G', applicant: 'u', applicantNick: '', applicantAvatar: '', requestMsg: '', applicationType: 2, addTime: 0 }
+    const application: GroupApplication = { groupID: 'g', groupName: 'G', applicant: 'u', applicantNick: '', applicantAvatar: '', requestMsg: '', applicationType: 2, addTime: 0, rawApplication: {} }
     const load = vi.fn(async () => [application])
     setContactsChatForTests({ getGroupApplications: load, handleGroupApplication: async () => Promise.reject(new Error('')), onGroupApplicationChanged: () => () => {}, getUserProfiles: async () => [] })
     const wrapper = await mountPane('group-applications')

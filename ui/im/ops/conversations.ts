@@ -11,6 +11,7 @@ import {
   normalizeConversation,
   normalizeConversations,
 } from '../records'
+import { groupKinds } from '../groupKinds'
 import { answerOf, answerRecord, fail, type ImHost, labelled, method, requireInstance } from './host'
 import type { ConversationPage, FileDownloadSource, MessagePage, MuteTarget } from './types'
 
@@ -38,6 +39,10 @@ export function targetOfConversationId(conversationID: string, kind: 'c2c' | 'gr
   return id.replace(/^C2C/, '')
 }
 
+function rememberGroupKind(conversation: ChatConversation): void {
+  if (conversation.kind === 'group') groupKinds.remember(conversation.id.replace(/^GROUP/, ''), conversation.groupType)
+}
+
 export class ConversationOps {
   constructor(private readonly host: ImHost) {}
 
@@ -60,6 +65,7 @@ export class ConversationOps {
       if (options.cursor) args.nextReqMessageID = options.cursor
       const data = answerRecord(await get(args))
       const list = normalizeConversations(listIn(data, ['conversationList', 'list']), this.host.normalizeContext())
+      for (const c of list) rememberGroupKind(c)
       const nextCursor = firstText(data, ['nextReqMessageID', 'nextSeq', 'nextCursor'])
       return { list, nextCursor, finished: finishedOf(data, ['isFinished', 'finished'], nextCursor) }
     } catch (error) {
@@ -136,7 +142,9 @@ export class ConversationOps {
       }
       const data = answerOf(answer)
       const record = isRecord(data) && isRecord(data.conversation) ? data.conversation : data
-      return normalizeConversation(record, this.host.normalizeContext())
+      const conversation = normalizeConversation(record, this.host.normalizeContext())
+      if (conversation) rememberGroupKind(conversation)
+      return conversation
     } catch (error) {
       console.warn('[imService] getConversation failed', id, error)
       return null

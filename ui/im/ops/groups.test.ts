@@ -171,3 +171,28 @@ describe('joining groups', () => {
     expect(groupKinds.supportsReadReceipt({ id: 'GROUPc1', kind: 'group' })).toBe(true)
   })
 })
+
+describe('group changes', () => {
+  it('sends only the given profile fields, trimmed, and nothing when none is given', async () => {
+    const alice = await t.signIn('alice')
+    t.world.putGroup({ groupID: 'g1', ownerID: 'alice' })
+    await alice.updateGroupProfile({ groupID: 'g1' })
+    expect(t.world.calls('updateGroupProfile')).toHaveLength(0)
+    await alice.updateGroupProfile({ groupID: 'g1', notification: '  周末开黑  ', customInfo: { ' level ': ' 钻石 ', '  ': 'x' } })
+    expect(t.world.calls('updateGroupProfile')[0]!.args[0]).toEqual({ groupID: 'g1', notification: '周末开黑', groupCustomField: [{ key: 'level', value: '钻石' }] })
+    expect((await alice.getGroupProfile('g1'))?.notice).toBe('周末开黑')
+    await expect(alice.updateGroupProfile({ groupID: ' ', name: 'x' })).rejects.toThrow('群ID缺失')
+  })
+
+  it('mutes for no less than 0 s and drops the member cache even when the call fails', async () => {
+    const alice = await t.signIn('alice')
+    t.world.putGroup({ groupID: 'g1', ownerID: 'alice' })
+    t.world.putMember('g1', 'bob')
+    await alice.searchGroupMembers('g1', 'bob')
+    t.world.failNext('setGroupMemberMuteTime', 10007, 'no permission')
+    await expect(alice.muteGroupMember('g1', 'bob', -5)).rejects.toThrow('你没有执行该操作的权限')
+    expect(t.world.calls('setGroupMemberMuteTime')[0]!.args[0]).toEqual({ groupID: 'g1', userID: 'bob', muteTime: 0 })
+    await alice.searchGroupMembers('g1', 'bob')
+    expect(t.world.calls('getGroupMemberList')).toHaveLength(2)
+  })
+})

@@ -66,6 +66,14 @@ describe('read receipts', () => {
     expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(2)
   })
 
+  it('drops a pending send on logout', async () => {
+    const { bob, context } = await bobWithThree()
+    bob.scheduleSendReadReceipts(context)
+    await bob.logout()
+    await settle(500)
+    expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(0)
+  })
+
   it('sends a failed batch again on the next pass', async () => {
     const { bob, context, held } = await bobWithThree()
     t.world.failNext('sendMessageReadReceipt', 20004, 'network')
@@ -89,5 +97,26 @@ describe('read receipts', () => {
     bob.scheduleSendReadReceipts({ ...context, ...change }, 0)
     await settle(0)
     expect(t.world.calls('sendMessageReadReceipt')).toHaveLength(0)
+  })
+})
+
+describe('group receipts', () => {
+  it('counts readers and lists them with their names', async () => {
+    const alice = await t.signIn('alice')
+    t.world.putGroup({ groupID: 'g1', ownerID: 'alice' })
+    t.world.putMember('g1', 'bob')
+    t.world.putMember('g1', 'carol')
+    const sent = await alice.sendTextMessage({ conversationID: 'GROUPg1', kind: 'group', text: '收到请回复', needReadReceipt: true })
+    t.world.readBy(sent.messageID, ['bob'])
+    const counts = await alice.getGroupReadReceipts([sent])
+    expect(counts.get(sent.messageID)).toEqual({ readCount: 1, unreadCount: 1 })
+    expect(await alice.getGroupReadMembers(sent, { read: true })).toEqual({ items: [{ userId: 'bob', name: '阿博', avatar: '' }], cursor: '', finished: true })
+    expect((await alice.getGroupReadMembers(sent, { read: false })).items.map((i) => i.userId)).toEqual(['carol'])
+  })
+
+  it('answers an empty map before the service starts', async () => {
+    const service = t.fresh()
+    expect((await service.getGroupReadReceipts([{ sdkMessage: { ID: 'x' } } as unknown as ChatMessage])).size).toBe(0)
+    expect(t.world.calls()).toEqual([])
   })
 })

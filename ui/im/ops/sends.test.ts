@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { ChatMessage } from '../records'
 import type { PreparedImageAsset, PreparedVideoAsset } from '../mediaSources'
-import { cleanDownloadName, downloadIntoFile } from './sends'
+import { cleanDownloadName, downloadIntoFile, uploadSourceOf } from './sends'
 import { createTestWorld, disposeTestWorld, settle, type TestWorld } from './testWorld'
 
 let t: TestWorld
@@ -186,5 +186,17 @@ describe('favourites', () => {
 
   it('cleans control characters out of names', () => {
     expect(cleanDownloadName('a\u0000b\u001fc|d')).toBe('a_b_c_d')
+  })
+})
+
+describe('upload source', () => {
+  it('sends the prepared file when the input holds another one (a re-encoded photo)', () => {
+    const original = file('big.png', 8)
+    const jpeg = file('big.jpg', 4)
+    const input = document.createElement('input')
+    Object.defineProperty(input, 'files', { value: [original] })
+    expect(uploadSourceOf(input, original)).toBe(input)
+    expect(uploadSourceOf(input, jpeg)).toBe(jpeg)
+    expect(uploadSourceOf(null, jpeg)).toBe(jpeg)
   })
 })

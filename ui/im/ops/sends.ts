@@ -187,6 +187,17 @@ interface SendSpec {
   build?: (tim: ChatSdkInstance) => { create: string; payload: AnyRecord }
 }
 
+/**
+ * What the SDK uploads: the browser's input when it still holds the prepared file, else the prepared
+ * file. A photo re-encoded while preparing is no longer the input's file, and sending the input would
+ * upload the large original instead of the picture the sender saw.
+ */
+export function uploadSourceOf(input: HTMLInputElement | null | undefined, file: File | undefined): HTMLInputElement | File | undefined {
+  if (!input) return file
+  if (!file) return input
+  return input.files?.[0] === file ? input : file
+}
+
 export class SendOps {
   constructor(private readonly host: ImHost) {}
 
@@ -292,7 +303,7 @@ export class SendOps {
       target: input,
       options: input,
       create: 'createImageMessage',
-      payload: { file: input.inputElement ?? input.asset.file },
+      payload: { file: uploadSourceOf(input.inputElement, input.asset?.file) },
       label: '发送图片失败',
       missingCall: '当前IM SDK不支持发送图片消息',
       unreadable: '图片发送成功但解析失败',
@@ -337,7 +348,7 @@ export class SendOps {
       target: input,
       options: input,
       create: 'createFileMessage',
-      payload: { file: input.inputElement ?? input.asset.file },
+      payload: { file: uploadSourceOf(input.inputElement, input.asset?.file) },
       label: '发送文件失败',
       missingCall: '当前IM SDK不支持发送文件消息',
       unreadable: '文件发送成功但解析失败',

@@ -1,0 +1,127 @@
+// Writing in chats in the browser build against the stand-in and its chat world: mentions in a group,
+// input-method compositions, replies and revoking, a failed send and its retry, drafts across a reload,
+// the send lock of an official account and a mute-all group, read counts and anti-fraud tips.
+import { DEMO, DEMO2, expect, test, type Page } from './fixtures'
+
+const GROUP_FREE = 'orvane_free'
+const GROUP_NOTICE = 'orvane_notice'
+const OFFICIAL_ID = '1790000000000000900'
+
+test.beforeEach(async ({ control }) => {
+  await control('reset')
+})
+
+async function openConversation(page: Page, id: string): Promise<void> {
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  await expect(page.getByTestId('conversation-list-pane')).toBeVisible()
+  await page.locator(`.conv-row[data-conversation-id="${id}"]`).first().click()
+  await expect(page.getByTestId('composer-editor')).toBeVisible()
+}
+
+interface WorldMessage {
+  ID?: string
+  payload?: { text?: string }
+  atUserList?: string[]
+  cloudCustomData?: string
+}
+
+async function worldMessages(control: (name: string, body?: Record<string, unknown>) => Promise<unknown>, userId: string, conversationID: string): Promise<WorldMessage[]> {
+  return (await control('chat/messages', { userId, conversationID })) as WorldMessage[]
+}
+
+test('chat-write: @ and two letters open the member picker; the chip reaches the peer as a mention', async ({ signedInPage: page, control }) => {
+  await openConversation(page, `GROUP${GROUP_FREE}`)
+  const editor = page.getByTestId('composer-editor')
+  await editor.click()
+  await page.keyboard.type('@演示')
+  const picker = page.getByTestId('mention-picker')
+  await expect(picker.getByText('选择提醒成员')).toBeVisible()
+  await picker.getByRole('button', { name: new RegExp(DEMO2.nickname) }).first().click()
+  await expect(editor.locator('[data-mention-user-id]')).toHaveCount(1)
+  await page.keyboard.type('上号')
+  await page.keyboard.press('Enter')
+  await expect.poll(async () => (await worldMessages(control, DEMO2.id, `GROUP${GROUP_FREE}`)).at(-1)?.atUserList ?? []).toContain(DEMO2.id)
+  await expect(editor).toHaveText('')
+})
+
+test('chat-write: Enter during a Chinese composition commits it and sends nothing; the next Enter sends', async ({ signedInPage: page, control }) => {
+  const peer = DEMO2.id
+  await openConversation(page, `C2C${peer}`)
+  const before = (await worldMessages(control, DEMO.id, `C2C${peer}`)).length
+  const editor = page.getByTestId('composer-editor')
+  await editor.click()
+  const cdp = await page.context().newCDPSession(page)
+  await cdp.send('Input.imeSetComposition', { text: 'ni', selectionStart: 2, selectionEnd: 2 })
+  await cdp.send('Input.imeSetComposition', { text: 'nihao', selectionStart: 5, selectionEnd: 5 })
+  await cdp.send('Input.insertText', { text: '你好' })
+  await page.keyboard.press('Enter')
+  await expect(editor).toHaveText('你好')
+  expect((await worldMessages(control, DEMO.id, `C2C${peer}`)).length).toBe(before)
+  await page.keyboard.press('Enter')
+  await expect.poll(async () => (await worldMessages(control, DEMO.id, `C2C${peer}`)).at(-1)?.payload?.text).toBe('你好')
+})
+
+test('chat-write: a reply carries its quote; revoking an own text offers re-editing', async ({ signedInPage: page, control }) => {
+  const peer = DEMO2.id
+  await openConversation(page, `C2C${peer}`)
+  const editor = page.getByTestId('composer-editor')
+  await editor.click()
+  await page.keyboard.type('第一条')
+  await page.keyboard.press('Enter')
+  const row = page.locator('.message-row.outgoing', { hasText: '第一条' }).last()
+  await expect(row).toBeVisible()
+  await row.locator('.message-bubble, .bubble-renderer').first().click({ button: 'right' })
+  await page.getByRole('menuitem', { name: '回复' }).click()
+  await expect(page.getByTestId('reply-bar')).toContainText('第一条')
+  await editor.click()
+  await page.keyboard.type('这是回复')
+  await page.keyboard.press('Enter')
+  await expect.poll(async () => {
+    const last = (await worldMessages(control, DEMO.id, `C2C${peer}`)).at(-1)
+    return last?.cloudCustomData ? JSON.parse(last.cloudCustomData).messageReply?.version : null
+  }).toBe(1)
+  await expect(page.getByTestId('reply-bar')).toHaveCount(0)
+
+  const reply = page.locator('.message-row.outgoing', { hasText: '这是回复' }).last()
+  await reply.locator('.message-bubble, .bubble-renderer').first().click({ button: 'right' })
+  await page.getByRole('menuitem', { name: '撤回' }).click()
+  await expect(page.getByText('您撤回了一条消息').last()).toBeVisible()
+  await page.getByRole('button', { name: '重新编辑' }).last().click()
+  await expect(editor).toHaveText('这是回复')
+})
+
+test('chat-write: a failed send gets the retry mark, which resends; a draft survives a reload', async ({ signedInPage: page, control, webUrl }) => {
+  const peer = DEMO2.id
+  await openConversation(page, `C2C${peer}`)
+  await control('chat/fail-next', { method: 'sendMessage', code: 80001, message: '消息发送失败' })
+  const editor = page.getByTestId('composer-editor')
+  await editor.click()
+  await page.keyboard.type('会失败的一条')
+  await page.keyboard.press('Enter')
+  const row = page.locator('.message-row.outgoing', { hasText: '会失败的一条' }).last()
+  const retry = row.locator('.message-row__retry')
+  await expect(retry).toBeVisible()
+  await retry.click()
+  await expect(retry).toHaveCount(0)
+  await expect.poll(async () => (await control<unknown[]>('chat/calls', { method: 'resendMessage' })).length).toBeGreaterThan(0)
+
+  await editor.click()
+  await page.keyboard.type('还没写完的话')
+  await page.locator(`.conv-row[data-conversation-id="GROUP${GROUP_FREE}"]`).first().click()
+  await page.goto(webUrl)
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  await expect(page.locator(`.conv-row[data-conversation-id="C2C${peer}"]`).first()).toContainText('[草稿]')
+  await expect(page.locator(`.conv-row[data-conversation-id="C2C${peer}"]`).first()).toContainText('还没写完的话')
+})
+
+test('chat-write: an official account and a mute-all group lock the composer with their reasons', async ({ signedInPage: page }) => {
+  await openConversation(page, `GROUP${GROUP_NOTICE}`)
+  await expect(page.getByTestId('composer-lock')).toHaveText('当前群已开启全员禁言')
+  await expect(page.getByTestId('composer-send')).toBeDisabled()
+  const official = page.locator(`.conv-row[data-conversation-id="C2C${OFFICIAL_ID}"]`)
+  if ((await official.count()) > 0) {
+    await official.first().click()
+    await expect(page.getByTestId('composer-lock')).toHaveText('官方账号仅用于发送通知，无法回复')
+    await expect(page.getByTestId('composer-send')).toBeDisabled()
+  }
+})

@@ -1,0 +1,39 @@
+// A test-only page of the browser journeys: two chip rows with real layout, one too wide for its box and
+// one that fits, each recording what it emits. Built only with ORVANE_E2E_PAGES=1.
+import { createApp, defineComponent, h, ref } from 'vue'
+import GroupChips from '../../ui/contacts/components/GroupChips.vue'
+import '../../ui/core/theme/app.css'
+
+declare global {
+  interface Window {
+    chipsEmitted: { row: string; value: unknown }[]
+  }
+}
+
+window.chipsEmitted = []
+
+const GAMES = ['全部', '王者荣耀', '和平精英', '英雄联盟', '原神', '永劫无间', '绝地求生', '金铲铲之战', '第五人格', '蛋仔派对', '穿越火线', '无畏契约'].map((label, i) => ({ value: i, label, count: i === 0 ? 0 : i * 3 }))
+const SHORT = [
+  { value: 'a', label: '推荐', count: 0 },
+  { value: 'b', label: '附近' },
+]
+
+const Demo = defineComponent({
+  setup() {
+    const wide = ref(0)
+    const narrow = ref('a')
+    const record = (row: string) => (value: unknown) => {
+      window.chipsEmitted.push({ row, value })
+      if (row === 'wide') wide.value = value as number
+      else narrow.value = value as string
+    }
+    return () =>
+      h('main', { style: 'padding:24px;display:grid;gap:24px;font-family:sans-serif' }, [
+        h('section', { style: 'width:420px', 'data-testid': 'wide-row' }, [h(GroupChips, { items: GAMES, modelValue: wide.value, ariaLabel: '游戏', 'onUpdate:modelValue': record('wide') })]),
+        h('section', { style: 'width:420px', 'data-testid': 'narrow-row' }, [h(GroupChips, { items: SHORT, modelValue: narrow.value, dense: true, 'onUpdate:modelValue': record('narrow') })]),
+        h('button', { 'data-testid': 'pick-last', onClick: () => (wide.value = GAMES.length - 1) }, '选最后一个'),
+      ])
+  },
+})
+
+createApp(Demo).mount('#app')

@@ -1,0 +1,634 @@
+// Sending to the open conversation. The chat pane and the composer only say what the user wants to send;
+// this pipeline sends it through the chat service and keeps the message cache in step: a message shows
+// at once as "unSend", takes its final form when the service confirms it, and is marked "fail" when
+// sending fails, from where the user can retry.
+import type { ChatMessage } from '@/im/records'
+import type { PickedSource, PreparedFileAsset, PreparedImageAsset, PreparedVideoAsset, VideoSource } from '@/im/mediaSources'
+import type { ImService } from '@/im/imService'
+import { buildReplyCloudCustomData } from './replyReference'
+import { createGiftRequestIds, giftIdOf, giftNameOf, pendingGiftDeliveries, type GiftItem, type GiftPayment } from './giftDeliveries'
+
+export interface OpenConversation {
+  id: string
+  kind: 'c2c' | 'group'
+  userId?: string
+  title?: string
+}
+
+export interface TextSendPayload {
+  text: string
+  atUserList?: string[]
+  atAll?: boolean
+  quickPhrase?: boolean
+}
+
+export interface StickerPick {
+  source?: 'favorite' | 'store'
+  packId?: string
+  assetId: string
+  url: string
+  hash?: string
+}
+
+export interface AttachmentPayload {
+  attachments: { kind: 'image' | 'video' | 'file'; file: File }[]
+  text?: TextSendPayload | null
+}
+
+/** What the pipeline needs of the home view's chat state. */
+export interface SendHost {
+  conversation(): OpenConversation | null
+  selfUserId(): string
+  selfName(): string
+  selfAvatar(): string
+  allowAdminActions(): boolean
+  needReadReceipt(conversation: OpenConversation): boolean
+  isOfficialConversation(conversation: OpenConversation): boolean
+  replyTarget(): ChatMessage | null
+  setReplyTarget(message: ChatMessage | null): void
+  clearComposer(): void
+  append(conversationId: string, message: ChatMessage): void
+  /** Puts `message` where the message `oldId` is; appends it when that one is not cached. */
+  replace(conversationId: string, oldId: string, message: ChatMessage): void
+  patch(conversationId: string, messageId: string, patch: Partial<ChatMessage>): void
+  remove(conversationId: string, messageId: string): void
+  find(conversationId: string, messageId: string): ChatMessage | null
+}
+
+export type SendOps = Pick<
+  ImService,
+  | 'sendTextMessage'
+  | 'sendStickerMessage'
+  | 'sendImageMessage'
+  | 'sendVideoMessage'
+  | 'sendFileMessage'
+  | 'sendGiftMessage'
+  | 'sendTypingStatusMessage'
+  | 'resendMessage'
+  | 'findMessage'
+>
+
+export interface MediaPort {
+  pickImageMessageSource(): Promise<PickedSource | null>
+  pickVideoMessageSource(): Promise<VideoSource | null>
+  pickFileMessageSource(): Promise<PickedSource | null>
+  prepareImageMessageAsset(source: { file: File; sourcePath?: string }): Promise<PreparedImageAsset>
+  prepareVideoMessageAsset(source: { file: File; sourcePath?: string }): Promise<PreparedVideoAsset>
+  prepareFileMessageAsset(source: { file: File; sourcePath?: string }): PreparedFileAsset
+  imageSourceFromFile(file: File, index?: number): PickedSource
+  isVideoMessageFile(file: File): boolean
+  createTrackedObjectUrl(blob: Blob): string
+}
+
+export interface GiftReceiver {
+  imUserId: string
+  displayName: string
+}
+
+export interface GiftPickerRequest {
+  receiverName: string
+  pending: { gift: GiftItem; result: GiftPayment } | null
+  send(gift: GiftItem, fundPassword: string): Promise<GiftPayment>
+  deliver(gift: GiftItem, result: GiftPayment): Promise<void>
+}
+
+export interface GiftSendInput {
+  giftId: string
+  receiverImUserId: string
+  scene: 'c2c' | 'group'
+  conversationId: string
+  groupId?: string
+  requestId: string
+  fundPassword: string
+}
+
+export interface GiftPort {
+  pickGiftReceiver(groupId: string, selfUserId: string): Promise<GiftReceiver | null>
+  openGiftPicker(request: GiftPickerRequest): Promise<{ delivered: boolean; gift: GiftItem; result: GiftPayment } | null>
+  send(input: GiftSendInput): Promise<GiftPayment>
+}
+
+export interface Notifier {
+  error(text: string): void
+  warning(text: string): void
+  info(text: string): void
+}
+
+export interface SendPipelineDeps {
+  host: SendHost
+  ops: () => SendOps
+  media: MediaPort
+  gifts?: GiftPort | null
+  notify: Notifier
+  now?: () => number
+  sleep?: (ms: number) => Promise<void>
+}
+
+export const VIDEO_FOLLOW_UP_LOOKUPS = 6
+
+function errorText(error: unknown, fallback: string): string {
+  if (error instanceof Error && error.message.trim()) return error.message
+  if (typeof error === 'string' && error.trim()) return error
+  return fallback
+}
+
+function groupIdOf(conversation: OpenConversation): string {
+  return conversation.id.replace(/^GROUP/i, '')
+}
+
+/** The server's name of a conversation: "group_" + group id, or "c2c_" + the peer. */
+export function businessConversationId(conversation: OpenConversation, peer = conversation.userId ?? ''): string {
+  return conversation.kind === 'group' ? `group_${groupIdOf(conversation)}` : `c2c_${peer}`
+}
+
+function extensionOf(name: string): string {
+  const dot = name.lastIndexOf('.')
+  return dot > 0 && dot < name.length - 1 ? name.slice(dot + 1).toLowerCase() : ''
+}
+
+function randomSuffix(): string {
+  return Math.random().toString(36).slice(2, 8).padEnd(6, '0')
+}
+
+export function createSendPipeline(deps: SendPipelineDeps) {
+  const { host, media, notify } = deps
+  const now = deps.now ?? (() => Date.now())
+  const sleep = deps.sleep ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)))
+  const retrying = new Set<string>()
+  const giftRequestIds = createGiftRequestIds(now)
+
+  /** Takes the reply target for one outgoing message; answers its cloud data and a way to put it back. */
+  function takeReply(conversation: OpenConversation) {
+    const target = host.replyTarget()
+    if (!target) return { cloudCustomData: undefined as string | undefined, restore: () => {} }
+    const peerName = conversation.kind === 'c2c' && !target.isSelf ? conversation.title ?? '' : ''
+    const cloudCustomData = buildReplyCloudCustomData(target, { selfName: host.selfName(), peerName })
+    host.setReplyTarget(null)
+    return {
+      cloudCustomData,
+      // Put back only when sending failed before a message existed and no other target was chosen.
+      restore: () => {
+        if (!host.replyTarget()) host.setReplyTarget(target)
+      },
+    }
+  }
+
+  function target(conversation: OpenConversation) {
+    return {
+      conversationID: conversation.id,
+      kind: conversation.kind,
+      userID: conversation.kind === 'c2c' ? conversation.userId ?? '' : undefined,
+      needReadReceipt: host.needReadReceipt(conversation),
+    }
+  }
+
+  async function sendText(payload: TextSendPayload): Promise<void> {
+    const conversation = host.conversation()
+    if (!conversation) return
+    const text = String(payload.text ?? '').replace(/\r\n/g, '\n').trim()
+    if (!text) return
+    if (conversation.kind === 'group' && payload.atAll && !host.allowAdminActions()) {
+      notify.warning('仅群主或管理员可 @所有人')
+      return
+    }
+    const quick = payload.quickPhrase === true
+    const reply = quick ? { cloudCustomData: undefined, restore: () => {} } : takeReply(conversation)
+    let created: ChatMessage | null = null
+    try {
+      const sent = await deps.ops().sendTextMessage({
+        ...target(conversation),
+        text,
+        atUserList: payload.atUserList ?? [],
+        atAll: payload.atAll === true,
+        ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
+        onCreated: (message) => {
+          created = message
+          host.append(conversation.id, message)
+          if (!quick) host.clearComposer()
+        },
+      })
+      host.replace(conversation.id, (created as ChatMessage | null)?.messageID ?? '', sent)
+      if (!created && !quick) host.clearComposer()
+    } catch (error) {
+      const made = created as ChatMessage | null
+      if (made) host.patch(conversation.id, made.messageID, { status: 'fail' })
+      else reply.restore()
+      notify.error(errorText(error, '发送消息失败'))
+    }
+  }
+
+  async function sendSticker(pick: StickerPick): Promise<void> {
+    const conversation = host.conversation()
+    if (!conversation || !pick?.assetId || !pick.url) return
+    const reply = takeReply(conversation)
+    let created: ChatMessage | null = null
+    try {
+      const sent = await deps.ops().sendStickerMessage({
+        ...target(conversation),
+        payload: pick as never,
+        ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
+        onCreated: (message) => {
+          created = message
+          host.append(conversation.id, message)
+        },
+      })
+      host.replace(conversation.id, (created as ChatMessage | null)?.messageID ?? '', sent)
+    } catch (error) {
+      const made = created as ChatMessage | null
+      if (made) host.patch(conversation.id, made.messageID, { status: 'fail' })
+      else reply.restore()
+      notify.error(errorText(error, '发送表情失败'))
+    }
+  }
+
+  async function sendImageSource(conversation: OpenConversation, source: PickedSource): Promise<void> {
+    const reply = takeReply(conversation)
+    let createdId = ''
+    let prepared: PreparedImageAsset | null = null
+    const applyPrepared = () => {
+      if (!prepared || !createdId) return
+      const patch: Partial<ChatMessage> = { fileName: prepared.fileName, fileSize: prepared.fileSize, imageUrl: prepared.localImageUrl }
+      if (prepared.imageWidth > 0) patch.imageWidth = prepared.imageWidth
+      if (prepared.imageHeight > 0) patch.imageHeight = prepared.imageHeight
+      host.patch(conversation.id, createdId, patch)
+    }
+    try {
+      const file = source.file
+      const fileName = file.name || `image-${now()}.png`
+      const asset: PreparedImageAsset = {
+        file,
+        fileName,
+        fileSize: file.size,
+        mimeType: file.type,
+        extension: extensionOf(fileName),
+        imageWidth: 0,
+        imageHeight: 0,
+        localImageUrl: media.createTrackedObjectUrl(file),
+        sourcePath: source.sourcePath,
+      }
+      void media
+        .prepareImageMessageAsset(source)
+        .then((ready) => {
+          prepared = ready
+          applyPrepared()
+        })
+        .catch(() => {})
+      const sent = await deps.ops().sendImageMessage({
+        ...target(conversation),
+        asset,
+        inputElement: source.inputElement,
+        ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
+        onCreated: (message) => {
+          createdId = message.messageID
+          host.append(conversation.id, message)
+          applyPrepared()
+        },
+      })
+      host.replace(conversation.id, createdId, sent)
+    } catch (error) {
+      if (createdId) host.patch(conversation.id, createdId, { status: 'fail' })
+      else reply.restore()
+      notify.error(errorText(error, '发送图片失败'))
+    } finally {
+      source.dispose()
+    }
+  }
+
+  function placeholder(conversation: OpenConversation, kind: 'file' | 'video', file: File, cloudCustomData: string | undefined): ChatMessage {
+    const time = now()
+    const id = `local-${kind}-${time}-${randomSuffix()}`
+    const type = kind === 'file' ? 'TIMFileElem' : 'TIMVideoFileElem'
+    const fileName = file.name || (kind === 'file' ? `file-${time}` : `video-${time}.mp4`)
+    const peer = conversation.kind === 'c2c' ? conversation.userId ?? '' : ''
+    const groupID = conversation.kind === 'group' ? groupIdOf(conversation) : ''
+    const videoUrl = kind === 'video' ? media.createTrackedObjectUrl(file) : ''
+    const payload = kind === 'file' ? { fileName, fileSize: file.size, fileUrl: '' } : { videoUrl, videoSize: file.size, fileName }
+    const raw = {
+      ID: id,
+      conversationID: conversation.id,
+      type,
+      flow: 'out',
+      isSelf: true,
+      status: 'unSend',
+      time: Math.floor(time / 1000),
+      from: host.selfUserId(),
+      to: peer,
+      userID: peer,
+      groupID,
+      cloudCustomData: cloudCustomData ?? '',
+      payload,
+    }
+    return {
+      messageID: id,
+      conversationID: conversation.id,
+      kind: conversation.kind,
+      isSelf: true,
+      from: host.selfUserId(),
+      to: peer,
+      userID: peer,
+      groupID,
+      type,
+      flow: 'out',
+      status: 'unSend',
+      timestampMs: time,
+      sequence: time,
+      previewText: kind === 'file' ? '文件' : '视频',
+      text: '',
+      customData: '',
+      localCustomData: '',
+      cloudCustomData: cloudCustomData ?? '',
+      translatedText: '',
+      avatar: host.selfAvatar(),
+      nick: host.selfName(),
+      nameCard: '',
+      imageUrl: '',
+      imagePreviewUrl: '',
+      imageWidth: 0,
+      imageHeight: 0,
+      fileName,
+      fileUrl: '',
+      fileSize: file.size,
+      soundUrl: '',
+      soundSecond: 0,
+      videoUrl,
+      videoSecond: 0,
+      videoSnapshotUrl: '',
+      videoSnapshotWidth: 0,
+      videoSnapshotHeight: 0,
+      locationDescription: '',
+      locationLatitude: null,
+      locationLongitude: null,
+      relayAbstractList: [],
+      stickerSource: '',
+      stickerLocalKey: '',
+      stickerPackId: '',
+      stickerAssetId: '',
+      stickerUrl: '',
+      stickerHash: '',
+      userCard: null,
+      miniProgram: null,
+      needReadReceipt: host.needReadReceipt(conversation),
+      isPeerRead: false,
+      isEdited: false,
+      isRevoked: false,
+      isSilentDeleted: false,
+      isTypingSignal: false,
+      sdkMessage: raw,
+      rawMessage: raw,
+    }
+  }
+
+  /** The SDK's message with the cached facts kept where the SDK's are empty. */
+  function keepCached(cached: ChatMessage | null, next: ChatMessage): ChatMessage {
+    if (!cached) return next
+    const merged = { ...next }
+    const keys: (keyof ChatMessage)[] = ['fileName', 'fileSize', 'fileUrl', 'videoSecond', 'videoSnapshotUrl', 'videoSnapshotWidth', 'videoSnapshotHeight', 'localCustomData']
+    for (const key of keys) {
+      if (!merged[key] && cached[key]) (merged as Record<string, unknown>)[key] = cached[key]
+    }
+    if (cached.videoUrl.startsWith('blob:') && !next.videoSnapshotUrl) merged.videoUrl = cached.videoUrl
+    else if (!merged.videoUrl && cached.videoUrl) merged.videoUrl = cached.videoUrl
+    return merged
+  }
+
+  async function sendFileSource(conversation: OpenConversation, source: PickedSource): Promise<void> {
+    const reply = takeReply(conversation)
+    const local = placeholder(conversation, 'file', source.file, reply.cloudCustomData)
+    host.append(conversation.id, local)
+    let currentId = local.messageID
+    try {
+      const asset = media.prepareFileMessageAsset(source)
+      const sent = await deps.ops().sendFileMessage({
+        ...target(conversation),
+        asset,
+        inputElement: source.inputElement,
+        ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
+        onCreated: (message) => {
+          host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), message))
+          currentId = message.messageID
+        },
+      })
+      host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), sent))
+    } catch (error) {
+      host.patch(conversation.id, currentId, { status: 'fail' })
+      notify.error(errorText(error, '发送文件失败'))
+    } finally {
+      source.dispose()
+    }
+  }
+
+  async function followUpVideo(conversationId: string, messageId: string): Promise<void> {
+    for (let n = 0; n < VIDEO_FOLLOW_UP_LOOKUPS; n += 1) {
+      if (n > 0) await sleep(Math.min(1600, 220 * (n + 1)))
+      const found = deps.ops().findMessage(messageId)
+      if (!found) continue
+      host.replace(conversationId, messageId, keepCached(host.find(conversationId, messageId), found))
+      if (found.videoSnapshotUrl && found.videoSecond > 0) return
+    }
+  }
+
+  async function sendVideoFile(conversation: OpenConversation, source: VideoSource): Promise<void> {
+    const reply = takeReply(conversation)
+    const local = placeholder(conversation, 'video', source.file, reply.cloudCustomData)
+    host.append(conversation.id, local)
+    let currentId = local.messageID
+    try {
+      const asset = await media.prepareVideoMessageAsset(source)
+      const meta = {
+        fileName: asset.fileName.trim(),
+        fileSize: Math.max(0, asset.fileSize),
+        mimeType: asset.mimeType.trim(),
+        extension: asset.extension.trim().toLowerCase(),
+        durationSeconds: Math.max(0, asset.durationSeconds),
+        videoUrl: asset.localVideoUrl.trim(),
+        videoWidth: Math.max(0, asset.videoWidth),
+        videoHeight: Math.max(0, asset.videoHeight),
+        snapshotUrl: asset.snapshotUrl.trim(),
+        snapshotWidth: Math.max(0, asset.snapshotWidth),
+        snapshotHeight: Math.max(0, asset.snapshotHeight),
+      }
+      host.patch(conversation.id, currentId, {
+        localCustomData: JSON.stringify({ bvVideoMessageMeta: meta }),
+        fileName: meta.fileName || local.fileName,
+        fileSize: meta.fileSize,
+        videoSecond: meta.durationSeconds,
+        videoSnapshotUrl: meta.snapshotUrl,
+        videoSnapshotWidth: meta.snapshotWidth || meta.videoWidth,
+        videoSnapshotHeight: meta.snapshotHeight || meta.videoHeight,
+        ...(meta.videoUrl ? { videoUrl: meta.videoUrl } : {}),
+      })
+      const sent = await deps.ops().sendVideoMessage({
+        ...target(conversation),
+        asset,
+        ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
+        onCreated: (message) => {
+          host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), message))
+          currentId = message.messageID
+          void followUpVideo(conversation.id, currentId)
+        },
+      })
+      host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), sent))
+      currentId = sent.messageID
+      void followUpVideo(conversation.id, currentId)
+    } catch (error) {
+      host.patch(conversation.id, currentId, { status: 'fail' })
+      notify.error(errorText(error, '发送视频失败'))
+    }
+  }
+
+  async function openImage(): Promise<void> {
+    const conversation = host.conversation()
+    if (!conversation) return
+    let source: PickedSource | null
+    try {
+      source = await media.pickImageMessageSource()
+    } catch (error) {
+      notify.error(errorText(error, '发送图片失败'))
+      return
+    }
+    if (source) await sendImageSource(conversation, source)
+  }
+
+  async function openVideo(): Promise<void> {
+    const conversation = host.conversation()
+    if (!conversation) return
+    let source: VideoSource | null
+    try {
+      source = await media.pickVideoMessageSource()
+    } catch (error) {
+      notify.error(errorText(error, '发送视频失败'))
+      return
+    }
+    if (!source) return
+    if (!media.isVideoMessageFile(source.file)) {
+      notify.info('该格式手机上无法直接播放，已按文件发送')
+      await sendFileSource(conversation, { file: source.file, sourcePath: source.sourcePath, inputElement: null, dispose: () => {} })
+      return
+    }
+    await sendVideoFile(conversation, source)
+  }
+
+  async function openFile(): Promise<void> {
+    const conversation = host.conversation()
+    if (!conversation) return
+    let source: PickedSource | null
+    try {
+      source = await media.pickFileMessageSource()
+    } catch (error) {
+      notify.error(errorText(error, '发送文件失败'))
+      return
+    }
+    if (source) await sendFileSource(conversation, source)
+  }
+
+  async function sendAttachments(payload: AttachmentPayload): Promise<void> {
+    const conversation = host.conversation()
+    if (!conversation) return
+    if (payload.text) await sendText(payload.text)
+    let index = 0
+    for (const attachment of payload.attachments ?? []) {
+      // Each send shows its own failure; the batch always goes on with the next one.
+      if (attachment.kind === 'image') await sendImageSource(conversation, media.imageSourceFromFile(attachment.file, index))
+      else if (attachment.kind === 'video') await sendVideoFile(conversation, { file: attachment.file, sourcePath: '' })
+      else await sendFileSource(conversation, { file: attachment.file, sourcePath: '', inputElement: null, dispose: () => {} })
+      index += 1
+    }
+  }
+
+  async function retry(message: ChatMessage): Promise<void> {
+    const id = message?.messageID
+    if (!id || retrying.has(id)) return
+    const conversationId = message.conversationID
+    retrying.add(id)
+    host.patch(conversationId, id, { status: 'unSend' })
+    try {
+      const sent = await deps.ops().resendMessage(message)
+      host.replace(conversationId, id, sent)
+      pendingGiftDeliveries.forgetByFailedMessage(id)
+    } catch (error) {
+      host.patch(conversationId, id, { status: 'fail' })
+      notify.error(errorText(error, '发送失败'))
+    } finally {
+      retrying.delete(id)
+    }
+  }
+
+  function typingStatusChange(status: { conversationId: string; userId: string; isTyping: boolean }): void {
+    if (!status?.conversationId || !status.userId) return
+    void deps
+      .ops()
+      .sendTypingStatusMessage({ conversationID: status.conversationId, userID: status.userId, isTyping: status.isTyping })
+      .catch(() => {})
+  }
+
+  async function openGift(): Promise<void> {
+    const gifts = deps.gifts
+    const conversation = host.conversation()
+    if (!gifts || !conversation || host.isOfficialConversation(conversation)) return
+    const pending = pendingGiftDeliveries.get(conversation.id)
+    let receiver: GiftReceiver | null
+    if (pending) receiver = { imUserId: pending.receiverImUserId, displayName: pending.receiverName }
+    else if (conversation.kind === 'c2c') receiver = { imUserId: conversation.userId ?? '', displayName: conversation.title?.trim() || '对方' }
+    else receiver = await gifts.pickGiftReceiver(groupIdOf(conversation), host.selfUserId())
+    if (!receiver || !receiver.imUserId) return
+    const chosen = receiver
+    const scene = conversation.kind === 'group' ? 'group' : 'c2c'
+    const businessId = businessConversationId(conversation, chosen.imUserId)
+
+    await gifts.openGiftPicker({
+      receiverName: chosen.displayName,
+      pending: pending ? { gift: pending.gift, result: pending.result } : null,
+      send: async (gift, fundPassword) => {
+        const giftId = giftIdOf(gift)
+        // The same purchase keeps its request id until it is paid, so a retry after a lost answer is
+        // recognised by the server and charged once.
+        const requestId = giftRequestIds.idFor({ giftId, receiver: chosen.imUserId, conversation: businessId })
+        const result = await gifts.send({
+          giftId,
+          receiverImUserId: chosen.imUserId,
+          scene,
+          conversationId: businessId,
+          ...(scene === 'group' ? { groupId: groupIdOf(conversation) } : {}),
+          requestId,
+          fundPassword,
+        })
+        giftRequestIds.succeeded()
+        // Remembered at once, per user in storage: a paid gift survives a restart before delivery.
+        pendingGiftDeliveries.set(conversation.id, { gift, result, receiverImUserId: chosen.imUserId, receiverName: chosen.displayName, failedMessageId: '' })
+        return result
+      },
+      deliver: async (gift, result) => {
+        const earlier = pendingGiftDeliveries.get(conversation.id)
+        if (earlier?.failedMessageId) host.remove(conversation.id, earlier.failedMessageId)
+        if (!earlier) pendingGiftDeliveries.set(conversation.id, { gift, result, receiverImUserId: chosen.imUserId, receiverName: chosen.displayName, failedMessageId: '' })
+        let createdId = ''
+        try {
+          const sent = await deps.ops().sendGiftMessage({
+            conversationID: conversation.id,
+            kind: conversation.kind,
+            ...(conversation.kind === 'c2c' ? { userID: conversation.userId ?? '' } : {}),
+            customElemData: String(result.customElemData ?? ''),
+            summary: `[礼物] ${giftNameOf(gift)}`,
+            needReadReceipt: host.needReadReceipt(conversation),
+            onCreated: (message) => {
+              createdId = message.messageID
+              host.append(conversation.id, message)
+            },
+          })
+          host.replace(conversation.id, createdId, sent)
+          pendingGiftDeliveries.delete(conversation.id)
+        } catch (error) {
+          if (createdId) {
+            host.patch(conversation.id, createdId, { status: 'fail' })
+            pendingGiftDeliveries.markFailed(conversation.id, createdId)
+          }
+          throw error instanceof Error ? error : new Error(errorText(error, '发送礼物失败'))
+        }
+      },
+    })
+  }
+
+  return { sendText, sendSticker, openImage, openVideo, openFile, sendAttachments, retry, typingStatusChange, openGift }
+}
+
+export type SendPipeline = ReturnType<typeof createSendPipeline>
