@@ -32,7 +32,7 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     chunkSizeWarningLimit: 2000,
-    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html', chatBench: 'e2e/pages/chat-bench.html', chipsDemo: 'e2e/pages/chips-demo.html' } } } : {}),
+    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html', chatBench: 'e2e/pages/chat-bench.html', chipsDemo: 'e2e/pages/chips-demo.html', walletBench: 'e2e/pages/wallet-bench.html' } } } : {}),
   },
   test: {
     environment: 'happy-dom',

@@ -2,10 +2,13 @@
 // with its tiles and filters, opening a conversation with unread messages, paging back through
 // history, and what arrives while reading.
 import { resolve } from 'node:path'
+import { PEERS } from '../standin/chat/seed'
 import { DEMO, DEMO2, agreeBefore, expect, framesRendered, signInByPassword, test, type Control, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
-const COACH = '1790000000000000102'
+// The seed's peer with 40 messages, the newest 30 unread; and the one with 200 read messages.
+const [COACH, COACH_NAME] = PEERS[1]
+const [NIGHT_OWL, NIGHT_OWL_NAME] = PEERS[2]
 const BIG_GROUP = 'GROUPorvane_big'
 
 interface SdkCall {
@@ -77,22 +80,20 @@ test('chats: with 400 conversations the end of the list asks the next page with 
 test('chats: the row with 30 unread opens with the jump, which shows the divider above the 30th newest incoming message', async ({ signedInPage: page }) => {
   await openChats(page)
   await clickRow(page, `C2C${COACH}`)
-  await expect(page.getByTestId('conversation-title')).toHaveText('阿杰教练')
+  await expect(page.getByTestId('conversation-title')).toHaveText(COACH_NAME)
   const jump = page.getByTestId('jump-first-unread')
   await expect(jump).toHaveText('30条新消息')
   await jump.click()
   const divider = page.getByTestId('unread-divider')
   await expect(divider).toBeVisible()
   await expect(divider).toHaveText('以下是未读消息')
-  await expect(page.locator('.message-row-wrap', { has: divider }).locator('.text-bubble__text')).toHaveText('阿杰教练的第 1 条训练笔记')
+  await expect(page.locator('.message-row-wrap', { has: divider }).locator('.text-bubble__text')).toHaveText(`${COACH_NAME}教练的第 1 条训练笔记`)
   const linkBubble = page.locator('.text-bubble', { hasText: '攻略见' })
   await linkBubble.scrollIntoViewIfNeeded()
   await expect(linkBubble.locator('a.text-bubble__link')).toHaveText(['https://example.com/guide', 'https://example.org/map'])
   await expect(page.getByTestId('link-card')).toHaveCount(0)
   await page.screenshot({ path: `${SCREENS}/chat-read-first-unread.png` })
 })
-
-const NIGHT_OWL = '1790000000000000103'
 
 function viewport(page: Page) {
   return page.getByTestId('message-viewport')
@@ -105,7 +106,7 @@ async function messageCount(page: Page): Promise<number> {
 test('chats: the top of a long conversation asks one older page with the cursor, keeps the top row in place, and stops at the start', async ({ signedInPage: page, control }) => {
   await openChats(page)
   await clickRow(page, `C2C${NIGHT_OWL}`)
-  await expect(page.getByTestId('conversation-title')).toHaveText('夜猫子')
+  await expect(page.getByTestId('conversation-title')).toHaveText(NIGHT_OWL_NAME)
   await expect(page.locator('[data-message-id]').first()).toBeVisible()
   const pageCalls = async () => (await calls(control, 'getMessageList')).filter((call) => call.args[0]?.conversationID === `C2C${NIGHT_OWL}`)
   await expect.poll(async () => (await pageCalls()).length).toBeGreaterThan(0)

@@ -95,6 +95,7 @@ test('contacts: agreeing and rejecting join applications reach the chat world', 
   const applications = page.getByTestId('group-application')
   await expect(applications).toHaveCount(2)
   await expect(applications.nth(1)).toContainText('邀请成员加入「周末开黑车队」')
+  await page.screenshot({ path: `${SCREENS}/contacts-group-applications-pending.png` })
   await applications.nth(0).getByRole('button', { name: '同意' }).click()
   await expect(page.getByText('已同意 糖不甩 入群')).toBeVisible()
   await expect(badge(page)).toHaveText('1')

@@ -3,10 +3,11 @@
 //                           each against the stand-in; the stand-in's own decryption is not counted)
 //   rest_encrypted_roundtrip_ms  the same difference end to end, stand-in work included (for reference)
 //   ui_entry_gzip_kb        gzip size of the browser build's entry chunk
+//   contacts_chunk_gzip_kb  gzip size of the contacts tab's lazily loaded chunk
 //
 //   npx tsx tools/bench-web.ts
 import { spawnSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { gzipSync } from 'node:zlib'
@@ -83,6 +84,9 @@ function entryBench(): void {
     if (!entry) throw new Error('no entry script in index.html')
     const gzipped = gzipSync(readFileSync(join(out, entry)), { level: 9 }).length
     console.log(`BENCH ui_entry_gzip_kb ${(gzipped / 1024).toFixed(1)} KB`)
+    const contacts = readdirSync(join(out, 'assets')).find((name) => /^ContactsView-.*\.js$/.test(name))
+    if (!contacts) throw new Error('no contacts chunk in the build')
+    console.log(`BENCH contacts_chunk_gzip_kb ${(gzipSync(readFileSync(join(out, 'assets', contacts)), { level: 9 }).length / 1024).toFixed(1)} KB`)
   } finally {
     rmSync(out, { recursive: true, force: true })
     rmSync(`${out}-keys`, { recursive: true, force: true })

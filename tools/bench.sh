@@ -14,40 +14,16 @@ while IFS= read -r program; do
   "$program" || echo "bench: $program failed" >&2
 done < <(find "$BUILD" -type f -executable -name '*_bench' | sort)
 
-if [[ -f tools/bench-web.ts ]]; then
-  echo "bench: tools/bench-web.ts"
-  npx tsx tools/bench-web.ts || echo "bench: tools/bench-web.ts failed" >&2
-fi
-
-if [[ -f tools/bench-home.ts ]]; then
-  echo "bench: tools/bench-home.ts"
-  npx tsx tools/bench-home.ts || echo "bench: home benchmark failed" >&2
-fi
-
-if [[ -f tools/bench-market.ts ]]; then
-  echo "bench: tools/bench-market.ts"
-  npx tsx tools/bench-market.ts || echo "bench: market benchmark failed" >&2
-fi
-
-if [[ -f tools/bench-chat.ts ]]; then
-  echo "bench: tools/bench-chat.ts"
-  npx tsx tools/bench-chat.ts || echo "bench: chat benchmark failed" >&2
-fi
-
-if [[ -f ui/im/bench/normalizeBench.ts ]]; then
-  echo "bench: ui/im/bench/normalizeBench.ts"
-  npx tsx ui/im/bench/normalizeBench.ts || echo "bench: chat record benchmark failed" >&2
-fi
-
-if [[ -f ui/im/bench/opsBench.ts ]]; then
-  echo "bench: ui/im/bench/opsBench.ts"
-  npx tsx ui/im/bench/opsBench.ts || echo "bench: chat operations benchmark failed" >&2
-fi
-
-if [[ -f tools/bench-im-media.ts ]]; then
-  echo "bench: tools/bench-im-media.ts"
-  npx tsx tools/bench-im-media.ts || echo "bench: chat media benchmark failed" >&2
-fi
+# The interface's benchmarks, each a TypeScript program run by tsx; a missing or failing one is reported
+# and the others still run.
+for script in \
+  tools/bench-web.ts tools/bench-home.ts tools/bench-market.ts tools/bench-wallet.ts tools/bench-settings.ts tools/bench-chat.ts \
+  tools/bench-im-media.ts ui/im/bench/normalizeBench.ts ui/im/bench/opsBench.ts \
+  ui/contacts/bench/relationsBench.ts; do
+  [[ -f "$script" ]] || continue
+  echo "bench: $script"
+  npx tsx "$script" || echo "bench: $script failed" >&2
+done
 
 if [[ -x "$BUILD/orvane" ]]; then
   echo "bench: host against Chromium"

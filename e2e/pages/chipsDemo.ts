@@ -3,6 +3,7 @@
 import { createApp, defineComponent, h, ref } from 'vue'
 import GroupChips from '../../ui/contacts/components/GroupChips.vue'
 import '../../ui/core/theme/app.css'
+import { applyUiSettingsToDom, loadUiSettings } from '../../ui/core/theme/uiSettings'
 
 declare global {
   interface Window {
@@ -36,4 +37,5 @@ const Demo = defineComponent({
   },
 })
 
+applyUiSettingsToDom(loadUiSettings())
 createApp(Demo).mount('#app')

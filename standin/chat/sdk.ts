@@ -101,6 +101,54 @@ function fileOf(payload: Json): PickedFile {
 
 function noProgress(): void {}
 
+interface VideoFacts {
+  width: number
+  height: number
+  seconds: number
+  poster: Blob | null
+}
+
+/**
+ * Size, length and a poster frame of a video, read in a page as the SDK does before its upload; null
+ * where the runtime cannot play it (tests in Node, unknown formats) or within five seconds.
+ */
+async function videoFacts(blob: Blob): Promise<VideoFacts | null> {
+  if (typeof document === 'undefined' || typeof URL.createObjectURL !== 'function') return null
+  const video = document.createElement('video')
+  // Test DOMs play nothing (and their clocks may stand still): only a runtime that can play it tries.
+  if (typeof video.canPlayType !== 'function' || !video.canPlayType(blob.type || 'video/mp4')) return null
+  const url = URL.createObjectURL(blob)
+  video.muted = true
+  video.preload = 'auto'
+  video.playsInline = true
+  const waitFor = (event: string) =>
+    new Promise<boolean>((resolve) => {
+      const timer = setTimeout(() => resolve(false), 5000)
+      video.addEventListener(event, () => (clearTimeout(timer), resolve(true)), { once: true })
+      video.addEventListener('error', () => (clearTimeout(timer), resolve(false)), { once: true })
+    })
+  try {
+    const loaded = waitFor('loadeddata')
+    video.src = url
+    if (!(await loaded)) return null
+    const facts: VideoFacts = { width: video.videoWidth, height: video.videoHeight, seconds: Number.isFinite(video.duration) ? Math.max(1, Math.round(video.duration)) : 1, poster: null }
+    if (facts.width > 0 && facts.height > 0) {
+      const canvas = document.createElement('canvas')
+      canvas.width = facts.width
+      canvas.height = facts.height
+      canvas.getContext('2d')?.drawImage(video, 0, 0, facts.width, facts.height)
+      facts.poster = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.8))
+    }
+    return facts
+  } catch {
+    return null
+  } finally {
+    video.removeAttribute('src')
+    video.load()
+    URL.revokeObjectURL(url)
+  }
+}
+
 /** The natural size of an image, where the runtime can decode it (0 × 0 elsewhere). */
 async function imageSize(blob: Blob): Promise<{ width: number; height: number }> {
   try {
@@ -179,7 +227,12 @@ export class ChatWorldInstance {
       await this.uploadMedia(message)
       const answer = await this.remote(method, opts === undefined ? [message] : [message, opts])
       const sent = ((answer.data ?? {}) as Json).message as Json | undefined
-      if (sent) Object.assign(message, sent)
+      if (sent) {
+        // The SDK updates its own message object: the payload object stays, with the service's fields on it.
+        const payload = message.payload
+        Object.assign(message, sent)
+        if (payload && typeof payload === 'object' && sent.payload && typeof sent.payload === 'object') message.payload = Object.assign(payload, sent.payload)
+      }
       this.cache.set(String(message.ID), message)
       return { code: 0, data: { message } }
     } catch (error) {
@@ -199,7 +252,9 @@ export class ChatWorldInstance {
     if (!pending) return
     const url = await this.transport.upload(pending.file, pending.name, pending.type, pending.onProgress)
     this.uploads.delete(id)
-    const payload = { ...((message.payload ?? {}) as Json) }
+    // The message's own payload object is updated, as the SDK's upload does.
+    if (!message.payload || typeof message.payload !== 'object') message.payload = {}
+    const payload = message.payload as Json
     if (message.type === TYPES.MSG_IMAGE) {
       const { width, height } = await imageSize(pending.file)
       const entries = Array.isArray(payload.imageInfoArray) ? (payload.imageInfoArray as Json[]) : []
@@ -208,10 +263,20 @@ export class ChatWorldInstance {
       payload.url = url
     } else if (message.type === TYPES.MSG_VIDEO) {
       payload.videoUrl = url
+      // The poster goes up as a picture of its own; a local (blob:) snapshot never leaves the page.
+      const facts = await videoFacts(pending.file)
+      let snapshotUrl = ''
+      if (facts?.poster) snapshotUrl = await this.transport.upload(facts.poster, `${pending.name}.jpg`, 'image/jpeg', noProgress)
+      payload.snapshotUrl = snapshotUrl
+      payload.thumbUrl = snapshotUrl
+      payload.snapshotWidth = facts?.width ?? 0
+      payload.snapshotHeight = facts?.height ?? 0
+      payload.thumbWidth = facts?.width ?? 0
+      payload.thumbHeight = facts?.height ?? 0
+      if (facts) payload.videoSecond = facts.seconds
     } else if (message.type === TYPES.MSG_FILE) {
       payload.fileUrl = url
     }
-    message.payload = payload
   }
 
   /** Messages the instance has seen can be found again by id, as the SDK's cache allows. */

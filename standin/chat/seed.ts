@@ -19,13 +19,14 @@ export const GROUP_BIG = 'orvane_big'
 export const GROUP_NOTICE = 'orvane_notice'
 
 /**
- * Seeded peers: id, nickname, avatar colour. They are the platform's demo users (the stand-in's social
- * fixtures), so that profiles, follows and chats tell of the same people.
+ * Seeded peers: id, nickname, avatar colour. Most are the platform's demo users (the stand-in's social
+ * fixtures), so that profiles, follows and chats tell of the same people; the coach with 30 unread
+ * messages and the night owl with 200 are chat users of their own (journeys name them).
  */
 export const PEERS = [
   ['1790000000000001002', '小鹿乱撞', '#e57373'],
-  ['1790000000000001001', '陈澈', '#64b5f6'],
-  ['1790000000000001003', '墨影', '#9575cd'],
+  ['1790000000000000102', '阿杰教练', '#64b5f6'],
+  ['1790000000000000103', '夜猫子', '#9575cd'],
   ['1790000000000001007', '糖不甩', '#f06292'],
   ['1790000000000001008', '大熊', '#4db6ac'],
   ['1790000000000001004', '橘子汽水', '#ffb74d'],
@@ -36,6 +37,13 @@ export const PEERS = [
 ] as const
 
 const [P1, P2, P3, P4, P5, P6, P7, P8, P9, P10] = PEERS.map((p) => p[0])
+/** Platform demo users with a short chat of their own. */
+const COACH_CHEN = '1790000000000001001'
+const MO_YING = '1790000000000001003'
+const EXTRA_PEERS = [
+  [COACH_CHEN, '陈澈', '#42a5f5'],
+  [MO_YING, '墨影', '#7e57c2'],
+] as const
 
 /** How many members the large group has (the demo accounts and peers included). */
 export const BIG_GROUP_FILLERS = 56
@@ -63,7 +71,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     world.users.get(id)?.avatar || picture(`avatar-${id}.svg`, avatarSvg(character, colour), 'image/svg+xml')
   world.registerUser({ userID: DEMO1, nick: '演示用户一', avatar: avatarOf(DEMO1, '一', '#5c6bc0'), selfSignature: '周末常在线，欢迎组队', gender: TYPES.GENDER_MALE, location: '上海' })
   world.registerUser({ userID: DEMO2, nick: '演示用户二', avatar: avatarOf(DEMO2, '二', '#26a69a'), selfSignature: '陪玩 · 教学 · 上分', gender: TYPES.GENDER_FEMALE, location: '杭州' })
-  for (const [id, nick, colour] of PEERS) {
+  for (const [id, nick, colour] of [...PEERS, ...EXTRA_PEERS]) {
     world.registerUser({ userID: id, nick, avatar: avatarOf(id, nick, colour), selfSignature: world.users.get(id)?.selfSignature || `${nick}的签名` })
   }
   world.registerUser({ userID: OFFICIAL_ID, nick: 'Orvane 官方', avatar: avatarOf(OFFICIAL_ID, 'O', '#ef6c00'), selfSignature: '平台公告与活动' })
@@ -104,7 +112,7 @@ export function seedDemoWorld(world: ChatWorld): void {
   // ---- Groups ----
   world.putGroup({ groupID: GROUP_FREE, name: '开黑交流群', ownerID: DEMO1, type: TYPES.GRP_PUBLIC, joinOption: TYPES.JOIN_OPTIONS_FREE_ACCESS, notification: '每晚八点固定车，迟到自觉补位', introduction: '一起开黑，友善交流', avatar: avatarOf(GROUP_FREE, '黑', '#546e7a'), createTime: Math.floor(ago(9 * DAY) / 1000) })
   world.putMember(GROUP_FREE, DEMO2, 'Admin')
-  for (const id of [P1, P3, P4, P5, P6]) world.putMember(GROUP_FREE, id)
+  for (const id of [P1, P3, MO_YING, P4, P5, P6]) world.putMember(GROUP_FREE, id)
   world.putMember(GROUP_FREE, P4, 'Member', '糖不甩·辅助')
 
   world.putGroup({ groupID: GROUP_APPLY, name: '高手进阶营', ownerID: DEMO2, type: TYPES.GRP_PUBLIC, joinOption: TYPES.JOIN_OPTIONS_NEED_PERMISSION, notification: '入营需审核，请写明段位', introduction: '高段位交流与复盘', avatar: avatarOf(GROUP_APPLY, '营', '#8d6e63'), createTime: Math.floor(ago(8 * DAY) / 1000) })
@@ -151,7 +159,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     // P2: 40 messages, the newest 30 unread, with two links among them.
     for (let i = 0; i < 10; i += 1) c2c(i % 2 ? me : P2, i % 2 ? P2 : me, ago(3 * DAY - i * 5 * MINUTE + shift), `训练安排第 ${i + 1} 条`)
     for (let i = 0; i < 30; i += 1) {
-      let text = `陈澈教练的第 ${i + 1} 条训练笔记`
+      let text = `阿杰教练的第 ${i + 1} 条训练笔记`
       if (i === 3) text = '攻略见 https://example.com/guide ，地图在 https://example.org/map'
       if (i === 12) text = '见 https://example.com/a。电话 +86 138-0013-8000，日期 2024-05-01'
       if (i === 20) text = '有问题打我电话 13800138000 [e:thumbsup]'
@@ -162,8 +170,13 @@ export function seedDemoWorld(world: ChatWorld): void {
     // P3: a long conversation of 200 messages, all read.
     for (let i = 0; i < 200; i += 1) {
       const mine = i % 3 === 1
-      c2c(mine ? me : P3, mine ? P3 : me, ago(2 * DAY + 4 * HOUR - i * 3 * MINUTE + shift), mine ? `我的第 ${i + 1} 句` : `墨影的第 ${i + 1} 句`)
+      c2c(mine ? me : P3, mine ? P3 : me, ago(2 * DAY + 4 * HOUR - i * 3 * MINUTE + shift), mine ? `我的第 ${i + 1} 句` : `夜猫子的第 ${i + 1} 句`)
     }
+
+    // Two platform users with a few words each.
+    c2c(COACH_CHEN, me, ago(3 * DAY + 2 * HOUR + shift), '这周的陪练时间表发你了，有空看看')
+    c2c(me, COACH_CHEN, ago(3 * DAY + HOUR + shift), '好的，谢谢陈教练')
+    c2c(MO_YING, me, ago(5 * DAY + 4 * HOUR + shift), '绝地求生四排缺一，来吗？')
 
     // P4: a file and a location.
     c2c(P4, me, ago(6 * DAY + 3 * HOUR + shift), filePayload, TYPES.MSG_FILE)

@@ -156,6 +156,24 @@ describe('media sends', () => {
   })
 })
 
+describe('what travels', () => {
+  it('is the element’s own fields: local previews and blob: URLs stay in the page, the sender keeps its payload object', async () => {
+    const alice = await client('alice')
+    await client('bob')
+    const message = sdk(alice).createVideoMessage({ to: 'bob', conversationType: TYPES.CONV_C2C, payload: { file: new File([new Uint8Array([0, 0, 0, 24])], 'clip.mp4', { type: 'video/mp4' }) } }) as Json
+    const payload = message.payload as Json
+    Object.assign(payload, { localSnapshotUrl: 'blob:http://page/1', snapshotUrl: 'blob:http://page/2', snapshotWidth: 640 })
+    await (sdk(alice).sendMessage(message) as Answer)
+    await vi.advanceTimersByTimeAsync(0)
+    const got = received('bob')[0].payload as Json
+    expect(got).not.toHaveProperty('localSnapshotUrl')
+    expect(JSON.stringify(got)).not.toContain('blob:')
+    expect(String(got.videoUrl)).toMatch(/^http:/)
+    expect(message.payload).toBe(payload)
+    expect(payload.localSnapshotUrl).toBe('blob:http://page/1')
+  })
+})
+
 describe('history and conversation pages', () => {
   it('pages history backwards, 15 at most, with the cursor and the end flag', async () => {
     const alice = await client('alice')

@@ -179,6 +179,41 @@ function showText(view: Json): string {
   return SHOW_TEXTS[String(view.type)] ?? ''
 }
 
+/** The element fields that travel to the service, per element type (the SDK sends no others). */
+const WIRE_FIELDS: Record<string, readonly string[]> = {
+  [TYPES.MSG_TEXT]: ['text'],
+  [TYPES.MSG_IMAGE]: ['uuid', 'imageFormat', 'imageInfoArray'],
+  [TYPES.MSG_AUDIO]: ['uuid', 'url', 'size', 'second', 'downloadFlag'],
+  [TYPES.MSG_VIDEO]: [
+    'videoUUID', 'videoFormat', 'videoSecond', 'videoSize', 'videoUrl', 'videoDownloadFlag',
+    'thumbUUID', 'thumbFormat', 'thumbWidth', 'thumbHeight', 'thumbSize', 'thumbUrl', 'thumbDownloadFlag',
+    'snapshotUrl', 'snapshotWidth', 'snapshotHeight',
+  ],
+  [TYPES.MSG_FILE]: ['uuid', 'fileName', 'fileSize', 'fileUrl', 'downloadFlag'],
+  [TYPES.MSG_CUSTOM]: ['data', 'description', 'extension'],
+  [TYPES.MSG_FACE]: ['index', 'data'],
+  [TYPES.MSG_LOCATION]: ['description', 'longitude', 'latitude'],
+  [TYPES.MSG_MERGER]: ['messageList', 'title', 'abstractList', 'compatibleText', 'downloadKey', 'version'],
+}
+
+/**
+ * The payload as the service keeps it: the element's own fields only, so that what a page added to
+ * its message object (local previews, `blob:` URLs) never reaches the peers. A local URL left in a
+ * media field is dropped too.
+ */
+export function wirePayload(type: unknown, payload: unknown): Json {
+  const source = (payload && typeof payload === 'object' ? payload : {}) as Json
+  const fields = WIRE_FIELDS[String(type)]
+  if (!fields) return { ...source }
+  const out: Json = {}
+  for (const key of fields) {
+    if (!(key in source)) continue
+    const value = source[key]
+    out[key] = typeof value === 'string' && value.startsWith('blob:') ? '' : value
+  }
+  return out
+}
+
 /** A 2 × 2 PNG for the pictures of bulk history. */
 const BULK_PICTURE = Uint8Array.from(
   atob('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNwav3yew8rw+89rE6tXwAxGAbv7jlFiAAAAABJRU5ErkJggg=='),
@@ -784,6 +819,7 @@ export class ChatWorld {
       flow: 'out',
     })
     delete msg.onProgress
+    msg.payload = wirePayload(msg.type, msg.payload)
     if (!msg.ID) msg.ID = `w-${String(msg.sequence)}-${Math.floor(Math.random() * 1e9)}`
     if (msg.type === TYPES.MSG_MERGER) msg.payload = this.keepMergedList((msg.payload ?? {}) as Json)
     const stored: Stored = { msg, key: this.keyOf(msg), readBy: new Set(), hiddenFor: new Set() }
@@ -1074,7 +1110,7 @@ export class ChatWorld {
 
   /** Changes a stored message and tells every party (all their devices but the one that asked). */
   private applyModify(s: Stored, payload: unknown, cloudCustomData: unknown, source?: WorldSession): void {
-    if (payload !== undefined && payload !== null) s.msg.payload = payload
+    if (payload !== undefined && payload !== null) s.msg.payload = wirePayload(s.msg.type, payload)
     if (cloudCustomData !== undefined) s.msg.cloudCustomData = cloudCustomData
     s.msg.isModified = true
     for (const userId of this.recipientsOf(s.msg)) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { ChatMessage } from '../im/records'
-import { detectLinks, formatDurationClock, formatFileSize, localLinkCard, messageDisplayKind, richTextSegments, wholeTextUrl } from './messageModel'
+import { detectLinks, formatDurationClock, formatFileSize, localLinkCard, messageDisplayKind, richTextSegments, walletMessagePreview, wholeTextUrl } from './messageModel'
 import { cardTitleText, deliveryState } from './bubbles/bubbleRules'
 
 const msg = (fields: Partial<ChatMessage>): ChatMessage => ({ messageID: 'm', type: 'TIMTextElem', text: '', ...fields }) as ChatMessage
@@ -94,5 +94,21 @@ describe('link cards and formats', () => {
     [{ isSelf: true, status: 'success' }, 'c2c', false, 'none'],
   ] as const)('delivery %#', (message, kind, show, state) => {
     expect(deliveryState(message, kind, show)).toBe(state)
+  })
+})
+
+describe('wallet messages', () => {
+  const custom = (type: string, data: Record<string, unknown>) => msg({ type: 'TIMCustomElem', customData: JSON.stringify({ type, data }) })
+  it.each([
+    [custom('bv_red_packet', { greeting: ' 新年快乐 ' }), 'me', '[红包] 新年快乐'],
+    [custom('bv_transfer', { amountCents: 1234.9, remark: '车费' }), 'me', '[转账] 12.34 金豆 · 车费'],
+    [custom('bv_transfer', { amountCents: 'x' }), 'me', '[转账] 0.00 金豆'],
+    [custom('bv_wallet_tip', { tipKind: 'red_packet_claimed', ownerImUserId: 'me', actorImUserId: 'a', actorNickname: '阿杰' }), 'me', '阿杰 领取了你的红包'],
+    [custom('bv_wallet_tip', { tipKind: 'red_packet_claimed' }), 'me', '好友 领取了好友的红包'],
+    [custom('bv_wallet_tip', { tipKind: 'red_packet_claimed' }), '', '好友 领取了好友的红包'],
+    [custom('bv_wallet_tip', { tipKind: 'transfer_accepted', actorImUserId: 'me' }), 'me', '你已收款'],
+    [custom('bv_other', {}), 'me', ''],
+  ])('preview %#', (message, viewer, line) => {
+    expect(walletMessagePreview(message, viewer)).toBe(line)
   })
 })

@@ -445,3 +445,77 @@ export function relayTitle(message: MessageLike): string {
   if (!isPlain(preview)) return preview
   return '聊天记录'
 }
+
+// ---- Wallet fields ----
+
+function walletPayload(message: MessageLike): Payload | null {
+  return isCustom(message) ? payloadOf(message) : null
+}
+
+const field = (data: AnyRecord, key: string): string => trimmed(data[key])
+
+/** The list and quote line of a wallet message as the viewer sees it ("" for anything else). */
+export function walletMessagePreview(message: MessageLike, viewerId: string): string {
+  const payload = walletPayload(message)
+  if (!payload) return ''
+  const data = payload.data
+  const viewer = trimmed(viewerId)
+  switch (payload.type) {
+    case 'bv_red_packet': {
+      const greeting = field(data, 'greeting')
+      return greeting ? `[红包] ${greeting}` : '[红包]'
+    }
+    case 'bv_transfer': {
+      const cents = Number(data.amountCents)
+      const amount = `${(Math.trunc(Number.isFinite(cents) ? cents : 0) / 100).toFixed(2)} 金豆`
+      const remark = field(data, 'remark')
+      return remark ? `[转账] ${amount} · ${remark}` : `[转账] ${amount}`
+    }
+    case 'bv_wallet_tip': {
+      const kind = field(data, 'tipKind').toLowerCase()
+      const ownerId = field(data, 'ownerImUserId')
+      const actorId = field(data, 'actorImUserId')
+      const owner = trimmed(data.ownerNickname ?? ownerId) || '好友'
+      const actor = trimmed(data.actorNickname ?? actorId) || '好友'
+      const isOwner = Boolean(viewer) && viewer === ownerId
+      const isActor = Boolean(viewer) && viewer === actorId
+      if (kind === 'red_packet_claimed') return isOwner ? `${actor} 领取了你的红包` : isActor ? `你领取了${owner}的红包` : `${actor} 领取了${owner}的红包`
+      if (kind === 'transfer_accepted') return isActor ? '你已收款' : `${actor} 已收款`
+      if (kind === 'transfer_rejected') return isActor ? '你已退回' : `${actor} 已退回`
+      return '钱包消息'
+    }
+    default:
+      return ''
+  }
+}
+
+export function redPacketGreeting(message: MessageLike): string {
+  const greeting = field(walletPayload(message)?.data ?? {}, 'greeting')
+  if (greeting) return greeting
+  const preview = trimmed(message.previewText !== undefined ? message.previewText : message.text)
+  return preview || '恭喜发财，大吉大利'
+}
+
+export function redPacketStatusLabel(message: MessageLike): string {
+  const status = (field(walletPayload(message)?.data ?? {}, 'status') || 'pending').toLowerCase()
+  if (status === 'finished') return '红包已领完'
+  if (status === 'expired' || status === 'refunded') return '红包已过期'
+  return '领取红包'
+}
+
+export function walletAmountCents(message: MessageLike): number {
+  const data = walletPayload(message)?.data ?? {}
+  const value = Number(data.amountCents ?? data.amount ?? 0)
+  return Number.isFinite(value) && value > 0 ? Math.trunc(value) : 0
+}
+
+export function transferRemark(message: MessageLike): string {
+  return field(walletPayload(message)?.data ?? {}, 'remark')
+}
+
+export function transferStatusLabel(message: MessageLike): string {
+  const status = (field(walletPayload(message)?.data ?? {}, 'status') || 'pending').toLowerCase()
+  if (status === 'accepted') return '已收款'
+  if (status === 'rejected' || status === 'expired' || status === 'refunded') return '已退回'
+  return '待确认收款'
+}

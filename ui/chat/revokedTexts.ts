@@ -1,70 +1,77 @@
-// Texts the user just revoked, kept 120 s per user so that "重新编辑" can put them back into the composer.
+// The texts of the user's own messages, kept for 120 seconds after sending, so that a message revoked
+// within that time can be put back into the composer ("重新编辑"). Kept per signed-in user in storage.
+
 import { reactive } from 'vue'
-import { StorageKeys, storage, storedText } from '@/core/storage'
-import type { ChatMessage } from '@/im/records'
+import { storage, StorageKeys } from '../core/storage'
+import type { ChatMessage } from '../im/records'
 
 export const REVOKED_TEXT_KEEP_MS = 120_000
-const PREFIX = 'im_revoked_texts_'
+const KEY_PREFIX = 'im_revoked_texts_'
 
-interface Entry {
+interface Remembered {
   text: string
   sentAt: number
 }
 
-const entries = reactive(new Map<string, Entry>())
-let loadedKey = ''
+const texts = reactive(new Map<string, Remembered>())
+let loadedKey: string | null = null
 
-function key(): string {
-  const user = storedText(StorageKeys.activeUserId)
-  return user ? `${PREFIX}${user}` : ''
+function keyNow(): string | null {
+  const user = (storage.get(StorageKeys.activeUserId) ?? '').trim()
+  return user ? `${KEY_PREFIX}${user}` : null
 }
 
-function prune(now: number): void {
-  for (const [id, entry] of entries) if (now - entry.sentAt > REVOKED_TEXT_KEEP_MS) entries.delete(id)
+function fresh(entry: unknown, now: number): entry is Remembered {
+  if (!entry || typeof entry !== 'object') return false
+  const { text, sentAt } = entry as Record<string, unknown>
+  return typeof text === 'string' && typeof sentAt === 'number' && now - sentAt < REVOKED_TEXT_KEEP_MS
 }
 
 function load(now: number): void {
-  const current = key()
-  if (current === loadedKey) return prune(now)
-  loadedKey = current
-  entries.clear()
-  if (!current) return
+  const key = keyNow()
+  if (key === loadedKey) return
+  texts.clear()
+  loadedKey = key
+  if (!key) return
   try {
-    const parsed: unknown = JSON.parse(storage.get(current) ?? '{}')
-    if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) {
-      for (const [id, value] of Object.entries(parsed as Record<string, Entry>)) {
-        if (value && typeof value.text === 'string' && Number.isFinite(value.sentAt)) entries.set(id, { text: value.text, sentAt: value.sentAt })
-      }
-    }
+    const parsed: unknown = JSON.parse(storage.get(key) ?? '{}')
+    if (parsed && typeof parsed === 'object') for (const [id, entry] of Object.entries(parsed)) if (fresh(entry, now)) texts.set(id, entry)
   } catch {
-    // Unreadable entries count as none.
+    // Unreadable storage is as good as none.
   }
-  prune(now)
 }
 
-function write(): void {
-  if (!loadedKey) return
-  if (entries.size === 0) storage.remove(loadedKey)
-  else storage.set(loadedKey, JSON.stringify(Object.fromEntries(entries)))
+function write(now: number): void {
+  for (const [id, entry] of texts) if (!fresh(entry, now)) texts.delete(id)
+  const key = loadedKey
+  if (!key) return
+  try {
+    if (texts.size === 0) storage.remove(key)
+    else storage.set(key, JSON.stringify(Object.fromEntries(texts)))
+  } catch {
+    // The map in memory still serves this page.
+  }
 }
 
-/** Keeps an own text message's text for re-editing after it is revoked. */
+/** Remembers the text of an own text message (called right after it was revoked). */
 export function rememberSentText(message: ChatMessage, now: number = Date.now()): void {
   load(now)
-  const text = String(message.text ?? '')
-  if (!message.messageID || !message.isSelf || message.type !== 'TIMTextElem' || !text.trim()) return
-  entries.set(message.messageID, { text, sentAt: Number(message.timestampMs) || now })
-  prune(now)
-  write()
+  const id = String(message.messageID ?? '').trim()
+  if (!message.isSelf || message.type !== 'TIMTextElem' || !id || !String(message.text ?? '').trim()) return
+  texts.set(id, { text: message.text, sentAt: message.timestampMs > 0 ? message.timestampMs : now })
+  write(now)
 }
 
-export function revokedTextFor(message: Pick<ChatMessage, 'messageID'>, now: number = Date.now()): string {
+/** The text an own revoked message may be edited again with, or "" once its time has passed. */
+export function revokedTextFor(message: ChatMessage, now: number = Date.now()): string {
   load(now)
-  const entry = entries.get(message.messageID)
-  return entry && now - entry.sentAt <= REVOKED_TEXT_KEEP_MS ? entry.text : ''
+  if (!message.isSelf || !message.isRevoked) return ''
+  const entry = texts.get(String(message.messageID ?? ''))
+  if (!entry || !entry.text.trim() || !(message.timestampMs > 0) || now - message.timestampMs >= REVOKED_TEXT_KEEP_MS) return ''
+  return entry.text
 }
 
 export function clearRevokedTexts(): void {
-  entries.clear()
-  loadedKey = ''
+  texts.clear()
+  loadedKey = null
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { shallowRef } from 'vue'
+import { followRepository } from './followRepository'
 import { createProfilePaneController, type ProfileControllerDeps } from './profilePaneController'
 import type { UserProfile } from './userQueryRepository'
 import type { FollowRelation } from './types'
@@ -102,5 +103,21 @@ describe('profile card controller', () => {
     expect(deps.closeSheet).toHaveBeenCalled()
     expect(deps.openChat).toHaveBeenCalledWith('C2Cu1')
     expect(controller.state.open).toBe(false)
+  })
+
+  it('unblocks with the relation\'s platform id and turns "取消拉黑" back into "私信"', async () => {
+    const unblock = vi.spyOn(followRepository, 'unblock').mockResolvedValue()
+    const { controller, relations } = setup({ query: async () => null })
+    relations.fetchRelations.mockResolvedValueOnce([rel('u1', { blocked: true })]).mockResolvedValue([rel('u1', { blocked: false, followedBy: true })])
+    relations.requireRelation.mockResolvedValue(rel('u1', { userId: '1790000000000001010', blocked: true }))
+    controller.open({ userId: 'u1' })
+    await vi.advanceTimersByTimeAsync(0)
+    expect(controller.state.data?.isBlocked).toBe(true)
+    await controller.primary()
+    expect(unblock).toHaveBeenCalledWith('1790000000000001010')
+    expect(relations.refreshAfterRelationChange).toHaveBeenCalledWith('u1')
+    expect(controller.state.data).toMatchObject({ isBlocked: false, followedBy: true })
+    expect(controller.state.actionLoading).toBe(false)
+    unblock.mockRestore()
   })
 })

@@ -148,6 +148,6 @@ describe('relation store', () => {
     store.reset()
     await vi.advanceTimersByTimeAsync(1000)
     expect(listAll).toHaveBeenCalledTimes(1)
-    expect([store.followRelations.size, store.friendList.value.length, store.careList.value.length]).toEqual([0, 0, 0])
+    expect([store.followRelations.value.size, store.friendList.value.length, store.careList.value.length]).toEqual([0, 0, 0])
   })
 })

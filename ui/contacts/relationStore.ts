@@ -1,7 +1,7 @@
 // The signed-in user's follow relations as the home view keeps them: the map of known relations, the
 // close friends, the blacklist and the friend list, the rules for when each is refreshed, and the one
 // serial refresh queue that event-driven refreshes go through.
-import { reactive, shallowRef } from 'vue'
+import { shallowRef } from 'vue'
 import { followOverlayCache as defaultCache, type FollowOverlayCache } from './followOverlayCache'
 import { followRepository as defaultRepository, MISSING_USER_TEXT } from './followRepository'
 import { newFollowerStore as defaultFollowers, type NewFollowerStore } from './newFollowerStore'
@@ -57,7 +57,9 @@ export function buildFriendEntry(r: FollowRelation, previous: FriendEntry | unde
 }
 
 export function createRelationStore(deps: RelationStoreDeps) {
-  const followRelations = reactive(new Map<string, FollowRelation>())
+  // Records are replaced whole and a change arrives as a batch: the map is swapped, not edited, so
+  // thousands of relations cost one notification instead of one each.
+  const followRelations = shallowRef(new Map<string, FollowRelation>())
   const careList = shallowRef<string[]>([])
   const blockedList = shallowRef<string[]>([])
   const friendList = shallowRef<FriendEntry[]>([])
@@ -79,12 +81,15 @@ export function createRelationStore(deps: RelationStoreDeps) {
   }
 
   function putRelations(relations: readonly FollowRelation[]): void {
-    for (const r of relations) if (r?.imUserId) followRelations.set(r.imUserId, r)
+    if (relations.length === 0) return
+    const next = new Map(followRelations.value)
+    for (const r of relations) if (r?.imUserId) next.set(r.imUserId, r)
+    followRelations.value = next
     deps.cache.put(relations)
   }
 
   function relationFor(imUserId: string): FollowRelation | null {
-    return followRelations.get(String(imUserId ?? '').trim()) ?? null
+    return followRelations.value.get(String(imUserId ?? '').trim()) ?? null
   }
 
   async function fetchRelations(imUserIds: readonly string[]): Promise<FollowRelation[]> {
@@ -157,8 +162,8 @@ export function createRelationStore(deps: RelationStoreDeps) {
     const account = deps.account().trim()
     if (!account) return
     deps.followers.bindAccount(account)
-    if (followRelations.size > 0) return
-    for (const r of deps.cache.bindAccount(account)) if (r?.imUserId) followRelations.set(r.imUserId, r)
+    if (followRelations.value.size > 0) return
+    followRelations.value = new Map(deps.cache.bindAccount(account).filter((r) => r?.imUserId).map((r) => [r.imUserId, r]))
     deps.applyRemarks()
   }
 
@@ -226,7 +231,7 @@ export function createRelationStore(deps: RelationStoreDeps) {
     if (blacklistTimer !== null) clearTimeout(blacklistTimer)
     socialTimer = blacklistTimer = null
     lastFollowersRule = Number.NEGATIVE_INFINITY
-    followRelations.clear()
+    followRelations.value = new Map()
     careList.value = []
     blockedList.value = []
     friendList.value = []

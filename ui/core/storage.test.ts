@@ -13,10 +13,10 @@ beforeEach(() => {
 afterEach(() => uninstallFakeBridge())
 
 describe('StorageKeys', () => {
-  it('holds the 61 shared keys, snake_case and unique', () => {
+  it('holds the 64 shared keys, snake_case and unique', () => {
     const values = Object.values(StorageKeys)
-    expect(values).toHaveLength(61)
-    expect(new Set(values).size).toBe(61)
+    expect(values).toHaveLength(64)
+    expect(new Set(values).size).toBe(64)
     expect(values.every((key) => /^[a-z0-9_]+$/.test(key))).toBe(true)
   })
 })

@@ -43,6 +43,7 @@ export const StorageKeys = Object.freeze({
   imConversationDraftsPrefix: 'im_conversation_drafts_',
   imPendingGiftDeliveriesPrefix: 'im_pending_gift_deliveries_',
   emojiTabsCache: 'emoji_tabs_cache',
+  emojiCacheLastClearedAt: 'emoji_cache_last_cleared_at',
   emojiTabsCacheAt: 'emoji_tabs_cache_at',
   emojiFavoritesCache: 'emoji_favorites_cache',
   emojiFavoritesCacheAt: 'emoji_favorites_cache_at',

@@ -21,7 +21,6 @@ registerAccountReset('serviceTags', 'full', () => serviceTagStore.clear())
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
-registerAccountReset('contacts', 'full', resetContactsSession)
 registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
 registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
 

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { audioDeviceCatalog, readCatalog } from './audioDeviceCatalog'
+import { cacheSizeText, lastClearedText } from './cacheSize'
 import { messageGroupingSettings, parseStoredGroups } from './messageGroupingSettings'
 import { requestMediaPermission } from './mediaPermissionService'
 import { normalizeTranslationLanguage, translationLanguageSetting } from './translationLanguageSetting'
@@ -221,5 +222,31 @@ describe('the media permission request', () => {
     const error = Object.assign(new Error('x'), { name })
     Object.defineProperty(navigator, 'mediaDevices', { value: { getUserMedia: vi.fn().mockRejectedValue(error) }, configurable: true })
     expect(await requestMediaPermission('camera')).toEqual({ granted: false, message })
+  })
+})
+
+describe('the cache size text', () => {
+  it.each([
+    [0, '0 B'],
+    [-5, '0 B'],
+    [Number.NaN, '0 B'],
+    ['12', '0 B'],
+    [1023, '1023 B'],
+    [1024, '1.0 KB'],
+    [1536, '1.5 KB'],
+    [10 * 1024, '10 KB'],
+    [1024 * 1024 - 1, '1024 KB'],
+    [1024 * 1024, '1.0 MB'],
+    [25.4 * 1024 * 1024, '25 MB'],
+    [1024 ** 3, '1.0 GB'],
+    [15.26 * 1024 ** 3, '15.3 GB'],
+  ])('shows %j bytes as %s', (bytes, expected) => {
+    expect(cacheSizeText(bytes)).toBe(expected)
+  })
+
+  it('shows the last clearing in local time, or that none happened', () => {
+    expect(lastClearedText(new Date(2026, 2, 7, 9, 5).toISOString())).toBe('2026-03-07 09:05')
+    expect(lastClearedText(null)).toBe('尚未清理')
+    expect(lastClearedText('yesterday')).toBe('尚未清理')
   })
 })

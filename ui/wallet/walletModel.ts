@@ -666,6 +666,14 @@ export function withdrawStatusText(status: string): string {
   return WITHDRAW_STATUS_TEXTS[status] ?? '未知状态'
 }
 
+/** The tint of a record card: paid green, failed red, processing the theme's primary colour, else amber. */
+export function withdrawStatusColor(status: string): string {
+  if (status === '2') return '#22C55E'
+  if (isWithdrawFailed(status)) return '#EF4444'
+  if (status === '1') return 'var(--theme-primary, #13987f)'
+  return '#F59E0B'
+}
+
 export function isWithdrawFailed(status: string): boolean {
   return status === '3' || status === '4'
 }

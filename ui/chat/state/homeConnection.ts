@@ -4,6 +4,7 @@
 import { registerAccountReset } from '../../home/accountResets'
 import { connectHomeChat } from '../../home/homeChat'
 import { imService } from '../../im/imService'
+import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
 
 let connected = false
@@ -21,6 +22,7 @@ export function connectChatState(): void {
   imService.setOnMessageReceivedCallback((batch) => chatState.onMessagesReceived(batch))
   imService.setOnMessageUpdatedCallback((batch) => chatState.onMessagesUpdated(batch))
   registerAccountReset('chat-state', 'full', () => chatState.reset())
+  registerAccountReset('chat-revoked-texts', 'full', clearRevokedTexts)
   if (typeof window !== 'undefined') {
     const read = (): void => chatState.readOnFocus()
     window.addEventListener('focus', read)

@@ -1,0 +1,203 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent, h } from 'vue'
+import { announcementRepository } from '@/community/announcementRepository'
+import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
+import type { ChatMessage } from '@/im/records'
+import MessageBubbleRenderer from '../bubbles/MessageBubbleRenderer.vue'
+import TextMessageBubble from '../bubbles/TextMessageBubble.vue'
+import { resetLinkCardsForTests } from '../bubbles/bubbleRules'
+import type { ConversationRow } from '../conversationRows'
+import { buildConversationRow } from '../conversationRows'
+import ConversationListPane from './ConversationListPane.vue'
+import MessageRow from './MessageRow.vue'
+
+// The lists' virtualisation needs a layout engine; here every row is rendered, so that the panes'
+// own rules can be checked.
+const scrolledTo = vi.hoisted(() => [] as number[])
+vi.mock('virtua/vue', () => ({
+  Virtualizer: defineComponent({
+    props: { data: { type: Array, required: true } },
+    setup(props, { slots, expose }) {
+      expose({ scrollToIndex: (index: number) => scrolledTo.push(index) })
+      return () => h('div', (props.data as unknown[]).map((item, index) => slots.default?.({ item, index })))
+    },
+  }),
+}))
+
+beforeEach(() => {
+  vi.spyOn(announcementRepository, 'list').mockResolvedValue([])
+})
+
+const text = (body: string, extra: Partial<ChatMessage> = {}): ChatMessage => ({ messageID: 'm1', type: 'TIMTextElem', text: body, timestampMs: Date.UTC(2026, 0, 1, 9, 5), status: 'success', rawMessage: {}, ...extra }) as ChatMessage
+
+afterEach(() => {
+  vi.restoreAllMocks()
+  uninstallFakeBridge()
+  resetLinkCardsForTests()
+})
+
+describe('bubbles', () => {
+  it.each([
+    [text('hi'), 'text'],
+    [text('', { type: 'TIMImageElem', imageUrl: 'blob:x' }), 'image'],
+    [text('', { type: 'TIMFileElem', fileName: 'a.pdf' }), 'file'],
+    [text('', { type: 'TIMCustomElem', stickerUrl: 'https://s.example/a.png' }), 'sticker'],
+    [text('撤回', { isRevoked: true }), 'system'],
+    [text('', { type: 'TIMCustomElem', customData: '{"x":1}', previewText: '<b>x</b>' }), 'custom-fallback'],
+  ])('dispatches %#', (message, kind) => {
+    const wrapper = mount(MessageBubbleRenderer, { props: { message, conversationKind: 'c2c' } })
+    expect(wrapper.attributes('data-kind')).toBe(kind)
+  })
+
+  it('shows others’ HTML as text', () => {
+    const wrapper = mount(TextMessageBubble, { props: { message: text('<img src=x onerror=alert(1)>'), conversationKind: 'c2c' } })
+    expect(wrapper.find('img[src="x"]').exists()).toBe(false)
+    expect(wrapper.text()).toContain('<img src=x onerror=alert(1)>')
+  })
+
+  it('shows no link card without the shell', async () => {
+    useBrowserRuntimeForTests()
+    const wrapper = mount(TextMessageBubble, { props: { message: text('看 https://example.com/a 吧'), conversationKind: 'c2c' } })
+    await flushPromises()
+    expect(wrapper.find('[data-testid="link-card"]').exists()).toBe(false)
+    expect(wrapper.findAll('a.text-bubble__link')).toHaveLength(1)
+  })
+
+  it('asks the host once per URL and merges its answer into the card', async () => {
+    const bridge = installFakeBridge()
+    bridge.handle('fetch_url_preview_meta', ({ url } = {}) => ({ href: url, title: '示例页面', description: '', iconUrl: '' }))
+    const a = mount(TextMessageBubble, { props: { message: text('https://example.com/a'), conversationKind: 'c2c' } })
+    mount(TextMessageBubble, { props: { message: text('再看 https://example.com/a', { messageID: 'm2' }), conversationKind: 'c2c' } })
+    await flushPromises()
+    expect(bridge.calls.filter((call) => call.cmd === 'fetch_url_preview_meta')).toHaveLength(1)
+    expect(a.find('.text-bubble__card-title').text()).toBe('示例页面')
+  })
+
+  it('keeps the local card when the host fails', async () => {
+    const bridge = installFakeBridge()
+    bridge.fail('fetch_url_preview_meta', 'invalid url')
+    const wrapper = mount(TextMessageBubble, { props: { message: text('https://www.example.com/path'), conversationKind: 'c2c' } })
+    await flushPromises()
+    expect(wrapper.find('.text-bubble__card-title').text()).toBe('example.com')
+  })
+
+  it('marks an own read message with the double tick', () => {
+    const wrapper = mount(TextMessageBubble, { props: { message: text('hi', { isSelf: true, isPeerRead: true }), conversationKind: 'c2c', showReadStatus: true } })
+    expect(wrapper.find('[data-delivery="read"]').exists()).toBe(true)
+  })
+})
+
+describe('MessageRow', () => {
+  it('names group senders from the name card, and others’ avatars by initial', () => {
+    const wrapper = mount(MessageRow, { props: { message: text('hi', { from: 'u1', nick: 'nick', nameCard: '名片' }), conversationKind: 'group' } })
+    expect(wrapper.find('.message-row__name').text()).toBe('名片')
+    expect(wrapper.find('.message-row__avatar').text()).toBe('名')
+  })
+
+  it('asks for the menu on a right-click in the bubble, not on a system line', async () => {
+    const wrapper = mount(MessageRow, { props: { message: text('hi'), conversationKind: 'c2c' } })
+    await wrapper.find('.text-bubble').trigger('contextmenu', { clientX: 10, clientY: 20 })
+    expect(wrapper.emitted('open-context-menu')?.[0]?.[0]).toMatchObject({ clientX: 10, clientY: 20 })
+    const system = mount(MessageRow, { props: { message: text('x', { isRevoked: true }), conversationKind: 'c2c' } })
+    await system.find('.system-bubble').trigger('contextmenu')
+    expect(system.emitted('open-context-menu')).toBeUndefined()
+  })
+})
+
+function row(id: string, fields: Partial<ConversationRow> = {}): ConversationRow {
+  return { ...buildConversationRow({ id, kind: id.startsWith('GROUP') ? 'group' : 'c2c', userId: id.replace(/^C2C/, ''), title: id, preview: '', previewBody: 'hello', unread: 0, pinned: false, muted: false, avatar: '', sortTimeMs: 1, atInfoList: [], atMe: false, atAll: false, atInfoSynced: true } as never), ...fields }
+}
+
+describe('ConversationListPane', () => {
+  const mountPane = (props: Record<string, unknown>) => mount(ConversationListPane, { props: { conversations: [], ...props } as never, attachTo: document.body })
+
+  it('shows the row foot: a draft only on other rows, the muted count and the mentions', () => {
+    const wrapper = mountPane({
+      conversations: [row('C2Ca', { muted: true, unread: 120 }), row('GROUPg', { atAll: true, atInfoList: [{ type: 'at-me', sequence: 1 }] }), row('C2Cb'), row('C2Cc')],
+      selectedId: 'C2Cb',
+      drafts: { C2Cb: '我的草稿', C2Cc: '回头聊' },
+    })
+    const foot = (id: string) => wrapper.find(`[data-conversation-id="${id}"] .conv-row__foot`).text()
+    expect(wrapper.find('[data-conversation-id="C2Ca"] .conv-row__unread').text()).toBe('99+')
+    expect(foot('C2Ca')).toContain('[99+条]')
+    expect(foot('GROUPg')).toContain('[@所有人][@我]')
+    expect(foot('C2Cb')).not.toContain('草稿')
+    expect(foot('C2Cc')).toContain('[草稿]回头聊')
+    wrapper.unmount()
+  })
+
+  it('opens a close friend without a conversation as a one-to-one chat', async () => {
+    const wrapper = mountPane({ conversations: [row('C2Ca')], careFriendIds: [' u9 ', 'u9', ''], friends: [{ id: 'f9', userId: 'u9', name: '小九' }] })
+    await wrapper.findAll('.conv-pane__chip').find((chip) => chip.text() === '密友')!.trigger('click')
+    const placeholder = wrapper.find('[data-conversation-id="C2Cu9"]')
+    expect(placeholder.text()).toContain('小九')
+    await placeholder.trigger('click')
+    expect(wrapper.emitted('open-c2c')).toEqual([['u9']])
+    expect(wrapper.emitted('select-conversation')).toBeUndefined()
+    expect(wrapper.emitted('load-more-conversations')).toHaveLength(1)
+    wrapper.unmount()
+  })
+
+  it('asks for more once per 300 ms near the end, again after moving 220 pixels away', async () => {
+    vi.useFakeTimers()
+    const wrapper = mountPane({ conversations: [row('C2Ca')] })
+    const list = wrapper.find('[data-testid="conversation-list"]').element as HTMLElement
+    Object.defineProperty(list, 'scrollHeight', { configurable: true, value: 2000 })
+    Object.defineProperty(list, 'clientHeight', { configurable: true, value: 500 })
+    const scrollTo = async (top: number) => {
+      list.scrollTop = top
+      await wrapper.find('[data-testid="conversation-list"]').trigger('scroll')
+    }
+    await scrollTo(1400)
+    await scrollTo(1450)
+    expect(wrapper.emitted('load-more-conversations')).toHaveLength(1)
+    vi.advanceTimersByTime(300)
+    await scrollTo(1460)
+    expect(wrapper.emitted('load-more-conversations')).toHaveLength(2)
+    await scrollTo(1000)
+    await scrollTo(1450)
+    expect(wrapper.emitted('load-more-conversations')).toHaveLength(3)
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
+
+  it('places the row menu inside a 1,000-pixel window and emits the chosen action', async () => {
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: 1000 })
+    const wrapper = mountPane({ conversations: [row('C2Ca', { pinned: true })] })
+    await wrapper.find('[data-conversation-id="C2Ca"]').trigger('contextmenu', { clientX: 990, clientY: 10 })
+    const menu = document.querySelector<HTMLElement>('.conv-menu')!
+    expect(menu.style.left).toBe('800px')
+    const unpin = [...menu.querySelectorAll('button')].find((button) => button.textContent === '取消置顶')!
+    unpin.click()
+    expect(wrapper.emitted('conversation-action')).toEqual([[{ action: 'unpin', conversationId: 'C2Ca' }]])
+    wrapper.unmount()
+  })
+
+  it('emits an empty visible list when it goes', () => {
+    const visible = vi.fn()
+    const wrapper = mountPane({ conversations: [row('C2Ca')], onVisibleConversationsChange: visible })
+    wrapper.unmount()
+    expect(visible).toHaveBeenLastCalledWith([])
+  })
+})
+
+describe('jump to unread', () => {
+  it('walks the unread rows A, B, A by index, and scrolls to the top with none', async () => {
+    const wrapper = mount(ConversationListPane, { props: { conversations: [row('C2Ca', { unread: 2 }), row('C2Cx'), row('C2Cb', { unread: 1 })] } as never })
+    const pane = wrapper.vm as unknown as { jumpToUnread(): void }
+    scrolledTo.length = 0
+    pane.jumpToUnread()
+    pane.jumpToUnread()
+    pane.jumpToUnread()
+    expect(scrolledTo).toEqual([0, 2, 0])
+    wrapper.unmount()
+    const none = mount(ConversationListPane, { props: { conversations: [row('C2Ca')] } as never })
+    const list = none.find('[data-testid="conversation-list"]').element as HTMLElement
+    const scrollTo = vi.fn()
+    list.scrollTo = scrollTo as never
+    ;(none.vm as unknown as { jumpToUnread(): void }).jumpToUnread()
+    expect(scrollTo).toHaveBeenCalledWith({ top: 0, behavior: 'smooth' })
+    none.unmount()
+  })
+})
