@@ -25,7 +25,8 @@ export default defineConfig({
     },
   },
   // The journey build lets a journey hand the page its own stand-in's payload (ui/core/runtimeConfig.ts).
-  define: { __ORVANE_JOURNEY_BUILD__: JSON.stringify(e2ePages), ...(chatWorld ? { __CHAT_WORLD_URL__: JSON.stringify(chatWorldUrl) } : {}) },
+  // A build for the stand-in (journeys, `make run`) is a development build: embedded pages may use http.
+  define: { __ORVANE_JOURNEY_BUILD__: JSON.stringify(e2ePages), __ORVANE_DEVELOPMENT_BUILD__: JSON.stringify(chatWorld || e2ePages), ...(chatWorld ? { __CHAT_WORLD_URL__: JSON.stringify(chatWorldUrl) } : {}) },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

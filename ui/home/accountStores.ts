@@ -5,6 +5,7 @@ import { resetCommunityUnreadState } from '@/community/communityRepository'
 import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
+import { serviceTagStore } from '@/market/serviceTagStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { groupKinds } from '@/im/groupKinds'
 import { imService } from '@/im/imService'
@@ -17,6 +18,7 @@ import { resetStatusState } from './statusRefresh'
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
 registerAccountReset('providerIdentity', 'roles', () => providerIdentityStore.reset())
 registerAccountReset('onlineStatuses', 'full', resetStatusState)
+registerAccountReset('serviceTags', 'full', () => serviceTagStore.clear())
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
