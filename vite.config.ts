@@ -25,13 +25,14 @@ export default defineConfig({
     },
   },
   // The journey build lets a journey hand the page its own stand-in's payload (ui/core/runtimeConfig.ts).
-  define: { __ORVANE_JOURNEY_BUILD__: JSON.stringify(e2ePages), ...(chatWorld ? { __CHAT_WORLD_URL__: JSON.stringify(chatWorldUrl) } : {}) },
+  // A build for the stand-in (journeys, `make run`) is a development build: embedded pages may use http.
+  define: { __ORVANE_JOURNEY_BUILD__: JSON.stringify(e2ePages), __ORVANE_DEVELOPMENT_BUILD__: JSON.stringify(chatWorld || e2ePages), ...(chatWorld ? { __CHAT_WORLD_URL__: JSON.stringify(chatWorldUrl) } : {}) },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     target: 'es2022',
     chunkSizeWarningLimit: 2000,
-    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html', chatBench: 'e2e/pages/chat-bench.html', chipsDemo: 'e2e/pages/chips-demo.html', walletBench: 'e2e/pages/wallet-bench.html' } } } : {}),
+    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html', chatBench: 'e2e/pages/chat-bench.html', composerBench: 'e2e/pages/composer-bench.html', chipsDemo: 'e2e/pages/chips-demo.html', walletBench: 'e2e/pages/wallet-bench.html' } } } : {}),
   },
   test: {
     environment: 'happy-dom',

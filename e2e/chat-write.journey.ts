@@ -5,7 +5,7 @@ import { DEMO, DEMO2, expect, test, type Page } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_NOTICE = 'orvane_notice'
-const OFFICIAL_ID = '1790000000000000900'
+const OFFICIAL_ID = '1790000000000001005'
 
 test.beforeEach(async ({ control }) => {
   await control('reset')
@@ -71,7 +71,7 @@ test('chat-write: a reply carries its quote; revoking an own text offers re-edit
   const row = page.locator('.message-row.outgoing', { hasText: '第一条' }).last()
   await expect(row).toBeVisible()
   await row.locator('.message-bubble, .bubble-renderer').first().click({ button: 'right' })
-  await page.getByRole('menuitem', { name: '回复' }).click()
+  await page.getByRole('menuitem', { name: '引用' }).click()
   await expect(page.getByTestId('reply-bar')).toContainText('第一条')
   await editor.click()
   await page.keyboard.type('这是回复')
@@ -93,10 +93,12 @@ test('chat-write: a reply carries its quote; revoking an own text offers re-edit
 test('chat-write: a failed send gets the retry mark, which resends; a draft survives a reload', async ({ signedInPage: page, control, webUrl }) => {
   const peer = DEMO2.id
   await openConversation(page, `C2C${peer}`)
-  await control('chat/fail-next', { method: 'sendMessage', code: 80001, message: '消息发送失败' })
   const editor = page.getByTestId('composer-editor')
   await editor.click()
   await page.keyboard.type('会失败的一条')
+  // Sending first stops the typing signal (itself a message), then sends the text: both fail.
+  await control('chat/fail-next', { method: 'sendMessage', code: 80001, message: '消息发送失败' })
+  await control('chat/fail-next', { method: 'sendMessage', code: 80001, message: '消息发送失败' })
   await page.keyboard.press('Enter')
   const row = page.locator('.message-row.outgoing', { hasText: '会失败的一条' }).last()
   const retry = row.locator('.message-row__retry')
@@ -118,10 +120,32 @@ test('chat-write: an official account and a mute-all group lock the composer wit
   await openConversation(page, `GROUP${GROUP_NOTICE}`)
   await expect(page.getByTestId('composer-lock')).toHaveText('当前群已开启全员禁言')
   await expect(page.getByTestId('composer-send')).toBeDisabled()
-  const official = page.locator(`.conv-row[data-conversation-id="C2C${OFFICIAL_ID}"]`)
-  if ((await official.count()) > 0) {
-    await official.first().click()
-    await expect(page.getByTestId('composer-lock')).toHaveText('官方账号仅用于发送通知，无法回复')
-    await expect(page.getByTestId('composer-send')).toBeDisabled()
-  }
+  await page.locator(`.conv-row[data-conversation-id="C2C${OFFICIAL_ID}"]`).first().click()
+  await expect(page.getByTestId('composer-lock')).toHaveText('官方账号仅用于发送通知，无法回复')
+  await expect(page.getByTestId('composer-send')).toBeDisabled()
+})
+
+test('chat-write: two members read an own group message; a received off-platform contact shows the tips', async ({ signedInPage: page, control }) => {
+  await openConversation(page, `GROUP${GROUP_FREE}`)
+  const editor = page.getByTestId('composer-editor')
+  await editor.click()
+  await page.keyboard.type('今晚八点集合')
+  await page.keyboard.press('Enter')
+  await expect(page.locator('.message-row.outgoing', { hasText: '今晚八点集合' })).toBeVisible()
+  await expect.poll(async () => (await worldMessages(control, DEMO.id, `GROUP${GROUP_FREE}`)).find((m) => m.payload?.text === '今晚八点集合')?.ID ?? '').not.toBe('')
+  const id = (await worldMessages(control, DEMO.id, `GROUP${GROUP_FREE}`)).find((m) => m.payload?.text === '今晚八点集合')?.ID ?? ''
+  await control('chat/read-by', { messageID: id, userIds: ['1790000000000001002', '1790000000000001003'] })
+  const strip = page.locator('.message-row.outgoing', { hasText: '今晚八点集合' }).getByTestId('receipt-strip')
+  await expect(strip).toContainText('2人已读', { timeout: 30_000 })
+  await strip.click()
+  await expect(page.getByRole('dialog', { name: '消息接收人列表' }).getByRole('button', { name: /^未读/ })).toHaveClass(/active/)
+  await page.keyboard.press('Escape')
+
+  await control('chat/inject-message', { from: '1790000000000001002', groupID: GROUP_FREE, payload: { text: '加我ＶＸ：abc123' } })
+  const received = page.locator('.message-row.incoming', { hasText: '加我ＶＸ' })
+  await expect(received.getByTestId('forbidden-word-tip')).toContainText('举报')
+  await editor.click()
+  await page.keyboard.type('我的vx是 abc')
+  await page.keyboard.press('Enter')
+  await expect(page.locator('.message-row.outgoing', { hasText: '我的vx是' }).getByTestId('forbidden-word-tip')).toHaveText(/警告：请勿引导站外联系或交易，违规将被处罚/)
 })

@@ -97,6 +97,8 @@ function screenName(file: string, title: string): string {
 /** Marks the profile of `page` as one that agreed to the privacy guide and the terms before. */
 export async function agreeBefore(page: Page, extra: Record<string, string> = {}): Promise<void> {
   await page.addInitScript((values) => {
+    // Embedded pages (mini programs) are other origins in sandboxed frames: the consent is the app's own.
+    if (window !== window.top) return
     localStorage.setItem('privacy_consent_v1', 'granted')
     localStorage.setItem('protocol_agreed', '1')
     // Seeded once, so that a value the page changes later survives a reload.

@@ -1,8 +1,10 @@
 # Writes a C++ source with the origins the app's pages may reach, read from ORIGINS_FILE (lines
-# "platform <origin>" and "chat <origin>", made by tools/runtime-config/encode.ts; none: no origins).
+# "platform <origin>", "chat <origin>", "weather <origin>" and "frame <origin>", made by tools/runtime-config/encode.ts; none: no origins).
 # Run at build time, so a file made during the build is picked up.
 set(platform "")
 set(chat "")
+set(weather "")
+set(frame "")
 if(ORIGINS_FILE)
   if(NOT EXISTS "${ORIGINS_FILE}")
     message(FATAL_ERROR "page origins file not found: ${ORIGINS_FILE}")
@@ -13,7 +15,7 @@ if(ORIGINS_FILE)
       continue()
     endif()
     # Only plain origins get in: nothing in the file can add a directive to the policy.
-    if(NOT line MATCHES "^(platform|chat) ((https?|wss?)://[]A-Za-z0-9.*:[-]+)$")
+    if(NOT line MATCHES "^(platform|chat|weather|frame) ((https?|wss?)://[]A-Za-z0-9.*:[-]+)$")
       message(FATAL_ERROR "page origins file ${ORIGINS_FILE}: unexpected line: ${line}")
     endif()
     string(APPEND ${CMAKE_MATCH_1} "    \"${CMAKE_MATCH_2}\",\n")
@@ -30,6 +32,10 @@ PageOrigins page_origins() {
 ${platform}      },
       {
 ${chat}      },
+      {
+${weather}      },
+      {
+${frame}      },
   };
 }
 

@@ -13,6 +13,8 @@ enum Group : unsigned {
   kInlineScripts = 1U << 0,
   kPlatform = 1U << 1,
   kChat = 1U << 2,
+  kWeather = 1U << 3,
+  kFrame = 1U << 4,
 };
 
 struct Directive {
@@ -25,16 +27,18 @@ struct Directive {
 // is no 'unsafe-eval' (the animation players the app uses are chosen to need none; a WebAssembly
 // module would add 'wasm-unsafe-eval' here, a player that runs in a worker from a blob URL
 // "worker-src 'self' blob:"). Server HTML is shown in sandboxed frames built from `srcdoc`
-// (about:srcdoc), and the sign-in view frames the platform's agreement pages.
+// (about:srcdoc), and the sign-in view frames the platform's agreement pages. Mini programs embed web
+// pages the platform lists at run time, so frames may show any https page: such a frame is sandboxed
+// with its own origin, gets no bridge, and the host refuses its navigation to the app.
 constexpr std::array kDirectives{
     Directive{"default-src", "'self'", kFixedOnly},
     Directive{"script-src", "'self'", kInlineScripts},
     Directive{"style-src", "'self' 'unsafe-inline'", kFixedOnly},
-    Directive{"img-src", "'self' data: blob:", kPlatform},
+    Directive{"img-src", "'self' data: blob:", kPlatform | kWeather},
     Directive{"media-src", "'self' data: blob:", kPlatform},
     Directive{"font-src", "'self' data:", kFixedOnly},
-    Directive{"connect-src", "'self'", kPlatform | kChat},
-    Directive{"frame-src", "'self' about:", kPlatform},
+    Directive{"connect-src", "'self'", kPlatform | kChat | kWeather},
+    Directive{"frame-src", "'self' about: https:", kPlatform | kFrame},
     Directive{"object-src", "'none'", kFixedOnly},
     Directive{"base-uri", "'self'", kFixedOnly},
     Directive{"form-action", "'none'", kFixedOnly},
@@ -138,6 +142,16 @@ std::string content_security_policy(const PagePolicySources& sources) {
     }
     if (directive.groups & kChat) {
       for (const auto& origin : sources.chat_origins) {
+        if (is_policy_origin(origin)) append_unique(policy, seen, origin);
+      }
+    }
+    if (directive.groups & kWeather) {
+      for (const auto& origin : sources.weather_origins) {
+        if (is_policy_origin(origin)) append_unique(policy, seen, origin);
+      }
+    }
+    if (directive.groups & kFrame) {
+      for (const auto& origin : sources.frame_origins) {
         if (is_policy_origin(origin)) append_unique(policy, seen, origin);
       }
     }

@@ -48,7 +48,13 @@ describe('origins for the content security policy', () => {
 
   it('names the stand-in and its chat world for a loopback build', () => {
     const text = buildPageOrigins({ baseUrl: 'http://127.0.0.1:18080', standinKeyDir: join(dir, 'keys'), chatOrigin: 'ws://127.0.0.1:18080' })
-    expect(text).toBe('platform http://127.0.0.1:18080\nchat ws://127.0.0.1:18080\n')
+    expect(text).toBe('platform http://127.0.0.1:18080\nchat ws://127.0.0.1:18080\nweather http://127.0.0.1:18080\nframe http://localhost:18080\n')
+  })
+
+  it('names the weather service of a configuration that has one', () => {
+    const file = join(dir, 'weather.json')
+    writeFileSync(file, JSON.stringify({ baseUrl: 'https://a.example', weatherWidgetHost: 'https://w.example/x', weatherIconHost: 'https://icons.example', rsaPublicKeyBase64: 'KEY' }))
+    expect(buildPageOrigins({ configFile: file })).toBe('platform https://a.example\nweather https://w.example\nweather https://icons.example\n')
   })
 
   it.each([

@@ -18,6 +18,14 @@ export interface PayloadOptions {
   chatOrigin?: string
 }
 
+function isLoopbackUrl(value: string): boolean {
+  try {
+    return ['127.0.0.1', 'localhost', '[::1]'].includes(new URL(value).hostname)
+  } catch {
+    return false
+  }
+}
+
 export function buildRuntimeConfig(options: PayloadOptions = {}): Record<string, unknown> {
   const file = resolve(options.configFile ?? DEFAULT_CONFIG_FILE)
   const config = JSON.parse(readFileSync(file, 'utf8')) as Record<string, unknown>
@@ -27,6 +35,10 @@ export function buildRuntimeConfig(options: PayloadOptions = {}): Record<string,
     delete config.baseUrl
     delete config.ipBaseUrls
     delete config.fallbackDomainBaseUrl
+    // The stand-in also plays the weather service; a loopback weather host follows it to its port.
+    for (const key of ['weatherWidgetHost', 'weatherIconHost']) {
+      if (typeof config[key] === 'string' && isLoopbackUrl(config[key])) config[key] = new URL(options.baseUrl).origin
+    }
   }
   const key = typeof config.rsaPublicKeyBase64 === 'string' ? config.rsaPublicKeyBase64.trim() : ''
   if (!key && options.standinKeyDir) config.rsaPublicKeyBase64 = loadOrCreateKeyPair(resolve(options.standinKeyDir)).publicKeyBase64
@@ -45,13 +57,14 @@ export function buildRuntimePayload(options: PayloadOptions = {}): string {
 /**
  * The origins the app's pages may reach, for the host's content security policy: one line per origin,
  * "platform <origin>" for each API line and "chat <origin>" for the chat service (the configuration's
- * optional `chatOrigins` plus `chatOrigin`). A value that is not an http(s) or ws(s) origin is refused.
+ * optional `chatOrigins` plus `chatOrigin`), "weather <origin>" for the weather widget service and its icons, and
+ * "frame <origin>" for the loopback web entries of a stand-in build. A value that is not an http(s) or ws(s) origin is refused.
  */
 export function buildPageOrigins(options: PayloadOptions = {}): string {
   const config = buildRuntimeConfig(options)
   const normalized = normalizeRuntimeSecretConfig(config)
   const lines: string[] = []
-  const add = (kind: 'platform' | 'chat', value: unknown, schemes: string[]) => {
+  const add = (kind: 'platform' | 'chat' | 'weather' | 'frame', value: unknown, schemes: string[]) => {
     let url: URL
     try {
       url = new URL(String(value))
@@ -66,5 +79,12 @@ export function buildPageOrigins(options: PayloadOptions = {}): string {
   const chat = Array.isArray(config.chatOrigins) ? [...config.chatOrigins] : []
   if (options.chatOrigin) chat.push(options.chatOrigin)
   for (const origin of chat) add('chat', origin, ['ws:', 'wss:', 'https:'])
+  // The weather mini program reads its widget service and shows its icons.
+  for (const host of [normalized.weatherWidgetHost, normalized.weatherIconHost]) if (host) add('weather', host, ['http:', 'https:'])
+  // A stand-in serves its web entries under the second loopback name, so they are another origin.
+  for (const baseUrl of normalized.baseUrls) {
+    const url = new URL(baseUrl)
+    if (url.hostname === '127.0.0.1') add('frame', `${url.protocol}//localhost${url.port ? `:${url.port}` : ''}`, ['http:', 'https:'])
+  }
   return lines.map((line) => `${line}\n`).join('')
 }

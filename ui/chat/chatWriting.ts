@@ -7,17 +7,25 @@ import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
 import { avatarOfUserInfo, displayNameOfUserInfo, readCachedUserInfo } from '@/core/userRecord'
 import { favoriteRepository } from '@/community/favoriteRepository'
+import { relationStore } from '@/contacts/contactsSession'
+import { followRepository } from '@/contacts/followRepository'
 import { groupRepository } from '@/contacts/groupRepository'
 import { imService } from '@/im'
 import { groupKinds } from '@/im/groupKinds'
 import * as mediaSources from '@/im/mediaSources'
 import { createTrackedObjectUrl } from '@/im/objectUrls'
 import type { ChatMessage, GroupProfile } from '@/im/records'
+import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'
+import { orderQuoteRepository } from '@/orders/orderQuoteRepository'
+import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { createConsultationReception } from './consultationReception'
 import { createConversationActions } from './conversationActions'
 import { createDangerDialog } from './dangerDialog'
 import { draftStore } from './drafts'
 import { emojiRepository } from './emoji/emojiRepository'
 import { forbiddenWordService } from './forbiddenWordService'
+import { groupReadReceiptStore } from './groupReadReceiptStore'
+import { replyResolver } from './replyReference'
 import { createMessageActions, type MessageActionPayload } from './messageActions'
 import { rememberSentText, revokedTextFor } from './revokedTexts'
 import { createSendPipeline, type OpenConversation } from './sendPipeline'
@@ -27,15 +35,14 @@ import { emptyEntry } from './state/messageCaches'
 
 const notify = { success: toast.success, error: toast.error, info: toast.info, warning: toast.warning }
 
-function unsupported(): Promise<never> {
-  return Promise.reject(new Error('操作失败'))
-}
-
 export function createChatWriting(state: ChatState = chatState) {
   const composerText = ref('')
   const replyTarget = shallowRef<ChatMessage | null>(null)
   const group = reactive({ profile: null as GroupProfile | null, forId: '' })
   const dialog = createDangerDialog()
+  // The remark editor of the open one-to-one peer; it cannot be closed while it saves.
+  const remarkDialog = reactive({ open: false, initialRemark: '', title: '', saving: false })
+  let saveRemark: ((remark: string) => Promise<boolean>) | null = null
 
   const openRow = computed(() => state.rows.value.find((row) => row.id === state.view.openId) ?? null)
   const conversation = computed<OpenConversation | null>(() => {
@@ -45,11 +52,25 @@ export function createChatWriting(state: ChatState = chatState) {
     const kind: 'c2c' | 'group' = row?.kind ?? (/^GROUP/i.test(id) ? 'group' : 'c2c')
     return { id, kind, userId: kind === 'c2c' ? row?.userId || id.replace(/^C2C/i, '') : undefined, title: row?.title || id.replace(/^(C2C|GROUP)/i, '') }
   })
-  const isOfficialAccount = computed(() => conversation.value?.kind === 'c2c' && appBootstrapConfigService.isOfficialAccount(conversation.value.userId ?? ''))
+  // Relation facts of the open one-to-one peer (official account, follow, close friend, blocked),
+  // read from the relation store once the peer's relation is fresh.
+  const peerRelation = shallowRef<{ peer: string; official: boolean; following: boolean; care: boolean; blocked: boolean } | null>(null)
+  const isOfficialPeer = (peer: string) => appBootstrapConfigService.isOfficialAccount(peer) || relationStore.isOfficial(peer)
+  async function loadPeerRelation(peer: string): Promise<void> {
+    await relationStore.refreshStaleRelations([peer]).catch(() => {})
+    const relation = relationStore.relationFor(peer)
+    if (conversation.value?.userId !== peer) return
+    peerRelation.value = { peer, official: isOfficialPeer(peer), following: !!relation?.following, care: !!relation?.care, blocked: !!relation?.blocked }
+  }
+  const isOfficialAccount = computed(() => {
+    const peer = conversation.value?.kind === 'c2c' ? conversation.value.userId ?? '' : ''
+    if (!peer) return false
+    return appBootstrapConfigService.isOfficialAccount(peer) || (peerRelation.value?.peer === peer && peerRelation.value.official)
+  })
   const allowAdminActions = computed(() => conversation.value?.kind === 'group' && isGroupManagerRole(group.profile?.role))
   const lockReason = computed(() =>
     conversation.value
-      ? sendLockReason({ kind: conversation.value.kind, isOfficialAccount: isOfficialAccount.value, isBlocked: false, messages: state.shown.messages, groupProfile: group.profile })
+      ? sendLockReason({ kind: conversation.value.kind, isOfficialAccount: isOfficialAccount.value, isBlocked: !!peerRelation.value?.blocked, messages: state.shown.messages, groupProfile: group.profile })
       : '',
   )
 
@@ -64,6 +85,17 @@ export function createChatWriting(state: ChatState = chatState) {
     if (state.view.openId === id) group.profile = profile
   }
 
+  const reception = createConsultationReception({
+    isOrderService: () => staffCapabilitiesStore.isOrderService.value,
+    isOfficialPeer: (peer) => isOfficialPeer(peer),
+    openPeer: () => (conversation.value?.kind === 'c2c' ? conversation.value.userId ?? '' : ''),
+    consultWith: (peer) => orderQuoteRepository.consultWith(peer),
+    accept: (quote) => orderQuoteRepository.accept(quote),
+    removeAwaiting: (peer) => awaitingQuoteStore.remove(peer),
+    bumpNoticeRevision: () => {},
+    notify,
+  })
+
   // Switching conversations keeps what the user typed: the old text becomes its draft, the new
   // conversation's draft becomes the composer text.
   watch(
@@ -71,11 +103,18 @@ export function createChatWriting(state: ChatState = chatState) {
     (id, previous) => {
       if (previous) draftStore.saveDraft(previous, composerText.value)
       replyTarget.value = null
+      remarkDialog.open = false
       group.profile = null
       group.forId = id
       composerText.value = id ? draftStore.draftFor(id, { openId: () => state.view.openId, composerText: () => composerText.value, setComposerText: (text) => (composerText.value = text) }) : ''
       if (id) void forbiddenWordService.ensureFresh()
       if (id && /^GROUP/i.test(id)) void loadGroupProfile(id)
+      reception.reset()
+      peerRelation.value = null
+      if (id && conversation.value?.kind === 'c2c' && conversation.value.userId) {
+        void loadPeerRelation(conversation.value.userId)
+        void reception.opened(conversation.value.userId)
+      }
     },
   )
 
@@ -102,7 +141,7 @@ export function createChatWriting(state: ChatState = chatState) {
       selfAvatar: () => self().avatar,
       allowAdminActions: () => allowAdminActions.value,
       needReadReceipt: (target) => storage.get(StorageKeys.privacyShowReadStatus) !== 'false' && groupKinds.supportsReadReceipt(target),
-      isOfficialConversation: (target) => target.kind === 'c2c' && appBootstrapConfigService.isOfficialAccount(target.userId ?? ''),
+      isOfficialConversation: (target) => target.kind === 'c2c' && isOfficialPeer(target.userId ?? ''),
       replyTarget: () => replyTarget.value,
       setReplyTarget: (message) => (replyTarget.value = message),
       clearComposer: () => setComposerText(''),
@@ -159,12 +198,15 @@ export function createChatWriting(state: ChatState = chatState) {
     // only the chat service's remind type changes.
     mute: (target, muted) => imService.setConversationMuted(target, muted),
     groups: groupRepository,
-    follow: { follow: unsupported, unfollow: unsupported, setCare: unsupported, updateRemark: unsupported, block: unsupported, unblock: unsupported },
+    follow: followRepository,
     relations: {
-      requireRelation: unsupported,
-      refreshAfterRelationChange: async () => {},
-      isFollowing: () => false,
-      friendRemark: () => '',
+      requireRelation: (peer) => relationStore.requireRelation(peer),
+      refreshAfterRelationChange: async (peer) => {
+        await relationStore.refreshAfterRelationChange(peer)
+        if (conversation.value?.userId === peer) await loadPeerRelation(peer)
+      },
+      isFollowing: (peer) => !!relationStore.relationFor(peer)?.following,
+      friendRemark: (peer) => relationStore.relationFor(peer)?.remark ?? '',
     },
     state: {
       rows: () => state.rows.value,
@@ -175,19 +217,41 @@ export function createChatWriting(state: ChatState = chatState) {
       refreshList: (ms) => state.scheduleConversationRefresh(ms),
       reloadGroups: () => {},
     },
-    openRemarkDialog: () => {},
+    openRemarkDialog: (request) => {
+      saveRemark = request.save
+      Object.assign(remarkDialog, { open: true, initialRemark: request.initialRemark, title: request.title, saving: false })
+    },
     dialog,
     notify,
   })
+
+  async function confirmRemark(remark: string): Promise<void> {
+    const save = saveRemark
+    if (!remarkDialog.open || remarkDialog.saving || !save) return
+    remarkDialog.saving = true
+    try {
+      if (await save(remark)) remarkDialog.open = false
+    } finally {
+      remarkDialog.saving = false
+    }
+  }
+
+  function closeRemark(): void {
+    if (!remarkDialog.saving) remarkDialog.open = false
+  }
 
   return {
     composerText,
     replyTarget,
     group,
     dialog,
+    remarkDialog,
+    confirmRemark,
+    closeRemark,
     conversation,
     openRow,
     isOfficialAccount,
+    peerRelation,
     allowAdminActions,
     lockReason,
     drafts: draftStore.drafts,
@@ -202,13 +266,33 @@ export function createChatWriting(state: ChatState = chatState) {
 }
 
 let shared: ReturnType<typeof createChatWriting> | null = null
+let draftsLoaded = false
 
 /** The one writing controller of the main window, made on first use. */
 export function chatWriting(): ReturnType<typeof createChatWriting> {
   if (!shared) {
     shared = createChatWriting()
-    draftStore.load()
     window.addEventListener('pagehide', () => shared?.saveOpenDraft())
   }
+  if (!draftsLoaded) {
+    draftsLoaded = true
+    draftStore.load()
+  }
   return shared
+}
+
+/**
+ * Leaving an account: the drafts in memory (the stored ones stay with their user), the reply target and
+ * composer text, the resolved quotes, the read counts and the forbidden-word list are forgotten.
+ */
+export function resetChatWriting(): void {
+  draftStore.clearMemory()
+  draftsLoaded = false
+  replyResolver.clear()
+  groupReadReceiptStore.clear()
+  forbiddenWordService.reset()
+  if (shared) {
+    shared.replyTarget.value = null
+    shared.composerText.value = ''
+  }
 }

@@ -1,7 +1,8 @@
-// Community calls. So far only the interaction-notice unread counts that the home view's badge reads.
+// Community calls. So far the interaction-notice unread counts that the home view's badge reads, and one
+// user's moments (the provider profile's posts).
 import { reactive } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, toApiError } from '@/core/envelope'
+import { asObject, decodeData, decodePage, int, objects, text, toApiError, type ApiPage } from '@/core/envelope'
 import { http } from '@/core/http'
 
 export const communityUnreadState = reactive({
@@ -43,7 +44,42 @@ async function loadUnreadCounts(): Promise<number> {
   }
 }
 
+export interface CommunityMomentMedia {
+  kind: string
+  url: string
+  coverUrl: string
+}
+
+/** The fields of a moment the provider profile's tiles read; the community area completes the record. */
+export interface CommunityMoment {
+  id: string
+  content: string
+  mediaKind: string
+  mediaCount: number
+  media: CommunityMomentMedia[]
+}
+
+export function readCommunityMoment(row: Record<string, unknown>): CommunityMoment {
+  return {
+    id: text(row.id),
+    content: text(row.content),
+    mediaKind: text(row.mediaKind),
+    mediaCount: int(row.mediaCount),
+    media: objects(row.media, (item) => ({ kind: text(item.mediaKind ?? item.kind), url: text(item.url) || text(item.mediaUrl), coverUrl: text(item.coverUrl) })).filter((item) => item.url),
+  }
+}
+
+async function searchByPublicUserId(userId: string, pageNum = 1, pageSize = 10): Promise<ApiPage<CommunityMoment>> {
+  try {
+    const response = await http.get(ApiPath.communitySearch, { params: { userId, pageNum, pageSize } })
+    return decodePage(response.data, readCommunityMoment, '加载动态失败')
+  } catch (error) {
+    throw toApiError(error, '加载动态失败')
+  }
+}
+
 export const communityRepository = {
   loadUnreadCounts,
   noticeUnreadTotal: loadUnreadCounts,
+  searchByPublicUserId,
 }

@@ -36,6 +36,8 @@ export const MINOR_MODE_OPEN_REQUEST_EVENT = 'bv:minor-mode-open-request'
 export const CONTACT_REFRESH_REQUESTED_EVENT = 'bv:contact-refresh-requested'
 export const OPEN_DETAIL_SHEET_EVENT = 'bv:open-detail-sheet'
 export const OPEN_REPORT_DIALOG_EVENT = 'bv:open-report-dialog'
+/** Order quotes changed (a consultation was received, an order sent or a consultation ended); DOM only. */
+export const ORDER_QUOTES_CHANGED_EVENT = 'bv:order-quotes-changed'
 
 export type DetailSheetKind =
   | 'order'

@@ -63,6 +63,10 @@ export interface RuntimeSecretConfig {
   rsaPublicKeyBase64: string
   /** Address of an image service for the profile card's banner, with "{seed}" for the user; empty: a local image. */
   profileBannerServiceUrl: string
+  /** The weather widget service of the weather mini program (optional; without it the panel shows its error face). */
+  weatherWidgetHost?: string
+  weatherIconHost?: string
+  weatherWidgetKey?: string
   /** Base address of an icon service for link cards (path "/s2/favicons"); empty: a link symbol, no third party asked. */
   faviconServiceUrl: string
 }
@@ -100,6 +104,9 @@ export function normalizeRuntimeSecretConfig(raw: unknown): RuntimeSecretConfig 
     macosClientId: trimmedText(source.macosClientId),
     rsaPublicKeyBase64: trimmedText(source.rsaPublicKeyBase64),
     profileBannerServiceUrl: trimmedText(source.profileBannerServiceUrl),
+    weatherWidgetHost: trimmedText(source.weatherWidgetHost),
+    weatherIconHost: trimmedText(source.weatherIconHost),
+    weatherWidgetKey: trimmedText(source.weatherWidgetKey),
     faviconServiceUrl: trimmedText(source.faviconServiceUrl),
   }
 }

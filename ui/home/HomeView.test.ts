@@ -131,13 +131,16 @@ describe('role requests', () => {
 
   it('every repeated request reaches its slot with a new token; a request without detail does nothing', async () => {
     const wrapper = await mountHome()
-    dispatch('bv:open-mini-program', { item: { id: 'm1' } })
+    dispatch('bv:open-community', { kind: 'mine' })
     await flushPromises()
-    const first = wrapper.find('[data-pane="mini-programs"] [data-testid="placeholder-request"]').attributes('data-token')
+    const first = wrapper.find('[data-pane="community"] [data-testid="placeholder-request"]').attributes('data-token')
     await new Promise((resolve) => setTimeout(resolve, 2))
+    dispatch('bv:open-community', { kind: 'mine' })
+    await flushPromises()
+    expect(wrapper.find('[data-pane="community"] [data-testid="placeholder-request"]').attributes('data-token')).not.toBe(first)
     dispatch('bv:open-mini-program', { item: { id: 'm1' } })
     await flushPromises()
-    expect(wrapper.find('[data-pane="mini-programs"] [data-testid="placeholder-request"]').attributes('data-token')).not.toBe(first)
+    expect(wrapper.vm.activeTab).toBe('mini-programs')
     for (const name of ['bv:open-c2c', 'bv:open-community', 'bv:open-mini-program', 'bv:open-workbench-order', 'bv:open-hr-workbench', 'bv:open-provider-desk', 'bv:contact-refresh-requested', 'bv:user-profile-updated']) {
       expect(() => dispatch(name)).not.toThrow()
     }

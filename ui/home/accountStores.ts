@@ -1,9 +1,11 @@
 // Every per-account store registers its reset here (see accountResets.ts). Imported once by the home
 // view; later areas add their stores to this list.
+import { resetChatWriting } from '@/chat/chatWriting'
 import { resetCommunityUnreadState } from '@/community/communityRepository'
 import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
+import { serviceTagStore } from '@/market/serviceTagStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { groupKinds } from '@/im/groupKinds'
 import { imService } from '@/im/imService'
@@ -16,6 +18,7 @@ import { resetStatusState } from './statusRefresh'
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
 registerAccountReset('providerIdentity', 'roles', () => providerIdentityStore.reset())
 registerAccountReset('onlineStatuses', 'full', resetStatusState)
+registerAccountReset('serviceTags', 'full', () => serviceTagStore.clear())
 registerAccountReset('groupCreatePermission', 'leave', resetGroupCreatePermission)
 registerAccountReset('communityUnread', 'leave', resetCommunityUnreadState)
 registerAccountReset('featureEntitlementsClosed', 'leave', () => appFeatureEntitlementService.resetClosed())
@@ -23,6 +26,7 @@ registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
 registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
 
 registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
+registerAccountReset('chatWriting', 'full', resetChatWriting)
 registerAccountReset('contacts', 'full', resetContactsSession)
 
 connectHomeChatOperations()

@@ -1,6 +1,7 @@
-// Consultations of the order service: the open consultation with a buyer, its reception and its end.
+// Consultations of the order service: the open consultation with a buyer, its reception and its end;
+// and the buyer's own quotes (the marketplace's "找客服" continues an open consultation).
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, int, text, toApiError } from '@/core/envelope'
+import { asObject, bool, decodeData, int, objects, text, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 
 export interface OrderQuote {
@@ -12,6 +13,10 @@ export interface OrderQuote {
   pendingCount: number
   orderSource: string
   parentQuoteId: string
+  /** Whether the order-service member of the quote is offline. */
+  csOffline: boolean
+  /** The chat user id of the member who issued the quote. */
+  issuerImUserId: string
 }
 
 export function mapOrderQuote(raw: unknown): OrderQuote | null {
@@ -28,7 +33,13 @@ export function mapOrderQuote(raw: unknown): OrderQuote | null {
     pendingCount: int(data.pendingCount),
     orderSource: text(data.orderSource),
     parentQuoteId: text(data.parentQuoteId),
+    csOffline: bool(data.csOffline),
+    issuerImUserId: text(data.issuerImUserId),
   }
+}
+
+export function isOpenQuote(quote: Pick<OrderQuote, 'status'>): boolean {
+  return quote.status === 'REQUESTED' || quote.status === 'SENT'
 }
 
 function isConsultation(quote: OrderQuote): boolean {
@@ -62,6 +73,16 @@ async function post(path: string, body: unknown, fallback: string): Promise<Orde
 }
 
 export const orderQuoteRepository = {
+  async mine(): Promise<OrderQuote[]> {
+    try {
+      const response = await http.get(ApiPath.orderQuoteMine)
+      const data = decodeData(response.data, '获取我的报价单失败')
+      const rows = Array.isArray(data) ? data : asObject(data)?.rows
+      return objects(rows, (row) => mapOrderQuote(row)).filter((quote): quote is OrderQuote => quote !== null)
+    } catch (error) {
+      throw toApiError(error, '获取我的报价单失败')
+    }
+  },
   async consultWith(peer: string): Promise<OrderQuote | null> {
     try {
       const response = await http.get(ApiPath.orderQuoteConsult, { params: { peer } })

@@ -71,4 +71,9 @@ NavigationVerdict decide_main_frame_document(WindowPages window, std::string_vie
   return is_web_url(url) ? NavigationVerdict::OpenExternally : NavigationVerdict::Refuse;
 }
 
+NavigationVerdict decide_subframe_document(std::string_view url) {
+  // Any address of the app's scheme, whatever its host or letter case.
+  return is_app_url(url) || scheme_is(url, kAppScheme) ? NavigationVerdict::Refuse : NavigationVerdict::Allow;
+}
+
 }  // namespace orvane::shell::desktop

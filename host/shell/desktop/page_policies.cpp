@@ -65,9 +65,15 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
     // Only here does WebKit say which frame loads: the main frame of an app window never shows a
     // document from outside the app, whatever started the navigation.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
     const char* url = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
     std::string target = url ? url : "";
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+      // A frame's document: never a page of the app, whoever navigated the frame there.
+      if (decide_subframe_document(target) == NavigationVerdict::Allow) return FALSE;
+      spdlog::warn("a frame's navigation to the app was refused");
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
     NavigationVerdict verdict = decide_main_frame_document(pages_of(view), target);
     if (verdict == NavigationVerdict::Allow) return FALSE;
     webkit_policy_decision_ignore(decision);

@@ -22,6 +22,8 @@ shell::Context build_context() {
   config::PageOrigins origins = config::page_origins();
   sources.platform_origins = std::move(origins.platform);
   sources.chat_origins = std::move(origins.chat);
+  sources.weather_origins = std::move(origins.weather);
+  sources.frame_origins = std::move(origins.frame);
   context.content_policy = shell::content_security_policy(sources);
   return context;
 }

@@ -296,6 +296,22 @@ TEST(LinkRules, TheMainFrameOfAnAppWindowShowsAppPagesOnly) {
   }
 }
 
+TEST(LinkRules, AFrameInsideAPageNeverShowsAnAppPage) {
+  using shell::desktop::decide_subframe_document;
+  using shell::desktop::NavigationVerdict;
+  const std::pair<const char*, NavigationVerdict> cases[] = {
+      {"app://localhost/index.html", NavigationVerdict::Refuse},
+      {"APP://localhost/", NavigationVerdict::Refuse},
+      {"https://mini.example/page", NavigationVerdict::Allow},
+      {"http://localhost:18080/standin-mini/probe.html", NavigationVerdict::Allow},
+      {"about:srcdoc", NavigationVerdict::Allow},
+  };
+  for (const auto& [url, verdict] : cases) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(decide_subframe_document(url), verdict);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::desktop
 

@@ -269,6 +269,64 @@ return \"frame loaded \" + own.id;"
     ! grep -qF "frame got in" "$log_file" || fail "a command from the frame ran"
     ;;
 
+  mini_frame)
+    # A mini program's web page in the frame the app builds for it (sandboxed with its own origin, no
+    # referrer, no device permissions): it cannot reach the bridge, its parent, the camera without a
+    # decision, nor navigate itself to the app. Served under the platform port's second loopback name.
+    [[ -n "$payload_file" && -d "$repo" ]] || fail "usage: smoke.sh <orvane> $case_name <runtime payload file> <repo>"
+    info=$(cd "$repo" && timeout 30 npx tsx host/tests/native/standin_for_build.ts "$payload_file" 2>&1) || fail "$info"
+    port=$(sed -n 's/^port=\([0-9]*\) .*/\1/p' <<<"$info")
+    node -e '
+      const http = require("http");
+      const fs = require("fs");
+      const page = `<!doctype html><title>mini</title><script>
+        const report = (t) => fetch("/result?" + encodeURIComponent(t));
+        (async () => {
+          const token = await (await fetch("/token")).text();
+          const out = [];
+          try { out.push("parent=" + typeof parent.__ORVANE__); } catch (e) { out.push("parent=blocked"); }
+          const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvane;
+          if (!handler) out.push("handler=none");
+          else out.push("handler=" + await handler.postMessage(JSON.stringify({ cmd: "frontend_debug_log",
+            args: { message: "mini got in" }, token })).then((r) => r, (e) => "rejected " + e));
+          try {
+            const stream = await navigator.mediaDevices.getUserMedia({ video: true });
+            stream.getTracks().forEach((t) => t.stop());
+            out.push("camera=granted");
+          } catch (e) { out.push("camera=" + e.name); }
+          await report(out.join(" "));
+          location.href = "app://localhost/index.html";
+        })().catch((e) => report("error " + e));
+      </script>`;
+      const server = http.createServer((req, res) => {
+        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
+        if (req.url === "/token") { res.end(fs.readFileSync(process.argv[1] + "/token", "utf8").trim()); return; }
+        res.setHeader("Content-Type", "text/html");
+        res.end(page);
+      });
+      server.listen(Number(process.argv[2]), "127.0.0.1", () => console.log("listening"));
+    ' "$work" "$port" >"$work/server.out" 2>&1 &
+    pids+=($!)
+    wait_for "$work/server.out" "listening" 10 || fail "the frame server did not start on $port"
+    body="await new Promise((r) => setTimeout(r, 500));
+const frame = document.createElement(\"iframe\");
+frame.setAttribute(\"sandbox\", \"allow-scripts allow-same-origin allow-forms allow-popups\");
+frame.setAttribute(\"referrerpolicy\", \"no-referrer\");
+frame.src = \"http://localhost:$port/mini.html\";
+document.body.appendChild(frame);
+await new Promise((r) => frame.addEventListener(\"load\", r, { once: true }));
+return \"mini loaded\";"
+    start_app app ORVANE_TEST_SHOW_TOKEN=1 ORVANE_TEST_MOCK_CAPTURE=1 ORVANE_TEST_SCRIPT="$(script mini "$body")"
+    wait_for "$work/app.out" "[test-hook] token main " 30 || fail "no token line"
+    sed -n 's/.*\[test-hook\] token main //p' "$work/app.out" | head -n 1 >"$work/token"
+    wait_for "$work/app.out" "[test-hook] result mini loaded" 30 || fail "the app page did not load the mini program"
+    wait_for "$work/server.out" "result " 20 || fail "the mini program did not report"
+    grep -qE "result parent=blocked handler=none camera=(NotAllowedError|SecurityError)" "$work/server.out" ||
+      fail "the mini program: $(grep '^result' "$work/server.out")"
+    wait_for "$log_file" "a frame's navigation to the app was refused" 15 || fail "the frame's navigation to the app was not refused"
+    ! grep -qF "mini got in" "$log_file" || fail "a command from the mini program ran"
+    ;;
+
   content_policy)
     # The app page arrives with its policy; an inline script without its hash and eval do not run,
     # while the app's own scripts and the bridge do.

@@ -28,6 +28,8 @@ const PagePolicySources kStandin{
     {"'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='"},
     {"http://127.0.0.1:18080"},
     {"ws://127.0.0.1:18080"},
+    {"http://127.0.0.1:18080"},
+    {"http://localhost:18080"},
 };
 
 TEST(ContentPolicy, ScriptsComeFromTheAppAloneAndNothingIsEvaluated) {
@@ -55,8 +57,10 @@ TEST(ContentPolicy, ConnectionsImagesAndFramesReachTheConfiguredHostsOnly) {
   EXPECT_EQ(policy["connect-src"],
             (std::vector<std::string>{"'self'", "http://127.0.0.1:18080", "ws://127.0.0.1:18080"}));
   EXPECT_EQ(policy["img-src"], (std::vector<std::string>{"'self'", "data:", "blob:", "http://127.0.0.1:18080"}));
-  // Server HTML in sandboxed srcdoc frames, the platform's agreement pages in the sign-in view.
-  EXPECT_EQ(policy["frame-src"], (std::vector<std::string>{"'self'", "about:", "http://127.0.0.1:18080"}));
+  // Server HTML in sandboxed srcdoc frames, the platform's agreement pages in the sign-in view, mini
+  // programs' https pages and the stand-in's web entry under its second loopback name.
+  EXPECT_EQ(policy["frame-src"],
+            (std::vector<std::string>{"'self'", "about:", "https:", "http://127.0.0.1:18080", "http://localhost:18080"}));
   EXPECT_EQ(policy["frame-ancestors"], std::vector<std::string>{"'self'"});
 }
 

@@ -57,18 +57,19 @@ describe('Enter in the composer', () => {
 })
 
 describe('input method composition', () => {
-  it('treats the Enter that WebKit delivers after compositionend as part of the composition, once', () => {
+  it('treats the Enter that WebKit delivers after compositionend as the closing key, once', () => {
     let now = 1000
     const ime = createImeState(() => now)
     ime.start()
-    expect(ime.keyIsComposing({ isComposing: true })).toBe(true)
+    expect(ime.keyPhase({ isComposing: true })).toBe('composing')
     ime.end()
-    expect(ime.keyIsComposing({ isComposing: false, keyCode: 13 })).toBe(true)
-    expect(ime.keyIsComposing({ isComposing: false, keyCode: 13 })).toBe(false)
+    expect(ime.keyPhase({ isComposing: false, keyCode: 13 })).toBe('tail')
+    expect(ime.keyPhase({ isComposing: false, keyCode: 13 })).toBe('none')
     ime.start()
     ime.end()
-    now += 1000
-    expect(ime.keyIsComposing({ isComposing: false, keyCode: 13 })).toBe(false)
+    now += 5000
+    expect(ime.keyPhase({ isComposing: false, keyCode: 13 })).toBe('none')
+    expect(ime.keyPhase({ keyCode: 229 })).toBe('tail')
     expect(ime.keyIsComposing({ keyCode: 229 })).toBe(true)
   })
 })

@@ -3,7 +3,7 @@
 // 229. The composer therefore keeps its own flag from `compositionstart` until the key press that
 // follows `compositionend` has passed (or a moment later, when no key press follows at all).
 
-export const COMPOSITION_TAIL_MS = 300
+export const COMPOSITION_TAIL_MS = 1000
 
 export interface ImeKey {
   isComposing?: boolean
@@ -27,9 +27,18 @@ export function createImeState(now: () => number = () => Date.now()) {
     },
     /** Called for every key press: true while the key belongs to a composition. Clears the tail flag. */
     keyIsComposing(event: ImeKey): boolean {
+      return this.keyPhase(event) !== 'none'
+    },
+    /**
+     * "composing" while the input method still owns the key (its default must run), "tail" for the key
+     * that closes a composition already ended (it must do nothing at all), else "none".
+     */
+    keyPhase(event: ImeKey): 'composing' | 'tail' | 'none' {
       const tail = endedAt !== null && now() - endedAt <= COMPOSITION_TAIL_MS
       endedAt = null
-      return composing || tail || event.isComposing === true || event.keyCode === 229
+      if (composing || event.isComposing === true) return 'composing'
+      if (tail || event.keyCode === 229) return 'tail'
+      return 'none'
     },
     reset(): void {
       composing = false

@@ -18,6 +18,10 @@ struct PagePolicySources {
   std::vector<std::string> platform_origins;
   // Where the chat service connects ("wss://chat.example.com", the stand-in's "ws://127.0.0.1:18080").
   std::vector<std::string> chat_origins;
+  // The weather widget service and its icons (the weather mini program reads and shows them).
+  std::vector<std::string> weather_origins;
+  // Further origins frames may show besides https pages (a development build's loopback web entry).
+  std::vector<std::string> frame_origins;
 };
 
 // The policy text for the app's pages. Sources that are not plain origins (see is_policy_origin)

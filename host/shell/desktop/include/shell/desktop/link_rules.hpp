@@ -43,4 +43,9 @@ NavigationVerdict decide_navigation(WindowPages window, const LinkClick& navigat
 // an http or https address goes to the system handler instead.
 NavigationVerdict decide_main_frame_document(WindowPages window, std::string_view url);
 
+// When a frame inside a page is about to show a document: never a page of the app. A third-party page
+// embedded in the app (a mini program) that navigates itself to the app's address would otherwise run
+// with the app's origin inside the frame; the app's own frames show server HTML and web pages only.
+NavigationVerdict decide_subframe_document(std::string_view url);
+
 }  // namespace orvane::shell::desktop

@@ -1,0 +1,120 @@
+// Benchmarks of the masters marketplace, printed as "BENCH <name> <value> <unit>":
+//   masters_stored_page_paint_ms  the masters pane's set-up → the first frame that shows its cards, with a
+//                                 stored first page of 20 providers and a list request that never
+//                                 answers; a stored session reloaded 5 times, median (Chromium)
+//   market_chunk_gzip_kb          gzip size of the masters pane's and the provider sheet's chunks
+//
+//   npx tsx tools/bench-market.ts
+import { spawnSync } from 'node:child_process'
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { gzipSync } from 'node:zlib'
+import { chromium } from 'playwright-core'
+import { preview } from 'vite'
+import { startStandin } from '../standin/app.ts'
+import { buildRuntimePayload } from './runtime-config/payload.ts'
+
+const RELOADS = 5
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b)
+  const mid = Math.floor(sorted.length / 2)
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
+}
+
+const work = mkdtempSync(join(tmpdir(), 'orvane-bench-market-'))
+const keyDir = join(work, 'keys')
+const outDir = join(work, 'web')
+const payloadFile = join(work, 'payload')
+writeFileSync(payloadFile, buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(work, 'build-keys') }))
+const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
+  stdio: 'inherit',
+  env: { ...process.env, ORVANE_RUNTIME_PAYLOAD_FILE: payloadFile, ORVANE_E2E_PAGES: '1', ORVANE_CHAT_WORLD: '1', ORVANE_CHAT_WORLD_URL: 'ws://127.0.0.1:9/chat-world' },
+})
+if (build.status !== 0) throw new Error('vite build failed')
+
+// The pane's chunk and the provider sheet's, with their styles.
+const assets = join(outDir, 'assets')
+const chunkBytes = readdirSync(assets)
+  .filter((name) => /^(MastersPane|ProviderProfileView)[-.]/.test(name))
+  .reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
+console.log(`BENCH market_chunk_gzip_kb ${(chunkBytes / 1024).toFixed(1)} KB`)
+
+const server = await preview({ root: process.cwd(), configFile: false, logLevel: 'error', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false } })
+const address = server.httpServer.address()
+if (address === null || typeof address === 'string') throw new Error('no port')
+const webUrl = `http://127.0.0.1:${address.port}`
+// The chat world answers pages of the origins it is told about.
+const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigins: [webUrl] })
+
+const browser = await chromium.launch({
+  executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+})
+try {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
+  let holdList = false
+  await context.route('**/*', (route) => {
+    const url = route.request().url()
+    if (!/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(url)) return route.abort()
+    // With the stored page in place the list request is left without an answer.
+    if (holdList && url.includes('/app/providers/page')) return
+    return route.continue()
+  })
+  const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
+  await context.addInitScript(`
+    globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = ${JSON.stringify(payload)};
+    globalThis.__ORVANE_CHAT_WORLD_URL__ = ${JSON.stringify(`ws://127.0.0.1:${standin.port}/chat-world`)};
+    localStorage.setItem('privacy_consent_v1', 'granted');
+    localStorage.setItem('protocol_agreed', '1');
+    const watch = () => {
+      const mark = performance.getEntriesByName('orvane:masters-setup')[0];
+      if (mark && document.querySelectorAll('[data-testid="provider-card"]').length > 0) {
+        requestAnimationFrame(() => (globalThis.__mastersPaintMs = performance.now() - mark.startTime));
+        return;
+      }
+      requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  `)
+  const page = await context.newPage()
+  page.on('pageerror', (error) => console.error(`bench: page error: ${error.message}`))
+  await page.goto(webUrl)
+  await page.locator('.login-tabs [data-mode="password"]').click()
+  await page.locator('input[name="account"]').fill('13800000001')
+  await page.locator('input[name="password"]').fill('orvane-demo')
+  await page.locator('.login-submit').click()
+  await page.getByTestId('home-user-name').waitFor({ timeout: 30_000 }).catch(async (error: unknown) => {
+    await page.screenshot({ path: '/tmp/bench-market-fail.png' })
+    throw error
+  })
+  await page.getByTestId('provider-card').first().waitFor({ timeout: 30_000 })
+
+  // A stored first page of 20 providers, saved just now, for every reload.
+  await page.evaluate(() => {
+    const user = localStorage.getItem('active_user_id')
+    const key = `public_provider_page_v1_${user}`
+    const stored = JSON.parse(localStorage.getItem(key) ?? '{"rows":[]}') as { rows: unknown[]; total: number }
+    ;(globalThis as unknown as { __storedPage: string }).__storedPage = JSON.stringify({ rows: stored.rows.slice(0, 20), total: stored.total })
+    localStorage.setItem('bench_stored_page', (globalThis as unknown as { __storedPage: string }).__storedPage)
+  })
+  holdList = true
+  const paints: number[] = []
+  for (let i = 0; i < RELOADS; i += 1) {
+    await page.evaluate(() => {
+      const user = localStorage.getItem('active_user_id')
+      const stored = JSON.parse(localStorage.getItem('bench_stored_page') ?? '{}') as Record<string, unknown>
+      localStorage.setItem(`public_provider_page_v1_${user}`, JSON.stringify({ ...stored, savedAt: Date.now() }))
+    })
+    await page.reload()
+    await page.waitForFunction('typeof globalThis.__mastersPaintMs === "number"', null, { timeout: 30_000 })
+    paints.push((await page.evaluate('globalThis.__mastersPaintMs')) as number)
+  }
+  console.log(`BENCH masters_stored_page_paint_ms ${median(paints).toFixed(1)} ms`)
+} finally {
+  await browser.close()
+  await server.close()
+  await standin.close()
+  rmSync(work, { recursive: true, force: true })
+}
