@@ -1,6 +1,6 @@
 // Small rules every security dialog shares: the bound phone and its masks, the security level and its
 // suggestion, the wallet and identity texts, and the code button's text.
-import type { WalletStatus } from '@/wallet/walletModel'
+import { kycStateText, type WalletStatus } from '@/wallet/walletModel'
 import type { AccountCancelState, UserRecord } from './accountSecurityRepository'
 
 export { digitsOnly } from './securityCaptcha'
@@ -75,41 +75,8 @@ export function securitySuggestion(checks: SecurityCheck[]): string {
   return open.length === 0 ? '安全项已全部完成，账号与资金受到完整保护' : `建议${open.join('、')}`
 }
 
-export function kycStateLabel(wallet: WalletStatus): string {
-  if (!wallet.enabled) return '暂未开放'
-  switch (wallet.kycState) {
-    case 'approved':
-      return '已认证'
-    case 'pending':
-      return '审核中'
-    case 'rejected':
-      return '未通过'
-    case 'none':
-      return wallet.state === 'notOpened' ? '未开通' : '待认证'
-    default:
-      return '待确认'
-  }
-}
 
-export function kycStateDescription(wallet: WalletStatus): string {
-  switch (wallet.kycState) {
-    case 'approved':
-      return wallet.realName ? `${wallet.realName} · 身份信息已保护` : '身份信息已通过审核'
-    case 'pending':
-      return '资料已提交，审核完成后钱包将自动启用'
-    case 'rejected':
-      return wallet.rejectReason ? `未通过：${wallet.rejectReason}` : '资料未通过审核，可修改后重新提交'
-    case 'none':
-      if (wallet.state === 'notOpened') return '需先开通钱包并设置资金密码'
-      return wallet.kycPhotoRequired ? '上传本人证件完成认证' : '填写本人姓名与身份证号即可完成认证'
-    default:
-      return '状态暂不可用，请刷新后重试'
-  }
-}
 
-export function isWalletActive(wallet: WalletStatus): boolean {
-  return wallet.enabled && wallet.state === 'active'
-}
 
 export function walletNeedsSetup(wallet: WalletStatus): boolean {
   return wallet.state === 'notOpened' || (wallet.kycState !== 'approved' && !wallet.fundPasswordSet)
@@ -132,4 +99,11 @@ export function codeButtonText(seconds: number, sending: boolean): string {
   if (seconds > 0) return `${seconds}s`
   if (sending) return '发送中…'
   return '发送验证码'
+}
+
+// The identity and wallet texts of the security page are the wallet area's own.
+export { isWalletActive, kycDescriptionText as kycStateDescription } from '@/wallet/walletModel'
+
+export function kycStateLabel(wallet: WalletStatus): string {
+  return kycStateText(wallet, true)
 }
