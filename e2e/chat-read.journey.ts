@@ -87,7 +87,7 @@ test('chats: the row with 30 unread opens with the jump, which shows the divider
   const divider = page.getByTestId('unread-divider')
   await expect(divider).toBeVisible()
   await expect(divider).toHaveText('以下是未读消息')
-  await expect(page.locator('.message-row-wrap', { has: divider }).locator('.text-bubble__text')).toHaveText(`${COACH_NAME}教练的第 1 条训练笔记`)
+  await expect(page.locator('.message-row-wrap', { has: divider }).locator('.text-bubble__text')).toHaveText(`${COACH_NAME}的第 1 条训练笔记`)
   const linkBubble = page.locator('.text-bubble', { hasText: '攻略见' })
   await linkBubble.scrollIntoViewIfNeeded()
   await expect(linkBubble.locator('a.text-bubble__link')).toHaveText(['https://example.com/guide', 'https://example.org/map'])

@@ -132,6 +132,23 @@ test('contacts: after a reload with lookups held back, the remembered remarks sh
   await expect.poll(() => page.evaluate((k) => (localStorage.getItem(k) ?? '').includes('阿澈教练'), `social_follow_overlay_v2::${DEMO.id}`)).toBe(true)
   await control('social-overlay-hold', { hold: true })
   await page.reload()
+  // The chat with that friend is named by the remark in the list and in the chat header.
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  const row = page.locator(`.conv-row[data-conversation-id="C2C${FRIEND.id}"]`)
+  // The list draws only the rows in view; that chat is a few days old, further down.
+  await page.locator('.conv-row').first().hover()
+  await expect
+    .poll(async () => {
+      if (await row.count()) return true
+      await page.mouse.wheel(0, 300)
+      return false
+    })
+    .toBe(true)
+  await expect(row.locator('.conv-row__title')).toHaveText(FRIEND.remark)
+  await row.scrollIntoViewIfNeeded()
+  await row.click()
+  await expect(page.locator('.session-header')).toContainText(FRIEND.remark)
+  await page.screenshot({ path: `${SCREENS}/contacts-remark-in-chats.png` })
   await openContacts(page)
   // The friend list comes from the mutual list; the remembered relations come from the overlay cache
   // before any lookup answers.

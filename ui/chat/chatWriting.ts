@@ -40,6 +40,9 @@ export function createChatWriting(state: ChatState = chatState) {
   const replyTarget = shallowRef<ChatMessage | null>(null)
   const group = reactive({ profile: null as GroupProfile | null, forId: '' })
   const dialog = createDangerDialog()
+  // The remark editor of the open one-to-one peer; it cannot be closed while it saves.
+  const remarkDialog = reactive({ open: false, initialRemark: '', title: '', saving: false })
+  let saveRemark: ((remark: string) => Promise<boolean>) | null = null
 
   const openRow = computed(() => state.rows.value.find((row) => row.id === state.view.openId) ?? null)
   const conversation = computed<OpenConversation | null>(() => {
@@ -100,6 +103,7 @@ export function createChatWriting(state: ChatState = chatState) {
     (id, previous) => {
       if (previous) draftStore.saveDraft(previous, composerText.value)
       replyTarget.value = null
+      remarkDialog.open = false
       group.profile = null
       group.forId = id
       composerText.value = id ? draftStore.draftFor(id, { openId: () => state.view.openId, composerText: () => composerText.value, setComposerText: (text) => (composerText.value = text) }) : ''
@@ -213,16 +217,37 @@ export function createChatWriting(state: ChatState = chatState) {
       refreshList: (ms) => state.scheduleConversationRefresh(ms),
       reloadGroups: () => {},
     },
-    openRemarkDialog: () => {},
+    openRemarkDialog: (request) => {
+      saveRemark = request.save
+      Object.assign(remarkDialog, { open: true, initialRemark: request.initialRemark, title: request.title, saving: false })
+    },
     dialog,
     notify,
   })
+
+  async function confirmRemark(remark: string): Promise<void> {
+    const save = saveRemark
+    if (!remarkDialog.open || remarkDialog.saving || !save) return
+    remarkDialog.saving = true
+    try {
+      if (await save(remark)) remarkDialog.open = false
+    } finally {
+      remarkDialog.saving = false
+    }
+  }
+
+  function closeRemark(): void {
+    if (!remarkDialog.saving) remarkDialog.open = false
+  }
 
   return {
     composerText,
     replyTarget,
     group,
     dialog,
+    remarkDialog,
+    confirmRemark,
+    closeRemark,
     conversation,
     openRow,
     isOfficialAccount,

@@ -57,6 +57,8 @@ export interface ConversationRow extends ChatConversation {
   time: string
   vipLevel?: number
   vipIconUrl?: string
+  /** The name the chat service gives; `title` may show a remark or a friend's name instead. */
+  plainTitle?: string
 }
 
 /** The server's name of a conversation: "c2c_" + peer id or "group_" + group id. */
@@ -129,6 +131,7 @@ export function sortConversationRows<T extends ConversationRow>(rows: T[]): T[] 
 export function buildConversationRow(conversation: ChatConversation): ConversationRow {
   const row: ConversationRow = {
     ...conversation,
+    plainTitle: conversation.title,
     atInfoList: [...(conversation.atInfoList ?? [])],
     online: false,
     onlineLabel: '',
@@ -176,7 +179,7 @@ function keepAcrossWeakSignal(next: ConversationRow, old: ConversationRow): void
 
 /** One conversation over its existing row: at-information and typing signals keep the old state. */
 function updateRow(old: ConversationRow, conversation: ChatConversation): ConversationRow {
-  const next: ConversationRow = { ...old, ...conversation, atInfoList: [...(conversation.atInfoList ?? [])], online: old.online, onlineLabel: old.onlineLabel, time: formatConversationTime(conversation.sortTimeMs) }
+  const next: ConversationRow = { ...old, ...conversation, plainTitle: conversation.title, atInfoList: [...(conversation.atInfoList ?? [])], online: old.online, onlineLabel: old.onlineLabel, time: formatConversationTime(conversation.sortTimeMs) }
   keepAtInfo(next, old)
   keepAcrossWeakSignal(next, old)
   if (!next.lastMessageIsWeakSignal) next.preview = conversationPreviewLine(next)

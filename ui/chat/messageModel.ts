@@ -304,9 +304,24 @@ function tokensOf(source: string): FoundToken[] {
   }
 }
 
-export function detectLinks(source: string): DetectedLink[] {
+// A bubble asks for the links of its text several times (the pieces, the first link, the whole-link
+// test) and again each time a scrolled list mounts it; the tokenizer pass is kept per text for the
+// most recent texts. The answers are frozen because they are shared.
+const LINK_CACHE_LIMIT = 2000
+const linkCache = new Map<string, readonly DetectedLink[]>()
+
+export function detectLinks(source: string): readonly DetectedLink[] {
   const value = text(source)
   if (!value.trim()) return []
+  const known = linkCache.get(value)
+  if (known) return known
+  const links = Object.freeze(scanLinks(value).map((link) => Object.freeze(link)))
+  if (linkCache.size >= LINK_CACHE_LIMIT) linkCache.delete(linkCache.keys().next().value as string)
+  linkCache.set(value, links)
+  return links
+}
+
+function scanLinks(value: string): DetectedLink[] {
   const links: DetectedLink[] = []
   for (const token of tokensOf(value)) {
     if (token.type === 'url') {

@@ -141,6 +141,23 @@ describe('relation store', () => {
     expect(listAll).toHaveBeenCalledTimes(2)
   })
 
+  it('gives friends the VIP marks that arrive after the list, and keeps the list when none changed', async () => {
+    const vip = new Map<string, { level: number | null; iconUrl: string }>()
+    const store = createRelationStore(
+      defaultRelationDeps({ repository: { listAll: async () => [rel('a'), rel('b')], overlay: async () => [] }, cache: createFollowOverlayCache({ storage: () => null }), followers: createNewFollowerStore(), isLoggedIn: () => true, vipOf: (id) => vip.get(id) ?? { level: null, iconUrl: '' } }),
+    )
+    await store.refreshMutualFriends()
+    const before = store.friendList.value
+    store.applyFriendVip()
+    expect(store.friendList.value).toBe(before)
+    vip.set('b', { level: 2, iconUrl: 'https://x/2.png' })
+    store.applyFriendVip()
+    expect(store.friendList.value.map((f) => [f.vipLevel, f.vipIconUrl])).toEqual([
+      [null, ''],
+      [2, 'https://x/2.png'],
+    ])
+  })
+
   it('forgets everything on reset, also a pending social refresh', async () => {
     const { store, listAll } = setup({ mutual: [rel('a')] })
     await store.refreshMutualFriends()

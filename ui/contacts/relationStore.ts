@@ -133,6 +133,18 @@ export function createRelationStore(deps: RelationStoreDeps) {
     if (fresh.length) deps.lookupVip(fresh)
   }
 
+  /** VIP marks that arrive after the friend list was built reach its entries here. */
+  function applyFriendVip(): void {
+    let changed = false
+    const next = friendList.value.map((friend) => {
+      const vip = deps.vipOf(friend.userId)
+      if (vip.level === friend.vipLevel && vip.iconUrl === friend.vipIconUrl) return friend
+      changed = true
+      return { ...friend, vipLevel: vip.level, vipIconUrl: vip.iconUrl }
+    })
+    if (changed) friendList.value = next
+  }
+
   async function refreshBlacklist(): Promise<void> {
     if (!deps.isLoggedIn()) return
     const list = await deps.repository.listAll('blacklist')
@@ -252,6 +264,7 @@ export function createRelationStore(deps: RelationStoreDeps) {
     refreshPeerRelations,
     requireRelation,
     refreshMutualFriends,
+    applyFriendVip,
     refreshBlacklist,
     refreshFollowers,
     refreshAfterRelationChange,

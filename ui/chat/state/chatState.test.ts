@@ -142,3 +142,19 @@ describe('conversation list', () => {
     expect(state.list.finished).toBe(true)
   })
 })
+
+describe('row decoration', () => {
+  it('applies to every row set, and again when the relations behind it change', async () => {
+    setChatOpsForTests(fakeOps({ getConversationList: async () => ({ list: [conv('C2Ca'), conv('C2Cb')], nextCursor: '', finished: true }) }))
+    const state = createChatStateForTests()
+    const remarks = new Map([['a', 'Ann']])
+    state.setRowDecorator((rows) => rows.map((row) => ({ ...row, title: remarks.get(row.userId ?? '') ?? row.title })))
+    await state.loadFirstPage()
+    expect(state.rows.value.map((row) => row.title)).toEqual(['Ann', 'C2Cb'])
+    remarks.set('b', 'Bea')
+    state.redecorateRows()
+    expect(state.rows.value.map((row) => row.title)).toEqual(['Ann', 'Bea'])
+    state.writeEntry('C2Ca', { messages: [m('a1', 'C2Ca', 1)], nextCursor: '', finished: true, initialized: true, sdkSynced: true })
+    expect(state.rows.value.find((row) => row.id === 'C2Ca')?.title).toBe('Ann')
+  })
+})

@@ -140,8 +140,12 @@ function createChatState() {
 
   // ---- Rows ----
 
+  // The relations (remarks, friends' names, VIP marks) are applied to every row set here; the home
+  // view puts the decoration in place, tests leave the rows as the chat service gives them.
+  let decorate: (rows: ConversationRow[]) => ConversationRow[] = (list) => list
+
   function setRows(next: ConversationRow[]): void {
-    rows.value = next
+    rows.value = decorate(next)
   }
 
   /** A row whose last message says nothing useful takes its preview from the newest cached message. */
@@ -177,7 +181,7 @@ function createChatState() {
     next.preview = conversationPreviewLine(next)
     const copy = [...rows.value]
     copy[at] = next
-    rows.value = copy
+    setRows(copy)
   }
 
   function checkOpenId(): void {
@@ -750,6 +754,15 @@ function createChatState() {
     reset,
     /** Rows touched from outside (decoration, online state) are written through here. */
     setRows,
+    /** Puts the row decoration in place (null: none) and applies it to the rows at hand. */
+    setRowDecorator(next: ((rows: ConversationRow[]) => ConversationRow[]) | null) {
+      decorate = next ?? ((list) => list)
+      setRows(rows.value)
+    },
+    /** Applies the decoration again after the relations behind it changed. */
+    redecorateRows() {
+      setRows(rows.value)
+    },
     touchRows() {
       triggerRef(rows)
     },

@@ -1,13 +1,54 @@
 // Puts the chat state in place behind the home frame: the frame's chat calls (list rebuild, start-up
-// prefetch with progress), the chat service's callbacks, and the per-account reset.
+// prefetch with progress), the chat service's callbacks, the per-account reset, and the rows' side of
+// the relation store (remarks, friends' names and VIP marks on the conversation rows).
 
+import { relationStore } from '../../contacts/contactsSession'
+import { userQueryRepository } from '../../contacts/userQueryRepository'
 import { registerAccountReset } from '../../home/accountResets'
 import { connectHomeChat } from '../../home/homeChat'
 import { imService } from '../../im/imService'
+import type { ConversationRow } from '../conversationRows'
 import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
+import { type RowDecorationSource, buildRemarkMap, decorateRows, friendsById } from './rowDecoration'
+import { createVipMarks } from './vipMarks'
 
 let connected = false
+
+/** The VIP marks of the main window: the rows, the friend list and the profile card share them. */
+export const chatVipMarks = createVipMarks({
+  query: (userId) => userQueryRepository.query({ id: userId }),
+  changed: () => {
+    chatState.redecorateRows()
+    relationStore.applyFriendVip()
+  },
+})
+
+// The remark map is rebuilt only when the relation store swapped its relations or friends.
+let sourceOf: { relations: unknown; friends: unknown; source: RowDecorationSource } | null = null
+
+function decorationSource(): RowDecorationSource {
+  const relations = relationStore.followRelations.value
+  const friends = relationStore.friendList.value
+  if (sourceOf?.relations !== relations || sourceOf.friends !== friends) {
+    sourceOf = { relations, friends, source: { remarks: buildRemarkMap(relations.values(), friends), friends: friendsById(friends), vipOf: chatVipMarks.vipOf } }
+  }
+  return sourceOf.source
+}
+
+function c2cPeers(rows: readonly ConversationRow[]): string[] {
+  return rows.filter((row) => row.kind === 'c2c' && row.userId).map((row) => row.userId as string)
+}
+
+/** The hooks the relation store calls on the chat rows; the home view passes them on when it installs it. */
+export function chatRelationHooks() {
+  return {
+    peerIds: () => c2cPeers(chatState.rows.value),
+    applyRemarks: () => chatState.redecorateRows(),
+    lookupVip: (ids: string[]) => chatVipMarks.lookup(ids),
+    vipOf: (userId: string) => chatVipMarks.vipOf(userId),
+  }
+}
 
 export function connectChatState(): void {
   if (connected) return
@@ -17,12 +58,17 @@ export function connectChatState(): void {
     runStartup: (progress) => chatState.runStartup(progress),
     statusCandidateIds: () => chatState.rows.value.filter((row) => row.kind === 'c2c' && row.userId).map((row) => row.userId as string),
   })
+  chatState.setRowDecorator((rows) => {
+    chatVipMarks.lookup(c2cPeers(rows))
+    return decorateRows(rows, decorationSource())
+  })
   imService.setOnConversationsChangedCallback((list) => chatState.onConversationsChanged(list))
   imService.setOnConversationSyncCompletedCallback(() => chatState.onConversationSyncCompleted())
   imService.setOnMessageReceivedCallback((batch) => chatState.onMessagesReceived(batch))
   imService.setOnMessageUpdatedCallback((batch) => chatState.onMessagesUpdated(batch))
   registerAccountReset('chat-state', 'full', () => chatState.reset())
   registerAccountReset('chat-revoked-texts', 'full', clearRevokedTexts)
+  registerAccountReset('chat-vip-marks', 'full', () => chatVipMarks.reset())
   if (typeof window !== 'undefined') {
     const read = (): void => chatState.readOnFocus()
     window.addEventListener('focus', read)
