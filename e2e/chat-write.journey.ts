@@ -90,6 +90,43 @@ test('chat-write: a reply carries its quote; revoking an own text offers re-edit
   await expect(editor).toHaveText('这是回复')
 })
 
+test('chat-write: the quote on a reply names the quoted message and brings it back into view', async ({ signedInPage: page, control }) => {
+  await openConversation(page, `C2C${DEMO2.id}`)
+  const editor = page.getByTestId('composer-editor')
+  const viewport = page.getByTestId('message-viewport')
+  await editor.click()
+  await page.keyboard.type('被引用的那条')
+  await page.keyboard.press('Enter')
+  const quoted = page.locator('.message-row-wrap', { hasText: '被引用的那条', hasNot: page.getByTestId('reply-preview') })
+  await quoted.locator('.message-bubble').first().click({ button: 'right' })
+  await page.getByRole('menuitem', { name: '引用' }).click()
+  // The other side talks on while the reply is written, so the quoted message scrolls far up.
+  for (let i = 1; i <= 14; i += 1) await control('chat/inject-message', { from: DEMO2.id, to: DEMO.id, payload: { text: `填充 ${i}` } })
+  await expect(page.locator('.message-row.incoming', { hasText: '填充 14' })).toHaveCount(1)
+  await editor.click()
+  await page.keyboard.type('回复那条')
+  await page.keyboard.press('Enter')
+
+  const reply = page.locator('.message-row.outgoing', { hasText: '回复那条' }).last()
+  const preview = reply.getByTestId('reply-preview')
+  await expect(preview).toContainText('被引用的那条')
+  await viewport.evaluate((el) => { el.scrollTop = el.scrollHeight })
+  await expect(reply).toBeInViewport()
+  await expect(quoted).not.toBeInViewport()
+  await page.screenshot({ path: test.info().outputPath('reply-before-jump.png') })
+
+  await preview.click()
+  await expect(quoted).toBeInViewport()
+  await expect(quoted.locator('.message-row')).toHaveClass(/focused/)
+  const centred = await quoted.evaluate((row) => {
+    const box = row.getBoundingClientRect()
+    const view = row.closest('[data-testid="message-viewport"]')!.getBoundingClientRect()
+    return Math.abs(box.top + box.height / 2 - (view.top + view.height / 2)) < view.height / 4
+  })
+  expect(centred).toBe(true)
+  await page.screenshot({ path: test.info().outputPath('reply-after-jump.png') })
+})
+
 test('chat-write: a failed send gets the retry mark, which resends; a draft survives a reload', async ({ signedInPage: page, control, webUrl }) => {
   const peer = DEMO2.id
   await openConversation(page, `C2C${peer}`)
