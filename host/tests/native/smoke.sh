@@ -329,7 +329,7 @@ return \"mini loaded\";"
 
   content_policy)
     # The app page arrives with its policy; an inline script without its hash and eval do not run,
-    # while the app's own scripts and the bridge do.
+    # while the app's own scripts and the bridge do (the app counts once it has mounted, however slowly).
     body='const response = await fetch("/index.html");
 const policy = response.headers.get("content-security-policy") || "";
 window.__inlineRan = "no";
@@ -344,8 +344,14 @@ try { made = "function ran " + new Function("return 2")(); } catch (e) { made = 
 const profile = await window.__ORVANE__.invoke("get_app_instance_profile");
 const q = String.fromCharCode(39);
 const ok = policy.includes("script-src " + q + "self" + q) && !policy.includes("unsafe-eval") && policy.includes("object-src " + q + "none" + q);
+let mounted = false;
+for (let i = 0; i < 300 && !mounted; i++) {
+  const root = document.querySelector("#app");
+  mounted = Boolean(root && root.children.length > 0);
+  if (!mounted) await new Promise((r) => setTimeout(r, 50));
+}
 return [ok ? "policy" : "policy missing: " + policy, "inline " + window.__inlineRan, evaluated, made,
-  "app " + (document.querySelector("#app") && document.querySelector("#app").children.length > 0), profile.id].join(" | ");'
+  "app " + mounted, profile.id].join(" | ");'
     start_app app ORVANE_TEST_SCRIPT="$(script policy "$body")"
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
     expected="policy | inline no | eval refused | function refused | app true | default"
