@@ -17,8 +17,9 @@ const CYCLES = 20
 const TABS = ['masters', 'chats', 'contacts', 'community']
 
 const keyDir = mkdtempSync(join(tmpdir(), 'orvane-bench-home-keys-'))
-const standin = await startStandin({ port: 0, keyDir, quiet: true })
 const pages = await servePages('home', CHAT_WORLD_ENV)
+// The chat world answers pages of the origins it is told about.
+const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigins: [pages.origin] })
 const browser = await launchChromium()
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
