@@ -4,6 +4,11 @@
 //   ORVANE_TEST_SCRIPT=<file>  once the main window's app page has loaded, the file's text runs as
 //                              the body of an async function in that page; its result (or error)
 //                              is logged as "[test-hook] result <value>" / "[test-hook] error <text>".
+//   ORVANE_TEST_WINDOW_SCRIPT=<label>=<file>
+//                              the same for the first app page of the window <label> (a child window
+//                              such as "modal-settings"), logged as "[test-hook] <label> result <value>"
+//                              / "[test-hook] <label> error <text>". A check drives both windows of one
+//                              flow this way, and the two scripts meet through the pages themselves.
 //   ORVANE_TEST_PROBE=1        after every page load in every window, logs
 //                              "[test-hook] page <label> <url> bridge=<typeof __ORVANE__> direct=<...>",
 //                              where direct is what a raw post to the message handler got back.
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <spdlog/spdlog.h>
 
@@ -43,7 +49,7 @@ return 'bridge=' + bridge + ' direct=' + direct;
 
 struct HookCall {
   std::string label;
-  std::string kind;  // "result" or "page"
+  std::string kind;  // "result" (the main window's script), "window" (a named window's) or "page"
   std::string uri;
 };
 
@@ -62,6 +68,8 @@ void on_hook_finished(GObject* source, GAsyncResult* result, gpointer data) {
   }
   if (call->kind == "page") {
     spdlog::info("[test-hook] page {} {} {}", call->label, call->uri, text);
+  } else if (call->kind == "window") {
+    spdlog::info("[test-hook] {} {} {}", call->label, failed ? "error" : "result", text);
   } else {
     spdlog::info("[test-hook] {} {}", failed ? "error" : "result", text);
   }
@@ -83,17 +91,32 @@ void on_page_loaded(WindowEntry& entry) {
   if (const char* show = std::getenv("ORVANE_TEST_SHOW_TOKEN"); show && std::string(show) == "1" && is_app_url(uri)) {
     spdlog::info("[test-hook] token {} {}", entry.label, entry.token);
   }
-  const char* script_path = std::getenv("ORVANE_TEST_SCRIPT");
-  if (script_path == nullptr || entry.label != "main" || entry.test_script_started || !is_app_url(uri)) return;
+  if (entry.test_script_started || !is_app_url(uri)) return;
+  std::string script_path;
+  std::string kind;
+  if (const char* main_script = std::getenv("ORVANE_TEST_SCRIPT"); main_script && entry.label == "main") {
+    script_path = main_script;
+    kind = "result";
+  } else if (const char* spec = std::getenv("ORVANE_TEST_WINDOW_SCRIPT")) {
+    // <label>=<file>: labels carry no "=", paths may.
+    std::string_view text(spec);
+    auto split = text.find('=');
+    if (split == std::string_view::npos || text.substr(0, split) != entry.label) return;
+    script_path = std::string(text.substr(split + 1));
+    kind = "window";
+  } else {
+    return;
+  }
   entry.test_script_started = true;
   std::ifstream in(script_path);
   std::stringstream body;
   body << in.rdbuf();
   if (!in) {
-    spdlog::info("[test-hook] error cannot read {}", script_path);
+    if (kind == "window") spdlog::info("[test-hook] {} error cannot read {}", entry.label, script_path);
+    else spdlog::info("[test-hook] error cannot read {}", script_path);
     return;
   }
-  run_hook(entry, body.str(), new HookCall{entry.label, "result", uri});
+  run_hook(entry, body.str(), new HookCall{entry.label, kind, uri});
 }
 
 }  // namespace orvane::shell

@@ -1,11 +1,12 @@
 // Membership: the levels and plans of the configuration, the user's own membership, the plan orders paid
 // by QR code or in beans, and the level names other views read through `levelLabel`.
-import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, serverTime, text, toApiError } from '@/core/envelope'
-import { http, type HttpResponse } from '@/core/http'
+import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, serverTime, text } from '@/core/envelope'
+import { http } from '@/core/http'
 import { syncBalanceAfterPayment } from '@/auth/session'
 import { field } from './walletModel'
 import { intCents } from './money'
 import { PAY_PLATFORM, PAY_POLL_INTERVAL_MS, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
+import { callApi } from '@/core/apiCall'
 
 type Plain = Record<string, unknown>
 
@@ -230,19 +231,7 @@ export function memberPlansForLevel(config: MemberConfig, index: number): Member
 
 // ---- Service ----
 
-async function call<T>(fallback: string, request: () => Promise<HttpResponse>, read: (body: unknown) => T): Promise<T> {
-  let response: HttpResponse
-  try {
-    response = await request()
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-  try {
-    return read(response.data)
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
+const call = callApi
 
 const ENCRYPTED = { headers: { isEncrypt: 'true' } }
 const levelNames = new Map<number, string>()

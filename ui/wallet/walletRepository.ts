@@ -1,8 +1,8 @@
 // The wallet's REST calls. Every call decodes the envelope with its own fallback text and fails with the
 // shared ApiError; a call whose answer never came carries `outcomeUnknown`, so money views reload before
 // they let the user try again.
-import { ApiError, decodeData, decodeObject, decodePage, toApiError, type ApiPage } from '@/core/envelope'
-import { http, type HttpResponse } from '@/core/http'
+import { ApiError, decodeData, decodeObject, decodePage, type ApiPage } from '@/core/envelope'
+import { http } from '@/core/http'
 import { abortError, PAY_PLATFORM, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
 import {
   ledgerQuery,
@@ -31,6 +31,7 @@ import {
   type WithdrawRecord,
 } from './walletModel'
 import { asObject, strings } from '@/core/envelope'
+import { callApi } from '@/core/apiCall'
 
 export const WalletApiPath = {
   status: '/app/wallet/status',
@@ -55,19 +56,7 @@ export const WalletApiPath = {
 export const WALLET_PAGE_SIZE = 20
 const ENCRYPTED = { headers: { isEncrypt: 'true' } }
 
-async function call<T>(fallback: string, request: () => Promise<HttpResponse>, read: (body: unknown) => T): Promise<T> {
-  let response: HttpResponse
-  try {
-    response = await request()
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-  try {
-    return read(response.data)
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
+const call = callApi
 
 const nothing = (fallback: string) => (body: unknown) => {
   decodeData(body, fallback)

@@ -565,6 +565,52 @@ return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" 
     kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
     ;;
 
+  settings_window)
+    # The settings window drives the main window through shell events: dark mode chosen there repaints
+    # the main window with the same palette, and its "青少年模式" row brings back the main window (hidden
+    # here, as after closing it to the tray) with the youth-mode page open there, not in the settings
+    # window. Each window runs its own script; they meet through the main window's visibility.
+    start_standin
+    body="$page_helpers$home_signin"'
+await homeSize();
+const root = document.documentElement;
+const workspace = () => getComputedStyle(root).getPropertyValue("--theme-workspace-bg").trim();
+const before = root.getAttribute("data-ui-theme-mode") + "/" + workspace();
+(await until("the more button", () => el("[data-tab=\"more\"]"))).click();
+(await until("the settings item", () => [...document.querySelectorAll(".side-nav__menu button")].find((item) => item.textContent.trim() === "设置"))).click();
+await until("dark mode from the settings window", () => root.getAttribute("data-ui-theme-mode") === "dark", 30000);
+const after = root.getAttribute("data-ui-theme-resolved") + "/" + workspace();
+await b.invoke("plugin:window|hide", { label: "main" });
+const page = await until("the youth-mode page", () => el(".minor-page .youth-card__title")?.textContent?.trim(), 30000);
+const shown = await until("the main window shown", () => b.invoke("plugin:window|is_visible", { label: "main" }), 10000);
+return "before=" + before + " after=" + after + " page=" + page + " shown=" + shown;'
+    settings_body="$page_helpers"'
+const root = document.documentElement;
+await until("the settings page", () => el(".settings-pane"));
+el("[data-section=\"theme\"]").click();
+(await until("the dark mode choice", () => el(".theme-mode--dark"))).click();
+await until("dark mode here", () => root.getAttribute("data-ui-theme-resolved") === "dark");
+const workspace = getComputedStyle(root).getPropertyValue("--theme-workspace-bg").trim();
+await until("the main window hidden", async () => !(await b.invoke("plugin:window|is_visible", { label: "main" })), 30000);
+el("[data-section=\"general\"]").click();
+const row = await until("the youth-mode row", () => el("[data-testid=\"settings-youth-mode\"]"));
+const tag = row.querySelector(".settings-tag")?.textContent?.trim();
+row.click();
+await sleep(1500);
+return "dark/" + workspace + " tag=" + tag + " page-here=" + Boolean(el(".minor-page"));'
+    start_app app ORVANE_TEST_SCRIPT="$(script settings_main "$body")" \
+      ORVANE_TEST_WINDOW_SCRIPT="modal-settings=$(script settings_popup "$settings_body")"
+    wait_for "$work/app.out" "[test-hook] modal-settings " 60 || fail "the settings window's script did not answer"
+    popup=$(grep -F "[test-hook] modal-settings " "$work/app.out" | head -n 1)
+    wait_for "$work/app.out" "[test-hook] result " 30 || fail "the main window's script did not answer: $popup"
+    line=$(grep -F "[test-hook] result " "$work/app.out" | head -n 1)
+    palette=$(sed -n 's/.*\[test-hook\] modal-settings result \(dark\/[^ ]*\) tag=未开启 page-here=false$/\1/p' <<<"$popup")
+    [[ -n "$palette" ]] || fail "settings window: $popup"
+    grep -qF " after=$palette page=青少年模式未开启 shown=true" <<<"$line" || fail "main window: $line (settings window: $popup)"
+    before=$(sed -n 's/.* before=system\/\([^ ]*\) .*/\1/p' <<<"$line")
+    [[ -n "$before" && "dark/$before" != "$palette" ]] || fail "the main window was dark before the change: $line"
+    ;;
+
   *)
     fail "unknown case"
     ;;
