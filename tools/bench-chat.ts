@@ -7,52 +7,17 @@
 //   conv_filter_switch_ms      a filter chip click → the next frame with the filtered rows (median of 15)
 //
 //   npx tsx tools/bench-chat.ts
-import { spawnSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { join } from 'node:path'
-import { chromium } from 'playwright-core'
-import { preview } from 'vite'
-import { buildRuntimePayload } from './runtime-config/payload.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, percentile, servePages } from './bench-support/pages.ts'
 
 const RUNS = 7
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b)
-  const mid = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
-}
-
-function percentile(values: number[], p: number): number {
-  const sorted = [...values].sort((a, b) => a - b)
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))]
-}
-
-const bench = (name: string, value: number, unit: string) => console.log(`BENCH ${name} ${Number.isFinite(value) ? value.toFixed(1) : 'NaN'} ${unit}`)
-
-const work = mkdtempSync(join(tmpdir(), 'orvane-bench-chat-'))
-const outDir = join(work, 'web')
-const payloadFile = join(work, 'payload')
-writeFileSync(payloadFile, buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(work, 'build-keys') }))
-const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-  stdio: 'inherit',
-  env: { ...process.env, ORVANE_RUNTIME_PAYLOAD_FILE: payloadFile, ORVANE_E2E_PAGES: '1', ORVANE_CHAT_WORLD: '1', ORVANE_CHAT_WORLD_URL: 'ws://127.0.0.1:9/chat-world' },
-})
-if (build.status !== 0) throw new Error('vite build failed')
-const server = await preview({ root: process.cwd(), configFile: false, logLevel: 'error', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false } })
-const address = server.httpServer.address()
-if (address === null || typeof address === 'string') throw new Error('no port')
-const pageUrl = `http://127.0.0.1:${address.port}/e2e/pages/chat-bench.html`
-
-const browser = await chromium.launch({
-  executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-})
+const pages = await servePages('chat', CHAT_WORLD_ENV)
+const browser = await launchChromium({ gpu: true })
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-  await context.route('**/*', (route) => (/^(https?:\/\/(127\.0\.0\.1|localhost)[:/]|data:)/.test(route.request().url()) ? route.continue() : route.abort()))
+  await keepToLoopback(context)
   const page = await context.newPage()
-  await page.goto(pageUrl)
+  await page.goto(`${pages.origin}/e2e/pages/chat-bench.html`)
   await page.waitForFunction('document.body.dataset.ready === "1"', null, { timeout: 30_000 })
 
   const open: number[] = []
@@ -78,6 +43,5 @@ try {
   bench('conv_filter_switch_ms', median(filter), 'ms')
 } finally {
   await browser.close()
-  await server.close()
-  rmSync(work, { recursive: true, force: true })
+  await pages.close()
 }

@@ -4,39 +4,15 @@
 //   send_to_bubble_ms   a click on "发送" → the next frame with the sending bubble painted (median of 15)
 //
 //   npx tsx tools/bench-composer.ts
-import { spawnSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { join } from 'node:path'
-import { chromium } from 'playwright-core'
-import { preview } from 'vite'
-import { buildRuntimePayload } from './runtime-config/payload.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, percentile, servePages } from './bench-support/pages.ts'
 
-const bench = (name: string, value: number, unit: string) => console.log(`BENCH ${name} ${Number.isFinite(value) ? value.toFixed(2) : 'NaN'} ${unit}`)
-const percentile = (values: number[], p: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor((p / 100) * values.length))]
-
-const work = mkdtempSync(join(tmpdir(), 'orvane-bench-composer-'))
-const outDir = join(work, 'web')
-const payloadFile = join(work, 'payload')
-writeFileSync(payloadFile, buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(work, 'build-keys') }))
-const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-  stdio: 'inherit',
-  env: { ...process.env, ORVANE_RUNTIME_PAYLOAD_FILE: payloadFile, ORVANE_E2E_PAGES: '1', ORVANE_CHAT_WORLD: '1', ORVANE_CHAT_WORLD_URL: 'ws://127.0.0.1:9/chat-world' },
-})
-if (build.status !== 0) throw new Error('vite build failed')
-const server = await preview({ root: process.cwd(), configFile: false, logLevel: 'error', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false } })
-const address = server.httpServer.address()
-if (address === null || typeof address === 'string') throw new Error('no port')
-
-const browser = await chromium.launch({
-  executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-})
+const pages = await servePages('composer', CHAT_WORLD_ENV)
+const browser = await launchChromium({ gpu: true })
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-  await context.route('**/*', (route) => (/^(https?:\/\/(127\.0\.0\.1|localhost)[:/]|data:)/.test(route.request().url()) ? route.continue() : route.abort()))
+  await keepToLoopback(context)
   const page = await context.newPage()
-  await page.goto(`http://127.0.0.1:${address.port}/e2e/pages/composer-bench.html`)
+  await page.goto(`${pages.origin}/e2e/pages/composer-bench.html`)
   await page.waitForFunction('document.body.dataset.ready === "1"', null, { timeout: 30_000 })
   await page.evaluate('window.composerBench.loadLongDraft()')
   const editor = page.getByTestId('composer-editor')
@@ -56,7 +32,7 @@ try {
     await page.waitForFunction(`window.composerBench.drafts > ${before}`)
     samples.push((await page.evaluate('window.composerBench.lastDraftAt - window.__inputs[window.__inputs.length - 1]')) as number)
   }
-  bench('composer_input_ms', percentile(samples, 95), 'ms')
+  bench('composer_input_ms', percentile(samples, 95), 'ms', 2)
 
   const sends: number[] = []
   for (let i = 0; i < 15; i += 1) {
@@ -80,9 +56,8 @@ try {
     })`)) as number
     sends.push(elapsed)
   }
-  bench('send_to_bubble_ms', [...sends].sort((a, b) => a - b)[Math.floor(sends.length / 2)], 'ms')
+  bench('send_to_bubble_ms', median(sends), 'ms', 2)
 } finally {
   await browser.close()
-  server.httpServer.close()
-  rmSync(work, { recursive: true, force: true })
+  await pages.close()
 }

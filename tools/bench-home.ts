@@ -5,48 +5,25 @@
 //                         cycling 首页, 消息, 联系人, 社区 20 times, median
 //
 //   npx tsx tools/bench-home.ts
-import { spawnSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { chromium } from 'playwright-core'
-import { preview } from 'vite'
 import { startStandin } from '../standin/app.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
 import { buildRuntimePayload } from './runtime-config/payload.ts'
 
 const RELOADS = 5
 const CYCLES = 20
 const TABS = ['masters', 'chats', 'contacts', 'community']
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b)
-  const mid = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
-}
-
-const work = mkdtempSync(join(tmpdir(), 'orvane-bench-home-'))
-const keyDir = join(work, 'keys')
-const standin = await startStandin({ port: 0, keyDir, quiet: true })
-const outDir = join(work, 'web')
-const payloadFile = join(work, 'payload')
-writeFileSync(payloadFile, buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(work, 'build-keys') }))
-const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-  stdio: 'inherit',
-  env: { ...process.env, ORVANE_RUNTIME_PAYLOAD_FILE: payloadFile, ORVANE_E2E_PAGES: '1', ORVANE_CHAT_WORLD: '1', ORVANE_CHAT_WORLD_URL: 'ws://127.0.0.1:9/chat-world' },
-})
-if (build.status !== 0) throw new Error('vite build failed')
-const server = await preview({ root: process.cwd(), configFile: false, logLevel: 'error', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false } })
-const address = server.httpServer.address()
-if (address === null || typeof address === 'string') throw new Error('no port')
-const webUrl = `http://127.0.0.1:${address.port}`
-
-const browser = await chromium.launch({
-  executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-})
+const keyDir = mkdtempSync(join(tmpdir(), 'orvane-bench-home-keys-'))
+const pages = await servePages('home', CHAT_WORLD_ENV)
+// The chat world answers pages of the origins it is told about.
+const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigins: [pages.origin] })
+const browser = await launchChromium()
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-  await context.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort()))
+  await keepToLoopback(context)
   // Plain text, not a function: the TypeScript runner would add helpers to a function that the page lacks.
   const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
   await context.addInitScript(`
@@ -66,7 +43,7 @@ try {
     requestAnimationFrame(watch);
   `)
   const page = await context.newPage()
-  await page.goto(webUrl)
+  await page.goto(pages.origin)
   await page.locator('.login-tabs [data-mode="password"]').click()
   await page.locator('input[name="account"]').fill('13800000001')
   await page.locator('input[name="password"]').fill('orvane-demo')
@@ -79,7 +56,7 @@ try {
     await page.waitForFunction('typeof globalThis.__homeFirstFrameMs === "number"', null, { timeout: 30_000 })
     firstRender.push((await page.evaluate('globalThis.__homeFirstFrameMs')) as number)
   }
-  console.log(`BENCH home_first_render_ms ${median(firstRender).toFixed(1)} ms`)
+  bench('home_first_render_ms', median(firstRender), 'ms')
 
   await page.waitForLoadState('networkidle')
   const switches = await page.evaluate(
@@ -103,10 +80,10 @@ try {
     },
     { tabs: TABS, cycles: CYCLES },
   )
-  console.log(`BENCH home_tab_switch_ms ${median(switches).toFixed(2)} ms`)
+  bench('home_tab_switch_ms', median(switches), 'ms', 2)
 } finally {
   await browser.close()
-  await server.close()
+  await pages.close()
   await standin.close()
-  rmSync(work, { recursive: true, force: true })
+  rmSync(keyDir, { recursive: true, force: true })
 }

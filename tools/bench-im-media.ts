@@ -3,34 +3,17 @@
 //                          2560-pixel JPEG), median of 5 runs after one warm-up
 //
 //   npx tsx tools/bench-im-media.ts
-// Builds the interface with its test pages into build/bench-web and opens the chat test page, whose
-// `window.imDemo.media` holds the media-source functions (the page needs no stand-in for them).
-import { spawnSync } from 'node:child_process'
-import { join, resolve } from 'node:path'
-import { chromium } from '@playwright/test'
-import { preview } from 'vite'
-
-const root = resolve(import.meta.dirname, '..')
-const outDir = join(root, 'build/bench-web')
+// Serves the interface with its test pages and opens the chat test page, whose `window.imDemo.media`
+// holds the media-source functions (the page needs no stand-in for them).
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
 
 async function main(): Promise<void> {
-  const built = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], {
-    cwd: root,
-    stdio: 'inherit',
-    env: { ...process.env, ORVANE_E2E_PAGES: '1', ORVANE_CHAT_WORLD: '1', ORVANE_CHAT_WORLD_URL: 'ws://127.0.0.1:9/chat-world' },
-  })
-  if (built.status !== 0) throw new Error('the web build failed')
-  const server = await preview({ root, configFile: false, logLevel: 'warn', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false } })
-  const address = server.httpServer.address()
-  if (address === null || typeof address === 'string') throw new Error('no port')
-  const browser = await chromium.launch({
-    executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  })
+  const pages = await servePages('im-media', CHAT_WORLD_ENV)
+  const browser = await launchChromium()
   try {
     const page = await browser.newPage()
-    await page.route(/^(?!http:\/\/127\.0\.0\.1)/, (route) => route.abort())
-    await page.goto(`http://127.0.0.1:${address.port}/e2e/pages/im-demo.html`)
+    await keepToLoopback(page)
+    await page.goto(`${pages.origin}/e2e/pages/im-demo.html`)
     await page.waitForFunction(() => typeof window.imDemo?.media?.prepareImageMessageAsset === 'function')
     const runs = await page.evaluate(async () => {
       const canvas = document.createElement('canvas')
@@ -55,11 +38,10 @@ async function main(): Promise<void> {
       }
       return times.slice(1)
     })
-    runs.sort((a, b) => a - b)
-    console.log(`BENCH image_prepare_30mb_ms ${runs[Math.floor(runs.length / 2)]!.toFixed(0)} ms`)
+    bench('image_prepare_30mb_ms', median(runs), 'ms', 0)
   } finally {
     await browser.close()
-    await server.close()
+    await pages.close()
   }
 }
 

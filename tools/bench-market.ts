@@ -5,59 +5,35 @@
 //   market_chunk_gzip_kb          gzip size of the masters pane's and the provider sheet's chunks
 //
 //   npx tsx tools/bench-market.ts
-import { spawnSync } from 'node:child_process'
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { gzipSync } from 'node:zlib'
-import { chromium } from 'playwright-core'
-import { preview } from 'vite'
 import { startStandin } from '../standin/app.ts'
+import { bench, CHAT_WORLD_ENV, isLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
 import { buildRuntimePayload } from './runtime-config/payload.ts'
 
 const RELOADS = 5
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b)
-  const mid = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
-}
-
-const work = mkdtempSync(join(tmpdir(), 'orvane-bench-market-'))
-const keyDir = join(work, 'keys')
-const outDir = join(work, 'web')
-const payloadFile = join(work, 'payload')
-writeFileSync(payloadFile, buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(work, 'build-keys') }))
-const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-  stdio: 'inherit',
-  env: { ...process.env, ORVANE_RUNTIME_PAYLOAD_FILE: payloadFile, ORVANE_E2E_PAGES: '1', ORVANE_CHAT_WORLD: '1', ORVANE_CHAT_WORLD_URL: 'ws://127.0.0.1:9/chat-world' },
-})
-if (build.status !== 0) throw new Error('vite build failed')
+const keyDir = mkdtempSync(join(tmpdir(), 'orvane-bench-market-keys-'))
+const pages = await servePages('market', CHAT_WORLD_ENV)
 
 // The pane's chunk and the provider sheet's, with their styles.
-const assets = join(outDir, 'assets')
+const assets = join(pages.outDir, 'assets')
 const chunkBytes = readdirSync(assets)
   .filter((name) => /^(MastersPane|ProviderProfileView)[-.]/.test(name))
   .reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
-console.log(`BENCH market_chunk_gzip_kb ${(chunkBytes / 1024).toFixed(1)} KB`)
+bench('market_chunk_gzip_kb', chunkBytes / 1024, 'KB')
 
-const server = await preview({ root: process.cwd(), configFile: false, logLevel: 'error', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false } })
-const address = server.httpServer.address()
-if (address === null || typeof address === 'string') throw new Error('no port')
-const webUrl = `http://127.0.0.1:${address.port}`
 // The chat world answers pages of the origins it is told about.
-const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigins: [webUrl] })
-
-const browser = await chromium.launch({
-  executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-})
+const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigins: [pages.origin] })
+const browser = await launchChromium()
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
   let holdList = false
   await context.route('**/*', (route) => {
     const url = route.request().url()
-    if (!/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(url)) return route.abort()
+    if (!isLoopback(url)) return route.abort()
     // With the stored page in place the list request is left without an answer.
     if (holdList && url.includes('/app/providers/page')) return
     return route.continue()
@@ -80,7 +56,7 @@ try {
   `)
   const page = await context.newPage()
   page.on('pageerror', (error) => console.error(`bench: page error: ${error.message}`))
-  await page.goto(webUrl)
+  await page.goto(pages.origin)
   await page.locator('.login-tabs [data-mode="password"]').click()
   await page.locator('input[name="account"]').fill('13800000001')
   await page.locator('input[name="password"]').fill('orvane-demo')
@@ -111,10 +87,10 @@ try {
     await page.waitForFunction('typeof globalThis.__mastersPaintMs === "number"', null, { timeout: 30_000 })
     paints.push((await page.evaluate('globalThis.__mastersPaintMs')) as number)
   }
-  console.log(`BENCH masters_stored_page_paint_ms ${median(paints).toFixed(1)} ms`)
+  bench('masters_stored_page_paint_ms', median(paints), 'ms')
 } finally {
   await browser.close()
-  await server.close()
+  await pages.close()
   await standin.close()
-  rmSync(work, { recursive: true, force: true })
+  rmSync(keyDir, { recursive: true, force: true })
 }

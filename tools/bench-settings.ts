@@ -4,35 +4,25 @@
 //                           1024 × 1024 in Chromium, the picture already decoded as in the dialog; median of 7
 //
 //   npx tsx tools/bench-settings.ts
-import { spawnSync } from 'node:child_process'
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { gzipSync } from 'node:zlib'
 import { build } from 'esbuild'
-import { chromium } from 'playwright-core'
+import { bench, launchChromium, median, viteBuild } from './bench-support/pages.ts'
 
 const RUNS = 7
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b)
-  return sorted[Math.floor(sorted.length / 2)]
-}
 
 function chunkBench(): void {
   const work = mkdtempSync(join(tmpdir(), 'orvane-bench-settings-'))
   try {
     const out = join(work, 'web')
-    const result = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', out, '--emptyOutDir', '--logLevel', 'error'], {
-      stdio: 'inherit',
-      env: { ...process.env, ORVANE_STANDIN_KEY_DIR: join(work, 'keys') },
-    })
-    if (result.status !== 0) throw new Error('vite build failed')
+    viteBuild(out, { ORVANE_STANDIN_KEY_DIR: join(work, 'keys') })
     const assets = join(out, 'assets')
     const files = readdirSync(assets).filter((name) => /^SettingsPane-.*\.(js|css)$/.test(name))
     if (!files.some((name) => name.endsWith('.js'))) throw new Error('no settings chunk in the build')
     const gzipped = files.reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
-    console.log(`BENCH settings_chunk_gzip_kb ${(gzipped / 1024).toFixed(1)} KB`)
+    bench('settings_chunk_gzip_kb', gzipped / 1024, 'KB')
   } finally {
     rmSync(work, { recursive: true, force: true })
   }
@@ -40,7 +30,7 @@ function chunkBench(): void {
 
 async function cropBench(): Promise<void> {
   const bundle = await build({ entryPoints: ['ui/me/components/cropGeometry.ts'], bundle: true, write: false, format: 'iife', globalName: 'cropGeometry', platform: 'browser' })
-  const browser = await chromium.launch({ executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] })
+  const browser = await launchChromium()
   try {
     const page = await browser.newPage()
     await page.setContent('<!doctype html><title>crop</title>')
@@ -79,7 +69,7 @@ async function cropBench(): Promise<void> {
       }
       return out
     })()`)) as number[]
-    console.log(`BENCH image_crop_export_ms ${median(times).toFixed(1)} ms`)
+    bench('image_crop_export_ms', median(times), 'ms')
   } finally {
     await browser.close()
   }

@@ -6,7 +6,6 @@
 //   contacts_chunk_gzip_kb  gzip size of the contacts tab's lazily loaded chunk
 //
 //   npx tsx tools/bench-web.ts
-import { spawnSync } from 'node:child_process'
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -16,14 +15,9 @@ import { baseUrlManager } from '../ui/core/baseUrl.ts'
 import { http, setHttpTransport, type Transport } from '../ui/core/http.ts'
 import { runtimeSecretConfig } from '../ui/core/runtimeConfig.ts'
 import { storage, StorageKeys } from '../ui/core/storage.ts'
+import { bench, median, viteBuild } from './bench-support/pages.ts'
 
 const CALLS = 200
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b)
-  const mid = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
-}
 
 async function restBench(): Promise<void> {
   const standin = await startStandin({ port: 0, quiet: true })
@@ -63,8 +57,8 @@ async function restBench(): Promise<void> {
     }
     const plain = await measure(false)
     const encrypted = await measure(true)
-    console.log(`BENCH rest_encrypted_call_ms ${(encrypted.client - plain.client).toFixed(3)} ms`)
-    console.log(`BENCH rest_encrypted_roundtrip_ms ${(encrypted.total - plain.total).toFixed(3)} ms`)
+    bench('rest_encrypted_call_ms', encrypted.client - plain.client, 'ms', 3)
+    bench('rest_encrypted_roundtrip_ms', encrypted.total - plain.total, 'ms', 3)
   } finally {
     setHttpTransport(null)
     await standin.close()
@@ -74,19 +68,15 @@ async function restBench(): Promise<void> {
 function entryBench(): void {
   const out = mkdtempSync(join(tmpdir(), 'orvane-bench-web-'))
   try {
-    const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', out, '--emptyOutDir', '--logLevel', 'error'], {
-      stdio: 'inherit',
-      env: { ...process.env, ORVANE_STANDIN_KEY_DIR: join(out, '..', `${out.split('/').pop()}-keys`) },
-    })
-    if (build.status !== 0) throw new Error('vite build failed')
+    viteBuild(out, { ORVANE_STANDIN_KEY_DIR: `${out}-keys` })
     const html = readFileSync(join(out, 'index.html'), 'utf8')
     const entry = /<script[^>]+type="module"[^>]+src="\/?([^"]+)"/.exec(html)?.[1]
     if (!entry) throw new Error('no entry script in index.html')
     const gzipped = gzipSync(readFileSync(join(out, entry)), { level: 9 }).length
-    console.log(`BENCH ui_entry_gzip_kb ${(gzipped / 1024).toFixed(1)} KB`)
+    bench('ui_entry_gzip_kb', gzipped / 1024, 'KB')
     const contacts = readdirSync(join(out, 'assets')).find((name) => /^ContactsView-.*\.js$/.test(name))
     if (!contacts) throw new Error('no contacts chunk in the build')
-    console.log(`BENCH contacts_chunk_gzip_kb ${(gzipSync(readFileSync(join(out, 'assets', contacts)), { level: 9 }).length / 1024).toFixed(1)} KB`)
+    bench('contacts_chunk_gzip_kb', gzipSync(readFileSync(join(out, 'assets', contacts)), { level: 9 }).length / 1024, 'KB')
   } finally {
     rmSync(out, { recursive: true, force: true })
     rmSync(`${out}-keys`, { recursive: true, force: true })

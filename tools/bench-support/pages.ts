@@ -1,0 +1,100 @@
+// What the browser benchmarks share: the line they print, the statistics they take, a build of the
+// interface with its test pages served on loopback, and the Chromium they measure in.
+import { spawnSync } from 'node:child_process'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core'
+import { preview } from 'vite'
+import { buildRuntimePayload } from '../runtime-config/payload.ts'
+
+/** Prints one result as "BENCH <name> <value> <unit>", the value with `digits` decimals. */
+export function bench(name: string, value: number, unit: string, digits = 1): void {
+  console.log(`BENCH ${name} ${Number.isFinite(value) ? value.toFixed(digits) : 'NaN'} ${unit}`)
+}
+
+export function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b)
+  const mid = Math.floor(sorted.length / 2)
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
+}
+
+/** The nearest-rank percentile `p` (0–100) of the values. */
+export function percentile(values: number[], p: number): number {
+  const sorted = [...values].sort((a, b) => a - b)
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))]
+}
+
+/** Builds the interface into `outDir` with vite, the build's switches given by `env`. */
+export function viteBuild(outDir: string, env: Record<string, string>): void {
+  const build = spawnSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', outDir, '--emptyOutDir', '--manifest', '--logLevel', 'error'], {
+    stdio: 'inherit',
+    env: { ...process.env, ...env },
+  })
+  if (build.status !== 0) throw new Error('vite build failed')
+}
+
+/** The build switches that put the chat world's client in place of the chat SDK (nothing listens on port 9). */
+export const CHAT_WORLD_ENV = { ORVANE_CHAT_WORLD: '1', ORVANE_CHAT_WORLD_URL: 'ws://127.0.0.1:9/chat-world' }
+
+export interface ServedPages {
+  /** Where the pages are served, e.g. "http://127.0.0.1:41234". */
+  origin: string
+  /** The build, for benchmarks that weigh its files. */
+  outDir: string
+  /** Stops serving and removes the build. */
+  close(): Promise<void>
+}
+
+/**
+ * Builds the interface with its test pages into a temporary folder and serves it on a free loopback
+ * port. The build's own runtime payload points at a closed port: pages that need the stand-in are
+ * handed its payload by the benchmark.
+ */
+export async function servePages(tag: string, extraEnv: Record<string, string> = {}): Promise<ServedPages> {
+  const work = mkdtempSync(join(tmpdir(), `orvane-bench-${tag}-`))
+  try {
+    const outDir = join(work, 'web')
+    const payloadFile = join(work, 'payload')
+    writeFileSync(payloadFile, buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(work, 'build-keys') }))
+    viteBuild(outDir, { ORVANE_RUNTIME_PAYLOAD_FILE: payloadFile, ORVANE_E2E_PAGES: '1', ...extraEnv })
+    const server = await preview({ root: process.cwd(), configFile: false, logLevel: 'error', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false } })
+    const address = server.httpServer.address()
+    if (address === null || typeof address === 'string') {
+      await server.close()
+      throw new Error('no port')
+    }
+    return {
+      origin: `http://127.0.0.1:${address.port}`,
+      outDir,
+      close: async () => {
+        await server.close()
+        rmSync(work, { recursive: true, force: true })
+      },
+    }
+  } catch (error) {
+    rmSync(work, { recursive: true, force: true })
+    throw error
+  }
+}
+
+/**
+ * Debian's Chromium (or ORVANE_CHROMIUM) without background traffic. The GPU is off unless `gpu` is
+ * set: the views' frame benchmarks keep the compositor as users have it.
+ */
+export function launchChromium({ gpu = false } = {}): Promise<Browser> {
+  return chromium.launch({
+    executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--no-sandbox', ...(gpu ? [] : ['--disable-gpu']), '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  })
+}
+
+/** Whether a request stays on this machine (or is inline data). */
+export function isLoopback(url: string): boolean {
+  return /^(https?:\/\/(127\.0\.0\.1|localhost)[:/]|data:)/.test(url)
+}
+
+/** Aborts every request of the context or page that would leave this machine. */
+export async function keepToLoopback(target: BrowserContext | Page): Promise<void> {
+  await target.route('**/*', (route) => (isLoopback(route.request().url()) ? route.continue() : route.abort()))
+}
