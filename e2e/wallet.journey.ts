@@ -152,11 +152,15 @@ test('membership: bean payment, once even when the pay answer is lost', async ({
   await page.getByTestId('member-buy').click()
   await page.getByRole('button', { name: '金豆支付续费' }).click()
   await enterFundPassword(page)
+  // The first purchase's toast may still be showing, so the renewal is known done by its second order
+  // and by the ledger, which must have booked it exactly once.
+  await expect.poll(async () => (await requestsTo(control, '/app/member/pay/order/create')).length).toBe(2)
+  const audit = () => control<{ balanced: boolean; balances: Record<string, number> }>('money-audit')
+  await expect.poll(async () => (await audit()).balances[`consumption:${DEMO.id}`]).toBe(128850 - 1990 - 3000)
   await toastShown(page, '权益已开通')
-  const audit = await control<{ balanced: boolean; balances: Record<string, number> }>('money-audit')
-  expect(audit.balanced).toBe(true)
-  expect(audit.balances[`consumption:${DEMO.id}`]).toBe(128850 - 1990 - 3000)
-  expect(await requestsTo(control, '/app/member/pay/order/create')).toHaveLength(2)
+  const settled = await audit()
+  expect(settled.balanced).toBe(true)
+  expect(settled.balances[`consumption:${DEMO.id}`]).toBe(128850 - 1990 - 3000)
 })
 
 test('membership: by QR code with a countdown, confirmed when the order reads "PAID"', async ({ signedInPage: page, control }) => {
