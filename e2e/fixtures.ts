@@ -126,6 +126,11 @@ export async function signInByPassword(page: Page, webUrl: string, account: { ph
  * after an input, since a reaction to the input (its handlers and the view update they cause) is on the
  * screen by then.
  */
+/** Waits until a toast with this text is on screen. */
+export async function toastShown(page: Page, text: string): Promise<void> {
+  await expect(page.locator('.toast-item', { hasText: text }).first()).toBeVisible()
+}
+
 export async function framesRendered(page: Page): Promise<void> {
   await page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))))
 }

@@ -1,14 +1,10 @@
 // Appearance, lock screen and account security in the browser build against the stand-in: the font scale
 // and the palette, locking across a reload, a stored lock in a form nobody can open, the phone change
 // under the "SMS + login password" policy, and an account-cancellation request withdrawn again.
-import { DEMO, agreeBefore, expect, framesRendered, signInByPassword, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, agreeBefore, expect, framesRendered, signInByPassword, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 
 function stored(page: Page, key: string): Promise<string | null> {
   return page.evaluate((k) => localStorage.getItem(k), key)
-}
-
-async function toastShown(page: Page, text: string): Promise<void> {
-  await expect(page.locator('.toast-item', { hasText: text }).first()).toBeVisible()
 }
 
 async function openSecurityPage(page: Page): Promise<void> {

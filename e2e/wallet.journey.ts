@@ -1,10 +1,6 @@
 // The wallet against the stand-in: opening a wallet in steps, a bean recharge by QR code through a lost
 // poll, a withdrawal and a transfer whose answers are lost (booked once), and membership by beans and QR.
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type Control, type LoggedRequest, type Page } from './fixtures'
-
-async function toastShown(page: Page, text: string): Promise<void> {
-  await expect(page.locator('.toast-item', { hasText: text }).first()).toBeVisible()
-}
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', { path, method })
