@@ -24,6 +24,7 @@ import { createDangerDialog } from './dangerDialog'
 import { draftStore } from './drafts'
 import { emojiRepository } from './emoji/emojiRepository'
 import { forbiddenWordService } from './forbiddenWordService'
+import { shareToChat } from './forward/shareToChat'
 import { groupReadReceiptStore } from './groupReadReceiptStore'
 import { replyResolver } from './replyReference'
 import { createMessageActions, type MessageActionPayload } from './messageActions'
@@ -182,7 +183,7 @@ export function createChatWriting(state: ChatState = chatState) {
       translationAvailable: () => false,
       translationLanguage: () => storage.get(StorageKeys.messageTranslationLanguage) || 'zh',
       retry: (message) => pipeline.retry(message),
-      forward: () => {},
+      forward: (message) => shareToChat().openMessage(message),
     },
     ops: () => imService,
     favorites: favoriteRepository,

@@ -2,7 +2,7 @@
 // user's moments (the provider profile's posts).
 import { reactive } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, decodePage, int, objects, text, toApiError, type ApiPage } from '@/core/envelope'
+import { asObject, decodeData, decodePage, int, objects, serverTime, text, toApiError, type ApiPage } from '@/core/envelope'
 import { http } from '@/core/http'
 
 export const communityUnreadState = reactive({
@@ -50,22 +50,37 @@ export interface CommunityMomentMedia {
   coverUrl: string
 }
 
-/** The fields of a moment the provider profile's tiles read; the community area completes the record. */
+/** The fields of a moment that the provider profile's tiles and the shared-moment card read; the
+ *  community area completes the record. */
 export interface CommunityMoment {
   id: string
+  userId: string
+  userName: string
+  userPublicId: string
+  userAvatarUrl: string
   content: string
+  gameId: string
   mediaKind: string
   mediaCount: number
   media: CommunityMomentMedia[]
+  locationName: string
+  createTime: Date | null
 }
 
 export function readCommunityMoment(row: Record<string, unknown>): CommunityMoment {
   return {
     id: text(row.id),
+    userId: text(row.userId),
+    userName: text(row.userName) || '用户',
+    userPublicId: text(row.userPublicId),
+    userAvatarUrl: text(row.userAvatarUrl),
     content: text(row.content),
+    gameId: text(row.gameId),
     mediaKind: text(row.mediaKind),
     mediaCount: int(row.mediaCount),
     media: objects(row.media, (item) => ({ kind: text(item.mediaKind ?? item.kind), url: text(item.url) || text(item.mediaUrl), coverUrl: text(item.coverUrl) })).filter((item) => item.url),
+    locationName: text(row.locationName),
+    createTime: serverTime(row.createTime),
   }
 }
 

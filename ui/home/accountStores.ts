@@ -10,6 +10,7 @@ import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { groupKinds } from '@/im/groupKinds'
 import { imService } from '@/im/imService'
 import { youthModeStore } from '@/me/youth/youthModeStore'
+import { resetShareToChat } from '@/chat/forward/shareToChat'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { connectHomeChatOperations } from './homeChatOperations'
@@ -27,6 +28,7 @@ registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptSt
 
 registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
 registerAccountReset('chatWriting', 'full', resetChatWriting)
+registerAccountReset('shareToChat', 'full', resetShareToChat)
 registerAccountReset('contacts', 'full', resetContactsSession)
 
 connectHomeChatOperations()
