@@ -51,12 +51,12 @@ function drawnSticker(n: number): Uint8Array {
   const smile = (n % 5) - 2
   return makePng(96, 96, (x, y) => {
     const inTile = Math.max(Math.abs(x - 47.5) - 30, 0) ** 2 + Math.max(Math.abs(y - 47.5) - 30, 0) ** 2 <= 14 * 14
-    if (!inTile) return [0, 0, 0, 0]
+    if (!inTile) return [255, 255, 255]
     const eye = (x - 36) ** 2 + (y - 40) ** 2 <= 25 || (x - 60) ** 2 + (y - 40) ** 2 <= 25
     const mouthY = 62 + (smile * ((x - 48) / 14) ** 2) * 4
     const mouth = x >= 34 && x <= 62 && Math.abs(y - mouthY) <= 2
-    if (eye || mouth) return [40, 40, 48, 255]
-    return [r, g, b, 255]
+    if (eye || mouth) return [40, 40, 48]
+    return [r, g, b]
   })
 }
 
