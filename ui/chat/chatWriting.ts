@@ -22,6 +22,7 @@ import { createConsultationReception } from './consultationReception'
 import { createConversationActions } from './conversationActions'
 import { createDangerDialog } from './dangerDialog'
 import { draftStore } from './drafts'
+import { requestEmojiPack } from './emoji/emojiCenterRequest'
 import { emojiRepository } from './emoji/emojiRepository'
 import { forbiddenWordService } from './forbiddenWordService'
 import { shareToChat } from './forward/shareToChat'
@@ -179,7 +180,7 @@ export function createChatWriting(state: ChatState = chatState) {
       setMemberMuteTime: () => {},
       openMuteDialog: () => {},
       closeMuteDialog: () => {},
-      openEmojiPack: () => {},
+      openEmojiPack: (packId) => requestEmojiPack(packId),
       translationAvailable: () => false,
       translationLanguage: () => storage.get(StorageKeys.messageTranslationLanguage) || 'zh',
       retry: (message) => pipeline.retry(message),
