@@ -11,6 +11,7 @@ import { groupKinds } from '@/im/groupKinds'
 import { imService } from '@/im/imService'
 import { youthModeStore } from '@/me/youth/youthModeStore'
 import { resetShareToChat } from '@/chat/forward/shareToChat'
+import { quickPhraseStore } from '@/chat/quickPhrases/quickPhraseStore'
 import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { connectHomeChatOperations } from './homeChatOperations'
@@ -29,6 +30,7 @@ registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptSt
 registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
 registerAccountReset('chatWriting', 'full', resetChatWriting)
 registerAccountReset('shareToChat', 'full', resetShareToChat)
+registerAccountReset('quickPhrases', 'full', () => quickPhraseStore.reset())
 registerAccountReset('contacts', 'full', resetContactsSession)
 
 connectHomeChatOperations()
