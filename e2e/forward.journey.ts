@@ -46,7 +46,6 @@ test('forward: the emoji panel loads tabs and panel packs, a default emoji leads
   const piece = page.getByTestId('composer-editor').locator('.composer-emoji img')
   await expect(piece).toHaveCount(1)
   expect(await piece.evaluate((img) => Math.round(img.getBoundingClientRect().width))).toBe(18)
-  await page.getByTestId('composer-emoji').click()
   await expect(panel).toHaveCount(0)
   await page.getByTestId('composer-emoji').click()
   await expect(panel.getByTestId('emoji-recent').locator('button').first()).toHaveAttribute('data-emoji-id', '015')
