@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { ApiError } from '@/core/envelope'
 import { completeness, contractStateText, deskNotice, deskSubtitle, nextStepText, overviewBanner, statusChip, canEdit, displayName, levelText, statusWord } from './deskRules'
-import { readProviderConsole, readEntitlement, type ContractSummary, type ProviderConsole } from './providerConsole'
+import { readProviderConsole, readEntitlement, type ProviderConsole } from './providerConsole'
 import {
   amountDueCents,
   clientRequestId,
@@ -25,11 +25,11 @@ import { providerContractRepository } from './providerContractRepository'
 const NOW = new Date(2026, 5, 10, 15, 30)
 const inDays = (days: number) => new Date(2026, 5, 10 + days, 9, 0)
 
-function contract(patch: Partial<ContractSummary> = {}): Record<string, unknown> {
+function contract(patch: Record<string, unknown> = {}): Record<string, unknown> {
   return { contractNo: 'C1', status: 'ACTIVE', effective: true, expiring: false, expired: false, renewalPending: false, endTime: inDays(40).getTime(), ...patch }
 }
 
-function consoleOf(options: { status?: string; disableReason?: string; contracts?: Record<string, unknown>[]; accept?: string; orderFull?: boolean; shop?: Record<string, unknown> | null; skill?: string } = {}): ProviderConsole {
+function consoleOf(options: { status?: string; disableReason?: string; contracts?: readonly Record<string, unknown>[]; accept?: string; orderFull?: boolean; shop?: Record<string, unknown> | null; skill?: string } = {}): ProviderConsole {
   const contracts = options.contracts ?? [contract()]
   return readProviderConsole({
     profile: { status: options.status ?? 'ACTIVE', disableReason: options.disableReason ?? '', acceptStatus: options.accept ?? 'BOOKABLE', orderFull: options.orderFull ?? false, skillText: options.skill ?? '', version: 1 },
