@@ -7,7 +7,7 @@ import { ApiPath } from '@/core/apiPath'
 import { ApiError, asObject, decodeData, objects, text } from '@/core/envelope'
 import { http } from '@/core/http'
 import { normalizeOrderQuote, normalizeQuotePolicy, normalizeReturnCs, type OrderQuote, type QuotePolicy, type ReturnCsStaff } from './quoteRules'
-import { readOrderRef, type OrderRef } from './orderRef'
+import { normalizeServiceOrder, type ServiceOrder } from './serviceOrder'
 
 export * from './quoteRules'
 
@@ -79,10 +79,10 @@ export const orderQuoteRepository = {
     return postQuote(ApiPath.orderQuoteDirect, request, '发送订单失败')
   },
 
-  async pay(quote: Pick<OrderQuote, 'id' | 'version'>, payment: QuotePayment): Promise<OrderRef> {
+  async pay(quote: Pick<OrderQuote, 'id' | 'version'>, payment: QuotePayment): Promise<ServiceOrder> {
     const fallback = '支付自定义订单失败'
     const body = { requestId: payment.requestId, fundPassword: payment.fundPassword, version: quote.version, buyerNote: payment.buyerNote, scheduleText: '' }
-    const order = await callApi(fallback, () => http.post(quotePath(quote.id, 'pay'), body), (raw) => readOrderRef(decodeData(raw, fallback), fallback))
+    const order = await callApi(fallback, () => http.post(quotePath(quote.id, 'pay'), body), (raw) => normalizeServiceOrder(decodeData(raw, fallback)))
     syncBalanceAfterPayment()
     return order
   },

@@ -1,12 +1,26 @@
 // Platform packages and the orders a buyer creates from a package: a self order of a platform package
 // (to the hall or to staff dispatch) and a direct order of one provider's package, and their payment.
+// Paying keeps one request id per order until it succeeds, so a retry after a lost answer is recognised
+// by the server and the order is charged once.
 import { syncBalanceAfterPayment } from '@/auth/session'
 import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
-import { decodeData, int, objects, strings, text } from '@/core/envelope'
+import { decodeData, int, objects, strings, text, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
+import { createRequestIdKeeper, type RequestIdKeeper, uuid } from '@/core/requestIdKeeper'
 import { yuanToCents } from '@/wallet/money'
-import { readOrderRef, type OrderRef } from './orderRef'
+import { normalizeServiceOrder, type ServiceOrder } from './serviceOrder'
+
+const payKeepers = new Map<string, RequestIdKeeper>()
+
+function payKeeper(orderId: string): RequestIdKeeper {
+  let keeper = payKeepers.get(orderId)
+  if (!keeper) {
+    keeper = createRequestIdKeeper(uuid)
+    payKeepers.set(orderId, keeper)
+  }
+  return keeper
+}
 
 export interface PackageTemplate {
   id: string
@@ -66,7 +80,7 @@ export function packageFitsZone(pkg: { zoneIds: readonly string[] }, zoneId: str
 }
 
 function orderReader(fallback: string) {
-  return (raw: unknown): OrderRef => readOrderRef(decodeData(raw, fallback), fallback)
+  return (raw: unknown): ServiceOrder => normalizeServiceOrder(decodeData(raw, fallback))
 }
 
 export const packageTemplateRepository = {
@@ -75,7 +89,7 @@ export const packageTemplateRepository = {
     return callApi(fallback, () => http.get(ApiPath.serviceOrderPackageTemplates, { params: { gameId, serviceType } }), (raw) => readPackageTemplates(decodeData(raw, fallback)))
   },
 
-  create(request: SelfOrderRequest): Promise<OrderRef> {
+  create(request: SelfOrderRequest): Promise<ServiceOrder> {
     const body = {
       gameId: request.gameId,
       serviceType: request.serviceType,
@@ -90,7 +104,7 @@ export const packageTemplateRepository = {
     return callApi('创建订单失败', () => http.post(ApiPath.serviceOrderDispatch, body), orderReader('创建订单失败'))
   },
 
-  createDirect(request: DirectOrderRequest): Promise<OrderRef> {
+  createDirect(request: DirectOrderRequest): Promise<ServiceOrder> {
     const body = {
       authorizationId: request.authorizationId,
       zoneId: request.zoneId || null,
@@ -104,15 +118,24 @@ export const packageTemplateRepository = {
     return callApi('创建服务订单失败', () => http.post(ApiPath.serviceOrders, body), orderReader('创建服务订单失败'))
   },
 
-  /**
-   * Pays a created order. The caller passes the request id it keeps for this payment until it succeeds,
-   * so a retry after a lost answer is recognised by the server instead of charging twice.
-   */
-  async pay(orderId: string, fundPassword: string, requestId: string): Promise<OrderRef> {
-    const fallback = '支付服务订单失败'
-    const path = `${ApiPath.serviceOrders}/${encodeURIComponent(orderId)}/pay`
-    const order = await callApi(fallback, () => http.post(path, { requestId, fundPassword }), orderReader(fallback))
-    syncBalanceAfterPayment()
-    return order
+  /** Pays an order from the consumption account. The same order keeps its request id until paid. */
+  async pay(order: Pick<ServiceOrder, 'id' | 'totalCents'>, fundPassword: string): Promise<ServiceOrder> {
+    const keeper = payKeeper(order.id)
+    const requestId = keeper.idFor({ orderId: order.id, cents: order.totalCents })
+    try {
+      const response = await http.post(`${ApiPath.serviceOrders}/${encodeURIComponent(order.id)}/pay`, { requestId, fundPassword })
+      const paid = normalizeServiceOrder(decodeData(response.data, '支付服务订单失败'))
+      keeper.succeeded()
+      payKeepers.delete(order.id)
+      syncBalanceAfterPayment()
+      return paid
+    } catch (error) {
+      throw toApiError(error, '支付服务订单失败')
+    }
+  },
+
+  /** Forgets the kept ids (sign-out, account switch). */
+  resetPayIds(): void {
+    payKeepers.clear()
   },
 }
