@@ -2,7 +2,7 @@
 // amounts are kept in integer cents, read exactly from the server's decimal yuan through the wallet's
 // money reader, so sums and the amount due never meet a binary fraction.
 import { ApiError, asObject, int, objects, serverTime, strings, text } from '@/core/envelope'
-import { formatCentsAsYuan, yuanToCents } from '@/wallet/money'
+import { formatCents, formatCentsAsYuan, yuanToCents } from '@/wallet/money'
 import type { Tone } from './deskRules'
 
 type Plain = Record<string, unknown>
@@ -232,6 +232,11 @@ export function readContractDeposit(raw: Plain): ContractDeposit {
 export function amountDueCents(deposit: Pick<ContractDeposit, 'scopes' | 'requiredCents' | 'paidCents'>): number {
   if (deposit.scopes.length > 0) return deposit.scopes.reduce((sum, scope) => sum + Math.max(0, scope.gapCents), 0)
   return Math.max(0, deposit.requiredCents - deposit.paidCents)
+}
+
+/** Cents as a decimal yuan text ("30.50"), for amounts handed on as yuan. */
+export function yuanOfCents(cents: number): string {
+  return formatCents(cents)
 }
 
 /** "¥30.50", "-¥20.00". */

@@ -64,7 +64,7 @@ export interface ProviderPackage {
   packageName: string
   description: string
   /** Decimal yuan as the server sent it; turned into cents only where it is shown or summed. */
-  price: unknown
+  price: number | string
   durationMinutes: number
   serviceSpec: string
   status: string
@@ -245,7 +245,7 @@ export function readProviderPackage(raw: Plain): ProviderPackage {
     authorizationId: text(raw.authorizationId),
     packageName: text(raw.packageName),
     description: text(raw.description),
-    price: raw.price ?? 0,
+    price: typeof raw.price === 'number' || typeof raw.price === 'string' ? raw.price : 0,
     durationMinutes: int(raw.durationMinutes),
     serviceSpec: text(raw.serviceSpec),
     status: upper(raw.status),
