@@ -28,10 +28,12 @@ interface OnboardingWorld {
   sequence: number
 }
 
-const HOSTILE_AGREEMENT = {
-  title: '大神服务协议',
-  contentHtml:
-    '<h1>大神服务协议</h1><p>正文</p><script>fetch("/__hostile/script")</script><img src="/__hostile/img" onerror="fetch(\'/__hostile/onerror\')"><a href="javascript:fetch(\'/__hostile/link\')">坏链接</a><a href="https://orvane.test/ok">平台规则</a>',
+/** An agreement that tries to reach the stand-in from a script, an error handler, a picture and a link. */
+function hostileAgreement(origin: string) {
+  return {
+    title: '大神服务协议',
+    contentHtml: `<h1>大神服务协议</h1><p>正文</p><script>fetch("${origin}/__hostile/script")</script><img src="${origin}/__hostile/img" onerror="fetch('${origin}/__hostile/onerror')"><a href="javascript:fetch('${origin}/__hostile/link')">坏链接</a><a href="https://orvane.test/ok">平台规则</a>`,
+  }
 }
 
 function seed(state: StandinState): OnboardingWorld {
@@ -64,7 +66,7 @@ export function register(api: StandinApi): void {
       providerApplicationBlockReason: e.blockReason,
     }
   })
-  state.services.set('settingPageOverride', (key: string) => (key === 'provider_service_agreement' && world.hostileAgreement ? HOSTILE_AGREEMENT : undefined))
+  state.services.set('settingPageOverride', (key: string) => (key === 'provider_service_agreement' && world.hostileAgreement ? hostileAgreement(api.origin()) : undefined))
 
   const userOf = (ctx: RouteContext) => ctx.user as StandinUser
   const auth = { auth: true }
