@@ -280,8 +280,9 @@ export function depositAnswer(deposit: DepositRecord, contract: { depositStatus?
 /** Books a paid deposit order: the part still needed fills the gaps, the rest goes to the income account. */
 export function bookDepositPayment(state: StandinState, deposit: DepositRecord, amountCents: number, excessCents: number, orderNo: string): { appliedCents: number; excessCents: number } {
   const ledger = ledgerOf(state)
-  const excess = Math.max(0, Math.min(excessCents, amountCents))
-  const applied = amountCents - excess
+  // The control says how much of the payment was no longer needed; the rest fills the gaps.
+  const excess = Math.max(0, excessCents)
+  const applied = Math.max(0, amountCents - excess)
   if (applied > 0) ledger.move(OUTSIDE, `deposit:${deposit.contractNo}`, applied, { bizType: 'provider_deposit_pay', bizId: orderNo, remark: '缴纳保证金' })
   if (excess > 0) ledger.move(OUTSIDE, incomeAccount(deposit.userId), excess, { bizType: 'provider_deposit_excess', bizId: orderNo, remark: '保证金多付退回' })
   let rest = applied
@@ -656,6 +657,16 @@ export function register(api: StandinApi): void {
       ? `<p style="font:14px sans-serif;text-align:center">演示支付页</p><div style="margin:auto;width:160px;height:160px;background:repeating-linear-gradient(45deg,#111 0 8px,#fff 8px 16px)"></div><p style="font:12px sans-serif;text-align:center">订单 ${order.orderNo}</p>`
       : '<p>订单不存在</p>'
     return new Reply(200, `<!doctype html><html lang="zh-CN"><meta charset="utf-8"><title>支付</title><body style="margin:0;overflow:hidden">${body}</body></html>`, { 'Content-Type': 'text/html;charset=utf-8' })
+  })
+
+  // The demo contract copies: a small drawn picture for picture names, a minimal PDF otherwise.
+  api.route('GET', '/standin-files/contracts/:name', (ctx) => {
+    const name = ctx.params.name.toLowerCase()
+    if (/\.(png|jpe?g)$/.test(name)) {
+      const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="120" height="160"><rect width="120" height="160" fill="#f4f1ea"/><rect x="14" y="20" width="92" height="8" fill="#8b96a8"/><rect x="14" y="40" width="80" height="6" fill="#c4cad6"/><rect x="14" y="54" width="86" height="6" fill="#c4cad6"/><circle cx="90" cy="130" r="16" fill="none" stroke="#e45858" stroke-width="3"/></svg>'
+      return new Reply(200, svg, { 'Content-Type': 'image/svg+xml' })
+    }
+    return new Reply(200, '%PDF-1.1\n%demo\n', { 'Content-Type': 'application/pdf' })
   })
 
   api.route('POST', '/app/provider/contracts/:contractNo/deposit/refund', (ctx) => {
