@@ -102,8 +102,10 @@ describe('renewal and refund', () => {
     await signIn(DEMO2)
     await failure(() => providerContractRepository.applyDepositRefund('C1'))
     await failure(() => providerContractRepository.applyDepositRefund('C1'))
+    await failure(() => providerContractRepository.applyDepositRefund('C1', '不再接单'))
     const requests = await control<{ body: { requestId: string } }[]>('requests', { path: '/app/provider/contracts/C1/deposit/refund' })
     expect(requests[0].body.requestId).toBe(requests[1].body.requestId)
+    expect(requests[2].body.requestId).not.toBe(requests[0].body.requestId)
   })
 })
 
@@ -154,6 +156,11 @@ describe('onboarding', () => {
     expect(progress).toHaveLength(1)
     await onboardingRepository.cancel(application.version)
     expect((await onboardingRepository.mine())?.status).toBe('CANCELLED')
+    // The application went through: the same content applied again is a new request.
+    await onboardingRepository.apply(intents, true)
+    const all = await control<{ body: { requestId: string } }[]>('requests', { path: '/app/provider/onboarding/apply' })
+    expect(all).toHaveLength(3)
+    expect(all[2].body.requestId).not.toBe(all[0].body.requestId)
   })
 
   it('reads the agreement page and refuses demo 2, who may not apply', async () => {
