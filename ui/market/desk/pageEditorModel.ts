@@ -1,6 +1,6 @@
 // The four cards of the provider page editor as plain state: how each starts from the console, whether
 // it has changes, and which cards take the console's values again after a reload.
-import { SHOP_TAG_COLORS } from '../providerRecords'
+import { normalizeHexColor, SHOP_TAG_COLORS } from '../providerRecords'
 import type { ProviderConsole, ShopMedia } from './providerConsole'
 
 export const PAGE_MEDIA_LIMIT = 9
@@ -76,7 +76,8 @@ export function skillCardOf(data: ProviderConsole): SkillCard {
 
 export function tagsCardOf(data: ProviderConsole): TagsCard {
   const tags = [...(data.shop?.tags ?? [])]
-  const colors = tags.map((_tag, i) => data.shop?.tagColors[i] || TAG_PALETTE[i % TAG_PALETTE.length])
+  // Server colours reach styles only as plain hex colours; anything else takes the palette's.
+  const colors = tags.map((_tag, i) => normalizeHexColor(data.shop?.tagColors[i]) || TAG_PALETTE[i % TAG_PALETTE.length])
   return { tags, colors }
 }
 
