@@ -240,6 +240,14 @@ export interface HevcPlayerConfig {
   format_type: string
 }
 
+let hostCounter = 0
+
+/** The id of a new player host element: "hevc-host-" and a running number. */
+export function nextHevcHostId(): string {
+  hostCounter += 1
+  return `hevc-host-${hostCounter}`
+}
+
 export function hevcKitBaseUrl(): string {
   return new URL(HEVC_KIT_DIR, window.location.href).href
 }
