@@ -116,7 +116,7 @@ export function createVoiceComposer(deps: VoiceComposerDeps) {
     autoStop = null
     if (state.value !== 'voiceRecording' || !recorder?.isRecording()) return
     await toggle()
-    if (state.value === 'voiceReady' && prepared) await send()
+    if ((state.value as VoiceComposerState) === 'voiceReady' && prepared) await send()
   }
 
   async function send(): Promise<void> {
