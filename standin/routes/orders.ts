@@ -342,6 +342,8 @@ export function register(api: StandinApi): void {
       version: order.version,
     }
   }
+  // Quotes and creations answer with the order as this area shows it.
+  state.services.set('serviceOrderView', view)
 
   function visible(order: StoredOrder, userId: string): boolean {
     return roleOf(order, userId) !== ''
