@@ -14,6 +14,10 @@ export function registerCreationSheets(): () => void {
       component: dispatch,
       props: (target) => ({ serviceType: String(target.serviceType ?? 'COMPANION'), consult: true }),
     }),
+    registerDetailSheetView('quote', {
+      component: defineAsyncComponent(() => import('./quotes/OrderQuoteDetailView.vue')),
+      props: (target) => ({ quoteId: String(target.quoteId ?? '') }),
+    }),
   ]
   return () => releases.forEach((release) => release())
 }
