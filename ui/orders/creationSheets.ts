@@ -18,6 +18,10 @@ export function registerCreationSheets(): () => void {
       component: defineAsyncComponent(() => import('./quotes/OrderQuoteDetailView.vue')),
       props: (target) => ({ quoteId: String(target.quoteId ?? '') }),
     }),
+    registerDetailSheetView('orderSplit', {
+      component: defineAsyncComponent(() => import('./split/OrderSplitView.vue')),
+      props: (target) => ({ orderId: String(target.orderId ?? '') }),
+    }),
   ]
   return () => releases.forEach((release) => release())
 }
