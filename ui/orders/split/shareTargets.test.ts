@@ -7,7 +7,7 @@ const conv = (n: number, kind: 'c2c' | 'group' = 'c2c', userId: string | undefin
 
 describe('split share targets', () => {
   it('reads at most five pages of a hundred, keeps private chats with a user id, newest first', async () => {
-    const pages = Array.from({ length: 7 }, (_, page) => Array.from({ length: 100 }, (_, i) => conv(page * 100 + i, i % 10 === 0 ? 'group' : 'c2c', i % 25 === 1 ? undefined : `u${page * 100 + i}`)))
+    const pages = Array.from({ length: 7 }, (_, page) => Array.from({ length: 100 }, (_, i) => conv(page * 100 + i, i % 10 === 0 ? 'group' : 'c2c', i % 25 === 1 ? '' : `u${page * 100 + i}`)))
     const get = vi.fn(async ({ cursor }: { cursor?: string }) => {
       const index = Number(cursor || 0)
       return { list: pages[index], nextCursor: String(index + 1), finished: false }
