@@ -49,4 +49,22 @@ describe('the order hall of the stand-in', () => {
     expect((paid.data as { status: string }).status).toBe('HALL_OPEN')
     expect((await t.control<{ balanced: boolean }>('money-audit')).balanced).toBe(true)
   })
+
+  it('splits an accepted order, shares by chat user id with a card, and reports a card held back by a block', async () => {
+    const owner = await session('13800000002')
+    const accounts = await t.control<{ id: string; phone: string; imUserId: string }[]>('accounts')
+    const member = accounts.find((a) => a.phone === '13800000001')!
+    const rows = ((await call('GET', '/app/service-orders/page?side=provider&statuses=ACCEPTED', owner)).data as { rows: { id: string; version: number; split: { slots: unknown[]; maxParts: number } | null }[] }).rows
+    const order = rows[0]
+    expect(order.split).toMatchObject({ slots: [], maxParts: 3 })
+    expect((await call('POST', `/app/order-splits/${order.id}`, owner, { version: order.version, percents: [50, 50] })).code).toBe(400)
+    const plan = (await call('POST', `/app/order-splits/${order.id}`, owner, { version: order.version, percents: [33, 33] })).data as { ownerPercent: number; slots: { slotNo: number }[] }
+    expect(plan.ownerPercent).toBe(34)
+    const shared = (await call('POST', `/app/order-splits/${order.id}/slots/1/share`, owner, { inviteePublicUserId: member.imUserId })).data as { cardSent: boolean; invitee: { nickname: string } }
+    expect(shared).toMatchObject({ cardSent: true, invitee: { nickname: '演示用户一' } })
+    await t.control('block', { userId: '13800000001', peerId: '13800000002' })
+    await call('POST', `/app/order-splits/${order.id}/slots/1/reclaim`, owner, {})
+    const blocked = (await call('POST', `/app/order-splits/${order.id}/slots/1/share`, owner, { inviteePublicUserId: 'OV10001' })).data as { cardSent: boolean }
+    expect(blocked.cardSent).toBe(false)
+  })
 })

@@ -97,6 +97,8 @@ export interface OrdersArea {
 }
 
 const MAX_PROOFS = 9
+/** Parts of a split, the owner's included. */
+export const SPLIT_MAX_PARTS = 3
 const START_KINDS = new Set(['LOGIN', 'START'])
 const FINISH_KINDS = new Set(['FINISH', 'END'])
 const PAID_STATUSES = new Set(['PENDING_DISPATCH', 'HALL_OPEN', 'WAITING_ACCEPT', 'ACCEPTED', 'IN_SERVICE', 'SUBMITTED', 'DISPUTE'])
@@ -255,8 +257,10 @@ export function register(api: StandinApi): void {
     const buyer = person(order.buyerUserId)
     const provider = person(order.providerUserId)
     const mySlot = order.slots.find((slot) => slot.memberUserId === userId)
+    // The owner of an accepted order gets an empty plan to split from; members see the plan they joined.
+    const splittable = role === 'PROVIDER' && ['ACCEPTED', 'IN_SERVICE'].includes(order.status)
     const split =
-      order.slots.length > 0 && (role === 'PROVIDER' || role === 'MEMBER')
+      (order.slots.length > 0 && (role === 'PROVIDER' || role === 'MEMBER')) || splittable
         ? {
             orderId: order.id,
             orderNo: order.orderNo,
@@ -278,8 +282,8 @@ export function register(api: StandinApi): void {
             editable: ['ACCEPTED', 'IN_SERVICE'].includes(order.status),
             inService: order.status === 'IN_SERVICE',
             allAccepted: order.slots.every((slot) => slot.status === 'ACCEPTED'),
-            canCreate: false,
-            maxParts: 3,
+            canCreate: role === 'PROVIDER' && order.status === 'IN_SERVICE' && order.slots.length > 0 && order.slots.length + 1 < SPLIT_MAX_PARTS,
+            maxParts: SPLIT_MAX_PARTS,
             viewerProofDone: false,
             viewerSlotNo: mySlot?.slotNo ?? null,
             viewerSlotStatus: mySlot?.status ?? '',
