@@ -1,7 +1,8 @@
-// Where quotes and creations place the service orders they make. The service-order area keeps the orders
-// when it offers its book (`state.services.get('serviceOrderBook')`); until then a small list here holds
-// them so a created or paid order can still be read back.
-import type { StandinState, StandinUser } from './state'
+// Where quotes and creations place the service orders they make: in the service-order area's own list,
+// so the order's sheet, payment and later steps work on it like on any other order.
+import { GAMES } from './market/seed'
+import { escrowAccount, ordersArea, type StoredOrder } from './routes/orders'
+import type { StandinState } from './state'
 
 export interface PlacedOrderInput {
   buyerUserId: string
@@ -12,51 +13,84 @@ export interface PlacedOrderInput {
   serviceType: string
   zoneId: string | null
   packageName: string
-  packageTemplateId: string | null
-  authorizationId: string | null
   serviceSpec: string
-  description: string
   totalCents: number
   buyerNote: string
   scheduleText: string
-  paid: boolean
 }
 
 export interface PlacedOrder {
-  id: string
-  orderNo: string
-  view(viewer: StandinUser): Record<string, unknown>
+  order: StoredOrder
+  view(userId: string): Record<string, unknown>
 }
 
-export interface ServiceOrderBook {
-  place(input: PlacedOrderInput): PlacedOrder
-}
-
-interface SinkArea {
-  orders: (PlacedOrderInput & { id: string; orderNo: string })[]
-  next: number
-}
-
-function yuan(cents: number): string {
-  return `${Math.floor(cents / 100)}.${String(cents % 100).padStart(2, '0')}`
+/** The platform keeps a fifth of an order; the rest is the provider's income. */
+export function providerIncome(totalCents: number): number {
+  return totalCents - Math.floor(totalCents / 5)
 }
 
 export function placeServiceOrder(state: StandinState, input: PlacedOrderInput): PlacedOrder {
-  const book = state.services.get('serviceOrderBook') as ServiceOrderBook | undefined
-  if (book) return book.place(input)
-  let area = state.areas.get('serviceOrderSink') as SinkArea | undefined
-  if (!area) {
-    area = { orders: [], next: 1 }
-    state.areas.set('serviceOrderSink', area)
-  }
-  const id = `SO-${String(area.next).padStart(5, '0')}`
-  const orderNo = `SO2026121600${String(area.next).padStart(4, '0')}`
-  area.next += 1
-  const record = { ...input, id, orderNo }
-  area.orders.push(record)
-  return {
+  const area = ordersArea(state)
+  const game = GAMES.find((g) => g.id === input.gameId)
+  const now = Date.now()
+  const id = String(area.nextId++)
+  const order: StoredOrder = {
     id,
-    orderNo,
-    view: () => ({ id, orderNo, status: record.status, orderSource: record.orderSource, gameId: record.gameId, serviceType: record.serviceType, packageName: record.packageName, totalAmount: yuan(record.totalCents), buyerNote: record.buyerNote, scheduleText: record.scheduleText }),
+    orderNo: `SO${String(now).slice(-8)}${id.padStart(4, '0')}`,
+    buyerUserId: input.buyerUserId,
+    providerUserId: input.providerUserId ?? '',
+    status: input.status,
+    orderSource: input.orderSource,
+    gameId: input.gameId,
+    gameName: game?.gameName ?? '',
+    serviceType: input.serviceType,
+    orderKind: input.serviceType,
+    zoneName: game?.zones.find((zone) => zone.id === input.zoneId)?.zoneName ?? '',
+    region: '',
+    packageName: input.packageName,
+    serviceSpec: input.serviceSpec,
+    roleName: '',
+    currentRank: '',
+    buyerNote: input.buyerNote,
+    scheduleText: input.scheduleText,
+    durationText: '',
+    totalCents: input.totalCents,
+    incomeCents: providerIncome(input.totalCents),
+    progress: 0,
+    proofs: [],
+    events: [{ title: '创建订单', description: '', time: now }],
+    dispute: null,
+    slots: [],
+    reviewed: false,
+    rating: null,
+    reviewText: '',
+    giftName: '',
+    frozen: '0',
+    frozenReason: '',
+    groupChatId: '',
+    groupNo: '',
+    createTime: now,
+    payTime: null,
+    acceptTime: input.status === 'ACCEPTED' ? now : null,
+    completeTime: null,
+    settled: false,
+    settledCents: 0,
+    settledAt: null,
+    afterSaleDeadline: null,
+    autoConfirmTime: null,
+    payDeadline: input.status === 'PENDING_PAYMENT' ? now + 24 * 3600_000 : null,
+    version: 1,
+    escrowCents: 0,
   }
+  area.orders.push(order)
+  const view = state.services.get('serviceOrderView') as ((order: StoredOrder, userId: string) => Record<string, unknown>) | undefined
+  return { order, view: (userId) => (view ? view(order, userId) : { id: order.id, orderNo: order.orderNo, status: order.status }) }
+}
+
+/** Books a payment of an order into its escrow. */
+export function escrowPayment(state: StandinState, order: StoredOrder, fromAccount: string): void {
+  const area = ordersArea(state)
+  area.ledger.move(fromAccount, escrowAccount(order.id), order.totalCents, { bizType: 'order_pay', bizId: order.orderNo, title: '服务订单支付' })
+  order.escrowCents = order.totalCents
+  order.payTime = Date.now()
 }

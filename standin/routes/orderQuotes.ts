@@ -4,12 +4,12 @@
 // pushes a quote card into the private chat; receiving a consultation sends the staff member's welcome.
 // Demo seed: 13800000001 has an open consultation with 13800000002 and quotes in every status.
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
-import { consumptionAccount, inflightAccount, ledgerOf } from '../ledger'
+import { consumptionAccount, ledgerOf } from '../ledger'
 import type { StandinState, StandinUser } from '../state'
 import { GAMES } from '../market/seed'
 import { marketOf } from '../marketWorld'
 import { platformPackages } from './packageTemplates'
-import { placeServiceOrder } from '../serviceOrderSink'
+import { escrowPayment, placeServiceOrder } from '../serviceOrderSink'
 
 export interface Quote {
   id: string
@@ -497,7 +497,7 @@ export function register(api: StandinApi): void {
       if (textOf(body.fundPassword) !== buyer.fundPassword) return { applied: false, answer: fail(500, '资金密码错误') }
       if (ledger().balance(consumptionAccount(buyer.id)) < quote.amountCents) return { applied: false, answer: fail(500, '余额不足，请先充值') }
       const buyerNote = textOf(body.buyerNote).slice(0, 200)
-      const order = placeServiceOrder(state, {
+      const placed = placeServiceOrder(state, {
         buyerUserId: buyer.id,
         providerUserId: quote.orderSource === 'CUSTOM_ORDER' ? quote.issuerUserId : null,
         orderSource: quote.orderSource === 'CUSTOM_ORDER' ? 'CUSTOM_ORDER' : 'HOME_CUSTOM',
@@ -506,21 +506,17 @@ export function register(api: StandinApi): void {
         serviceType: quote.serviceType,
         zoneId: quote.zoneId,
         packageName: quote.title,
-        packageTemplateId: quote.packageTemplateId,
-        authorizationId: quote.authorizationId,
         serviceSpec: quote.serviceSpec,
-        description: quote.description,
         totalCents: quote.amountCents,
         buyerNote,
         scheduleText: '',
-        paid: true,
       })
-      ledger().move(consumptionAccount(buyer.id), inflightAccount(`order:${order.id}`), quote.amountCents, { bizType: 'service_order_pay', bizId: order.id, title: '服务订单', remark: quote.title })
+      escrowPayment(state, placed.order, consumptionAccount(buyer.id))
       quote.status = 'PAID'
       quote.version += 1
-      quote.orderId = order.id
-      quote.orderNo = order.orderNo
-      return { applied: true, answer: ok(order.view(buyer)) }
+      quote.orderId = placed.order.id
+      quote.orderNo = placed.order.orderNo
+      return { applied: true, answer: ok(placed.view(buyer.id)) }
     })
   }, { auth: true })
 

@@ -51,8 +51,6 @@ export function platformPackages(gameId: string, serviceType: string): PlatformP
 }
 
 export function register(api: StandinApi): void {
-  api.state.onReset('serviceOrderSink', () => api.state.areas.delete('serviceOrderSink'))
-
   api.route('GET', '/app/service-orders/package-templates', (ctx) => {
     return ok(platformPackages((ctx.query.get('gameId') ?? '').trim(), (ctx.query.get('serviceType') ?? '').trim()))
   }, { auth: true })

@@ -47,10 +47,7 @@ export function shareEstimateCents(incomeCents: number, percent: number): number
   return Math.round((incomeCents * percent) / 100)
 }
 
-/** A percent shown whole, or with two decimals when it has a fraction. */
-export function percentText(percent: number): string {
-  return Number.isInteger(percent) ? `${percent}%` : `${percent.toFixed(2)}%`
-}
+export { percentText } from './serviceOrderRules'
 
 /** The flex weight of one segment of the income bar. */
 export function segmentWeight(percent: number): number {
