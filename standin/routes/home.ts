@@ -40,7 +40,8 @@ export function register(api: StandinApi): void {
     const roles = home.roles.get(me(ctx)) ?? []
     // The onboarding area adds the provider application eligibility of the account.
     const eligibility = state.services.get('onboardingEligibility') as ((userId: string) => Record<string, unknown>) | undefined
-    return ok({ staff: roles.length > 0, roles, capabilities: [], ...eligibility?.(me(ctx)) })
+    const extra = eligibility?.(me(ctx)) ?? {}
+    return ok({ ...extra, staff: roles.length > 0 || extra.staff === true, roles, capabilities: [] })
   }, { auth: true })
 
   api.route('GET', '/app/provider/identity', (ctx) => ok(home.providers.has(me(ctx))), { auth: true })

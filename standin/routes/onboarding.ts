@@ -59,7 +59,7 @@ export function register(api: StandinApi): void {
     const e = world.eligibility.get(userId)
     if (!e) return {}
     return {
-      staff: e.staff,
+      ...(e.staff ? { staff: true } : {}),
       realNameVerified: e.realNameVerified,
       walletActive: e.walletActive,
       providerApplicationAllowed: e.allowed,

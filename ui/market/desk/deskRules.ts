@@ -174,3 +174,6 @@ export const ACCEPT_LIMIT_CODES: ReadonlySet<number> = new Set([4291, 4292, 4293
 
 /** The seconds, counted from the end of the previous try, of the identity re-checks. */
 export const IDENTITY_RECHECK_DELAYS_MS: readonly number[] = Object.freeze([1500, 3000, 5000, 8000, 12000])
+
+/** The colour of a badge whose own theme colour is missing or unreadable. */
+export const BADGE_DEFAULT_COLOR = '#FF6B35'
