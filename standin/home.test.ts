@@ -31,8 +31,6 @@ describe('the home endpoints of the stand-in', () => {
 
     const areas = await t.control<string[]>('reset')
     expect(areas).toEqual(expect.arrayContaining(['auth', 'core', 'home', 'security']))
-    // The onboarding area adds the provider application eligibility to the same answer.
-    const eligible = { realNameVerified: true, walletActive: true, providerApplicationAllowed: true, providerApplicationBlockReason: '' }
     expect((await get('/app/staff/capabilities', playerToken)).data).toEqual({ staff: false, roles: [], capabilities: [], ...eligible })
     expect((await get('/app/provider/identity', providerToken)).data).toBe(true)
     expect((await get('/app/setting/checkUpdate', playerToken)).data).toMatchObject({ hasUpdate: expect.any(Boolean) })
