@@ -220,7 +220,7 @@ function seedWorld(state: StandinState): ProviderWorld | null {
     ],
     myBadges: [{ userBadgeId: '3101', badgeId: '302', status: 'ACTIVE', obtainedTime: serverTime(now - 30 * DAY) }],
     badgeApplications: [
-      { id: '3201', badgeId: '301', badgeCode: 'avatar', status: 'APPROVED', evidenceOssIds: ['2064607111729684481', '0'], evidenceUrls: ['/covers/neon.webp', '/covers/sakura.webp'] },
+      { id: '3201', badgeId: '301', badgeCode: 'avatar', status: 'APPROVED', evidenceOssIds: ['2064607111729684481', '0'], evidenceUrls: ['/standin-files/contracts/avatar-1.png', '/standin-files/contracts/avatar-2.png'] },
       { id: '3202', badgeId: '303', badgeCode: 'night', status: 'PENDING', evidenceOssIds: [], evidenceUrls: [] },
     ],
     sequence: 0,
