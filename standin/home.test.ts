@@ -17,19 +17,21 @@ describe('the home endpoints of the stand-in', () => {
 
     expect((await get('/app/provider/identity', playerToken)).data).toBe(false)
     expect((await get('/app/provider/identity', providerToken)).data).toBe(true)
-    expect((await get('/app/staff/capabilities', playerToken)).data).toEqual({ staff: false, roles: [], capabilities: [] })
+    // The onboarding area adds the provider application eligibility to the same answer.
+    const eligible = { realNameVerified: true, walletActive: true, providerApplicationAllowed: true, providerApplicationBlockReason: '' }
+    expect((await get('/app/staff/capabilities', playerToken)).data).toEqual({ staff: false, roles: [], capabilities: [], ...eligible })
 
     await t.control('home-roles', { phone: '13800000001', roles: ['order_service'] })
     await t.control('home-provider', { phone: '13800000002', provider: false })
     await t.control('home-check-update', { data: 'not an object' })
     await t.control('probe-status', { status: 503 })
-    expect((await get('/app/staff/capabilities', playerToken)).data).toEqual({ staff: true, roles: ['ORDER_SERVICE'], capabilities: [] })
+    expect((await get('/app/staff/capabilities', playerToken)).data).toEqual({ staff: true, roles: ['ORDER_SERVICE'], capabilities: [], ...eligible })
     expect((await get('/app/provider/identity', providerToken)).data).toBe(false)
     expect((await get('/app/setting/checkUpdate', playerToken)).data).toBe('not an object')
 
     const areas = await t.control<string[]>('reset')
     expect(areas).toEqual(expect.arrayContaining(['auth', 'core', 'home', 'security']))
-    expect((await get('/app/staff/capabilities', playerToken)).data).toEqual({ staff: false, roles: [], capabilities: [] })
+    expect((await get('/app/staff/capabilities', playerToken)).data).toEqual({ staff: false, roles: [], capabilities: [], ...eligible })
     expect((await get('/app/provider/identity', providerToken)).data).toBe(true)
     expect((await get('/app/setting/checkUpdate', playerToken)).data).toMatchObject({ hasUpdate: expect.any(Boolean) })
     expect(t.standin.state.probeStatus).toBe(200)

@@ -35,6 +35,8 @@ export interface PayOrderRecord {
   qrCode: string
   payPageUrl: string
   createdAt: number
+  /** The part of a payment no longer needed (set by the pay-order control before it marks the order paid). */
+  excessCents?: number
   /** Books the payment and applies what was bought; runs once, when the order turns paid. */
   onPaid: (order: PayOrderRecord) => void
 }

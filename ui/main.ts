@@ -10,6 +10,8 @@ import { installFileDropGuard, installFocusModalityMarker } from './core/pageGua
 import { appBootstrapConfigService } from './core/services/appBootstrapConfigService'
 import { applyCurrentWindowProfile } from './core/windowKinds'
 import { setImDeps } from './im/deps'
+import { setBusinessTextResolver } from './im/customMessage'
+import { businessPreviewText } from './wallet/businessCard'
 
 /** Storage cache, runtime configuration, window profile, then the root view; each step awaited. */
 export async function bootstrap(): Promise<void> {
@@ -27,6 +29,9 @@ setImDeps({
   initBootstrapConfig: () => appBootstrapConfigService.init(),
   initBaseUrlForStartup: () => baseUrlManager.initForStartup(),
 })
+
+// Conversation previews and notifications read group notices and business cards through the wallet's reader.
+setBusinessTextResolver(businessPreviewText)
 
 // Without a readable runtime configuration the page stays empty: nothing mounts.
 bootstrap().catch(() => {})

@@ -136,7 +136,9 @@ export function register(api: StandinApi): void {
     return ok(override ? override.data : settings.update)
   })
   api.route('GET', '/app/setting/page', (ctx) => {
-    const pageEntry = settings.pages[ctx.query.get('key') ?? '']
+    // Other areas may put a page in place for tests (service "settingPageOverride").
+    const override = api.state.services.get('settingPageOverride') as ((key: string) => unknown) | undefined
+    const pageEntry = override?.(ctx.query.get('key') ?? '') ?? settings.pages[ctx.query.get('key') ?? '']
     return pageEntry ? ok(pageEntry) : fail(404, '页面不存在')
   })
   api.route(

@@ -38,7 +38,10 @@ export function register(api: StandinApi): void {
 
   api.route('GET', '/app/staff/capabilities', (ctx) => {
     const roles = home.roles.get(me(ctx)) ?? []
-    return ok({ staff: roles.length > 0, roles, capabilities: [] })
+    // The onboarding area adds the provider application eligibility of the account.
+    const eligibility = state.services.get('onboardingEligibility') as ((userId: string) => Record<string, unknown>) | undefined
+    const extra = eligibility?.(me(ctx)) ?? {}
+    return ok({ ...extra, staff: roles.length > 0 || extra.staff === true, roles, capabilities: [] })
   }, { auth: true })
 
   api.route('GET', '/app/provider/identity', (ctx) => ok(home.providers.has(me(ctx))), { auth: true })

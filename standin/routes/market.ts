@@ -24,7 +24,9 @@ export function register(api: StandinApi): void {
   const me = (ctx: RouteContext) => (ctx.user as { id: string }).id
 
   function gameRows(ctx: RouteContext): Row[] {
-    return world(ctx).games.map((game) => ({ ...game, iconUrl: `${ctx.origin}/standin-market/games/${game.id}.svg` }))
+    // Every game takes both service directions for onboarding, except the farm game, which takes companions only.
+    const serviceTypes = (id: string) => [{ serviceType: 'COMPANION', onboardingEnabled: 1 }, { serviceType: 'COACHING', onboardingEnabled: id === '104' ? 0 : 1 }]
+    return world(ctx).games.map((game) => ({ ...game, serviceTypes: serviceTypes(game.id), iconUrl: `${ctx.origin}/standin-market/games/${game.id}.svg` }))
   }
 
   function withFavorite(ctx: RouteContext, provider: Row): Row {

@@ -117,7 +117,10 @@ export function register(api: StandinApi): void {
     (ctx) => {
       const member = membershipOf(userOf(ctx).id)
       const level = fixture.vipLevels.find((item) => item.vipLevel === member.vipLevel)
-      return ok({ provider: member.vipLevel > 0, levelName: level?.levelName ?? '未开通权益', vipActive: member.vipActive, vipLevel: member.vipLevel, maxGames: 1 + member.vipLevel, maxServicesPerGame: 3, usedGames: 1, usedDirections: 1, memberRequired: false })
+      const base = { provider: member.vipLevel > 0, levelName: level?.levelName ?? '未开通权益', vipActive: member.vipActive, vipLevel: member.vipLevel, maxGames: 1 + member.vipLevel, maxServicesPerGame: 3, usedGames: 1, usedDirections: 1, memberRequired: false }
+      // The provider area adds what it knows of its own providers (the grace period of a reduced quota).
+      const patch = state.services.get('providerEntitlementPatch') as ((userId: string) => Record<string, unknown> | undefined) | undefined
+      return ok({ ...base, ...patch?.(userOf(ctx).id) })
     },
     { auth: true },
   )

@@ -657,8 +657,10 @@ export function register(api: StandinApi): void {
 
   // ---- Controls ----
 
-  /** {orderNo, status}: any pay order turns "paid"/"PAID" (booked once) or "closed". */
+  /** {orderNo, status, excessCents?}: any pay order turns "paid"/"PAID" (booked once) or "closed". */
   api.control('pay-order', (input) => {
+    const pending = ledger().payOrders.get(textOf(input.orderNo))
+    if (pending && typeof input.excessCents === 'number') pending.excessCents = input.excessCents
     const order = ledger().settlePayOrder(textOf(input.orderNo), textOf(input.status) || 'paid')
     return payOrderAnswer(order)
   })

@@ -5,6 +5,7 @@ import { computed, reactive, ref, shallowRef, watch } from 'vue'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
+import { workbenchDialogRequest } from '@/core/workbenchDialog'
 import { avatarOfUserInfo, displayNameOfUserInfo, readCachedUserInfo } from '@/core/userRecord'
 import { favoriteRepository } from '@/community/favoriteRepository'
 import { relationStore } from '@/contacts/contactsSession'
@@ -15,9 +16,12 @@ import { groupKinds } from '@/im/groupKinds'
 import * as mediaSources from '@/im/mediaSources'
 import { createTrackedObjectUrl } from '@/im/objectUrls'
 import type { ChatMessage, GroupProfile } from '@/im/records'
+import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'
 import { orderQuoteRepository } from '@/orders/orderQuoteRepository'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { notifyOrderQuotesChanged } from './cards/cardStates'
+import { createConsultationFlows } from './consultationFlows'
 import { createConsultationReception } from './consultationReception'
 import { createConversationActions } from './conversationActions'
 import { createDangerDialog } from './dangerDialog'
@@ -96,6 +100,23 @@ export function createChatWriting(state: ChatState = chatState) {
     removeAwaiting: (peer) => awaitingQuoteStore.remove(peer),
     bumpNoticeRevision: () => {},
     notify,
+  })
+
+  // The consultation of the open private chat: its summary strip, its end and the order dialog.
+  const consultationConfirm = workbenchDialogRequest()
+  const consultation = createConsultationFlows({
+    consultation: () => reception.consultation,
+    lookup: async () => {
+      const peer = conversation.value?.kind === 'c2c' ? conversation.value.userId ?? '' : ''
+      return (await reception.lookup(peer)).quote
+    },
+    forget: () => reception.forget(),
+    cancel: (quote) => orderQuoteRepository.cancel(quote),
+    isOrderService: () => staffCapabilitiesStore.isOrderService.value,
+    isProvider: () => providerIdentityStore.isProvider.value,
+    confirm: (options) => consultationConfirm.confirm(options),
+    notify: { success: (text) => toast.success(text), warning: (text) => toast.warning(text), error: (text) => toast.error(text) },
+    quotesChanged: () => notifyOrderQuotesChanged(),
   })
 
   // Switching conversations keeps what the user typed: the old text becomes its draft, the new
@@ -263,6 +284,9 @@ export function createChatWriting(state: ChatState = chatState) {
     pipeline,
     performMessageAction: (payload: MessageActionPayload) => messageActions.perform(payload),
     performConversationAction: (payload: { action: string; conversationId: string }) => conversationActions.perform(payload.action, payload.conversationId),
+    reception,
+    consultation,
+    consultationConfirm,
     reloadGroupProfile: () => (state.view.openId && /^GROUP/i.test(state.view.openId) ? loadGroupProfile(state.view.openId) : Promise.resolve()),
   }
 }

@@ -5,6 +5,7 @@
 import type { ChatMessage } from '@/im/records'
 import type { PickedSource, PreparedFileAsset, PreparedImageAsset, PreparedVideoAsset, VideoSource } from '@/im/mediaSources'
 import type { ImService } from '@/im/imService'
+import type { VoiceAsset } from '@/im/ops/types'
 import { buildReplyCloudCustomData } from './replyReference'
 import { createGiftRequestIds, giftIdOf, giftNameOf, pendingGiftDeliveries, type GiftItem, type GiftPayment } from './giftDeliveries'
 
@@ -62,6 +63,7 @@ export type SendOps = Pick<
   | 'sendImageMessage'
   | 'sendVideoMessage'
   | 'sendFileMessage'
+  | 'sendAudioMessage'
   | 'sendGiftMessage'
   | 'sendTypingStatusMessage'
   | 'resendMessage'
@@ -294,15 +296,22 @@ export function createSendPipeline(deps: SendPipelineDeps) {
     }
   }
 
-  function placeholder(conversation: OpenConversation, kind: 'file' | 'video', file: File, cloudCustomData: string | undefined): ChatMessage {
+  function placeholder(conversation: OpenConversation, kind: 'file' | 'video' | 'audio', file: File, cloudCustomData: string | undefined, voice?: { url: string; seconds: number }): ChatMessage {
     const time = now()
     const id = `local-${kind}-${time}-${randomSuffix()}`
-    const type = kind === 'file' ? 'TIMFileElem' : 'TIMVideoFileElem'
-    const fileName = file.name || (kind === 'file' ? `file-${time}` : `video-${time}.mp4`)
+    const type = kind === 'file' ? 'TIMFileElem' : kind === 'audio' ? 'TIMSoundElem' : 'TIMVideoFileElem'
+    const fileName = file.name || (kind === 'file' ? `file-${time}` : kind === 'audio' ? `voice-${time}.wav` : `video-${time}.mp4`)
     const peer = conversation.kind === 'c2c' ? conversation.userId ?? '' : ''
     const groupID = conversation.kind === 'group' ? groupIdOf(conversation) : ''
     const videoUrl = kind === 'video' ? media.createTrackedObjectUrl(file) : ''
-    const payload = kind === 'file' ? { fileName, fileSize: file.size, fileUrl: '' } : { videoUrl, videoSize: file.size, fileName }
+    const soundUrl = voice?.url ?? ''
+    const soundSecond = voice?.seconds ?? 0
+    const payload =
+      kind === 'file'
+        ? { fileName, fileSize: file.size, fileUrl: '' }
+        : kind === 'audio'
+          ? { url: soundUrl, soundUrl, second: soundSecond, duration: soundSecond, size: file.size, fileSize: file.size }
+          : { videoUrl, videoSize: file.size, fileName }
     const raw = {
       ID: id,
       conversationID: conversation.id,
@@ -332,7 +341,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
       status: 'unSend',
       timestampMs: time,
       sequence: time,
-      previewText: kind === 'file' ? '文件' : '视频',
+      previewText: kind === 'file' ? '文件' : kind === 'audio' ? '语音' : '视频',
       text: '',
       customData: '',
       localCustomData: '',
@@ -348,8 +357,8 @@ export function createSendPipeline(deps: SendPipelineDeps) {
       fileName,
       fileUrl: '',
       fileSize: file.size,
-      soundUrl: '',
-      soundSecond: 0,
+      soundUrl,
+      soundSecond,
       videoUrl,
       videoSecond: 0,
       videoSnapshotUrl: '',
@@ -382,7 +391,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
   function keepCached(cached: ChatMessage | null, next: ChatMessage): ChatMessage {
     if (!cached) return next
     const merged = { ...next }
-    const keys: (keyof ChatMessage)[] = ['fileName', 'fileSize', 'fileUrl', 'videoSecond', 'videoSnapshotUrl', 'videoSnapshotWidth', 'videoSnapshotHeight', 'localCustomData']
+    const keys: (keyof ChatMessage)[] = ['fileName', 'fileSize', 'fileUrl', 'soundUrl', 'soundSecond', 'videoSecond', 'videoSnapshotUrl', 'videoSnapshotWidth', 'videoSnapshotHeight', 'localCustomData']
     for (const key of keys) {
       if (!merged[key] && cached[key]) (merged as Record<string, unknown>)[key] = cached[key]
     }
@@ -414,6 +423,34 @@ export function createSendPipeline(deps: SendPipelineDeps) {
       notify.error(errorText(error, '发送文件失败'))
     } finally {
       source.dispose()
+    }
+  }
+
+  /** Sends a prepared voice recording; answers whether it was sent. A failure leaves the message marked
+   *  failed and the recording with the caller, who may send it again. */
+  async function sendVoice(asset: VoiceAsset): Promise<boolean> {
+    const conversation = host.conversation()
+    if (!conversation) return false
+    const reply = takeReply(conversation)
+    const local = placeholder(conversation, 'audio', asset.file, reply.cloudCustomData, { url: asset.localAudioUrl, seconds: asset.durationSeconds })
+    host.append(conversation.id, local)
+    let currentId = local.messageID
+    try {
+      const sent = await deps.ops().sendAudioMessage({
+        ...target(conversation),
+        asset,
+        ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
+        onCreated: (message) => {
+          host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), message))
+          currentId = message.messageID
+        },
+      })
+      host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), sent))
+      return true
+    } catch (error) {
+      host.patch(conversation.id, currentId, { status: 'fail' })
+      notify.error(errorText(error, '发送语音失败'))
+      return false
     }
   }
 
@@ -628,7 +665,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
     })
   }
 
-  return { sendText, sendSticker, openImage, openVideo, openFile, sendAttachments, retry, typingStatusChange, openGift }
+  return { sendText, sendSticker, openImage, openVideo, openFile, sendAttachments, retry, typingStatusChange, openGift, sendVoice }
 }
 
 export type SendPipeline = ReturnType<typeof createSendPipeline>

@@ -89,8 +89,11 @@ describe('bad input', () => {
     expect(rows[0].displayName).toBe('<img src=x onerror=alert(1)>')
   })
   it.each([
-    ['#abc', '#abc'],
+    ['#abc', ''],
     ['7c3aed', '#7c3aed'],
+    [' #7c3aed ', '#7c3aed'],
+    ['0xFF7C3AED', '#7C3AED'],
+    ['#0x1a2b3c', '#1a2b3c'],
     ['red;background:url(x)', ''],
     ['#12345', ''],
   ])('colour %s reads %s', (value, expected) => {

@@ -65,14 +65,20 @@ export function safePictureUrl(value: unknown): string {
   return /^https?:\/\//i.test(url) ? url : ''
 }
 
-const HEX_COLOR = /^#(?:[0-9a-f]{3}|[0-9a-f]{4}|[0-9a-f]{6}|[0-9a-f]{8})$/i
+const HEX6 = /^[0-9a-f]{6}$/i
+const HEX8 = /^[0-9a-f]{8}$/i
 
-/** A server colour as "#rrggbb"-style text, or "" when it is anything else (so it never reaches a style). */
+/**
+ * A server colour as "#rrggbb", or "" for anything else (so only a plain colour ever reaches a style):
+ * one leading "#" and then one "0x" are dropped; eight digits carry the alpha first, which is left out.
+ */
 export function normalizeHexColor(value: unknown): string {
   let color = text(value)
-  if (!color) return ''
-  if (!color.startsWith('#')) color = `#${color}`
-  return HEX_COLOR.test(color) ? color : ''
+  if (color.startsWith('#')) color = color.slice(1)
+  if (color.toLowerCase().startsWith('0x')) color = color.slice(2)
+  if (HEX6.test(color)) return `#${color}`
+  if (HEX8.test(color)) return `#${color.slice(2)}`
+  return ''
 }
 
 // ---- Readers ----

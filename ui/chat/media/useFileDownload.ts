@@ -1,10 +1,263 @@
-// The shared file download. Its transfer is not part of this build yet: a request does nothing, so
-// the file bubble already hands its message over where a user expects it.
+// The one shared file download of the page: files of chat bubbles and quotes, media saved from the preview
+// and saved favourites all go through it. A request shows the popover; the user picks where to save (in
+// the desktop shell) or lets the browser save; the popover follows the transfer to its end.
+//
+// In the desktop shell the host fetches the file itself and streams it into a temporary file next to the
+// chosen path, renamed into place at the end, reporting progress through a channel: the page never holds
+// the file, so a large download cannot exhaust the web process. A browser keeps the fetch in the page and
+// hands the result to its own download.
+import { readonly, shallowRef } from 'vue'
+import { isDesktopShellRuntime } from '@/core/platform'
+import { channel, dialog, invoke } from '@/core/shell'
 
-export function requestFileDownload(message: unknown): void {
-  void message
+export type FileDownloadStage = 'confirm' | 'downloading' | 'success' | 'error'
+
+export interface FileDownloadState {
+  visible: true
+  runtime: 'desktop' | 'web'
+  stage: FileDownloadStage
+  url: string
+  fileName: string
+  fileSize: number
+  savePath: string
+  progress: number
+  loadedBytes: number
+  totalBytes: number
+  errorMessage: string
 }
 
+export interface FileDownloadRequest {
+  url: string
+  fileName?: string
+  fileSize?: number
+}
+
+export const SUCCESS_HOLD_MS = 2_200
+export const LINK_REVOKE_MS = 1_000
+
+const UNSAFE_NAME_CHARS = /[\\/:*?"<>|]/g
+
+export function cleanFileName(name: unknown): string {
+  const trimmed = typeof name === 'string' ? name.trim() : ''
+  return (trimmed || 'file').replace(UNSAFE_NAME_CHARS, '_')
+}
+
+/** The save dialog's filter: one named after an extension of 1 to 8 letters or digits, else none. */
+export function saveDialogFilters(fileName: string): { name: string; extensions: string[] }[] {
+  const match = /\.([A-Za-z0-9]{1,8})$/.exec(fileName)
+  return match ? [{ name: match[1].toUpperCase(), extensions: [match[1]] }] : []
+}
+
+/** Per cent of a running transfer: 1..99 while an expected size is known, else 0. */
+export function transferProgress(received: number, expected: number): number {
+  if (!(expected > 0)) return 0
+  return Math.min(99, Math.max(1, Math.round((received / expected) * 100)))
+}
+
+/** What the bar shows: full on success, else the progress but never below 4. */
+export function barPercent(state: Pick<FileDownloadState, 'stage' | 'progress'>): number {
+  return state.stage === 'success' ? 100 : Math.max(4, state.progress)
+}
+
+class SaveError extends Error {}
+
+/** A host or network failure as the user reads it. */
+function messageOf(error: unknown): string {
+  if (error instanceof Error) return error.message
+  if (typeof error === 'string') return error
+  return ''
+}
+
+export interface FileDownloadDeps {
+  isDesktop: () => boolean
+  chooseSavePath: (fileName: string) => Promise<string | null>
+  /** Desktop: streams the URL into the path, reporting bytes; answers the bytes written. */
+  streamToFile: (url: string, path: string, onProgress: (loaded: number, total: number) => void) => Promise<number>
+  fetch: typeof fetch
+  /** Browser: hands the bytes to the browser's own download under the name. */
+  browserSave: (bytes: Blob, fileName: string) => void
+  log: (...args: unknown[]) => void
+  setTimeout: (fn: () => void, ms: number) => unknown
+}
+
+function defaultBrowserSave(blob: Blob, fileName: string): void {
+  const url = URL.createObjectURL(blob)
+  const link = document.createElement('a')
+  link.href = url
+  link.download = fileName
+  link.rel = 'noopener'
+  link.style.display = 'none'
+  document.body.appendChild(link)
+  link.click()
+  link.remove()
+  setTimeout(() => URL.revokeObjectURL(url), LINK_REVOKE_MS)
+}
+
+interface HostProgress {
+  loaded?: number
+  total?: number
+}
+
+const defaultDeps: FileDownloadDeps = {
+  isDesktop: () => isDesktopShellRuntime(),
+  chooseSavePath: (fileName) => dialog.save({ title: '选择保存位置', defaultPath: fileName, filters: saveDialogFilters(fileName) }),
+  streamToFile: async (url, path, onProgress) => {
+    const handle = channel<HostProgress>((message) => onProgress(Number(message?.loaded) || 0, Number(message?.total) || 0))
+    const answer = await invoke<{ bytes?: number }>('download_url_to_file', { url, path, onProgress: handle })
+    return Number(answer?.bytes) || 0
+  },
+  fetch: (...args) => fetch(...args),
+  browserSave: defaultBrowserSave,
+  log: (...args) => console.warn(...args),
+  setTimeout: (fn, ms) => setTimeout(fn, ms),
+}
+
+export function createFileDownload(deps: FileDownloadDeps = defaultDeps) {
+  const current = shallowRef<FileDownloadState | null>(null)
+  // Every request and every close starts a new epoch. A transfer belongs to the epoch it started in and
+  // never touches the state of a later one, even when it ends long after the popover moved on.
+  let epoch = 0
+
+  function update(owner: number, patch: Partial<FileDownloadState>): boolean {
+    if (owner !== epoch || !current.value) return false
+    current.value = { ...current.value, ...patch }
+    return true
+  }
+
+  function requestFileDownload(request: FileDownloadRequest): void {
+    epoch += 1
+    const url = typeof request.url === 'string' ? request.url.trim() : ''
+    const size = Number(request.fileSize)
+    current.value = {
+      visible: true,
+      runtime: deps.isDesktop() ? 'desktop' : 'web',
+      stage: url ? 'confirm' : 'error',
+      url,
+      fileName: cleanFileName(request.fileName),
+      fileSize: Number.isFinite(size) && size > 0 ? size : 0,
+      savePath: '',
+      progress: 0,
+      loadedBytes: 0,
+      totalBytes: 0,
+      errorMessage: url ? '' : '当前文件下载链接不可用',
+    }
+  }
+
+  function closeFileDownload(): void {
+    epoch += 1
+    current.value = null
+  }
+
+  async function readBody(response: Response, onChunk: (received: number) => void): Promise<Uint8Array> {
+    const reader = response.body?.getReader()
+    if (!reader) return new Uint8Array(await response.arrayBuffer())
+    const chunks: Uint8Array[] = []
+    let received = 0
+    for (;;) {
+      const { done, value } = await reader.read()
+      if (done) break
+      if (!value || value.byteLength === 0) continue
+      chunks.push(value)
+      received += value.byteLength
+      onChunk(received)
+    }
+    const joined = new Uint8Array(received)
+    let at = 0
+    for (const chunk of chunks) {
+      joined.set(chunk, at)
+      at += chunk.byteLength
+    }
+    return joined
+  }
+
+  async function chooseSavePathAndDownload(): Promise<void> {
+    const state = current.value
+    if (!state || state.stage === 'downloading') return
+    const owner = epoch
+    const { runtime, url, fileName } = state
+    let step: 'choose' | 'download' | 'write' = 'choose'
+    let savePath = fileName
+    try {
+      if (runtime === 'desktop') {
+        const chosen = await deps.chooseSavePath(fileName)
+        if (!chosen) return
+        savePath = chosen
+      }
+      step = 'download'
+      if (!update(owner, { stage: 'downloading', savePath, progress: 0, loadedBytes: 0, totalBytes: state.fileSize, errorMessage: '' })) return
+      if (!url) throw new Error('当前文件下载链接不可用')
+      const given = state.fileSize
+      let total = 0
+      const report = (loaded: number) => {
+        const expected = total > 0 ? total : given
+        update(owner, { loadedBytes: loaded, totalBytes: expected, progress: transferProgress(loaded, expected) })
+      }
+
+      if (runtime === 'desktop') {
+        // The host fetches, checks the length it was promised and writes; a failure it reports as a
+        // write failure is a saving failure, anything else a transfer failure.
+        let written: number
+        try {
+          written = await deps.streamToFile(url, savePath, (loaded, announced) => {
+            if (announced > 0) total = announced
+            report(loaded)
+          })
+        } catch (error) {
+          const message = messageOf(error)
+          if (/^write failed/i.test(message)) throw new SaveError(message.replace(/^write failed:?\s*/i, ''))
+          throw error
+        }
+        update(owner, { stage: 'success', progress: 100, loadedBytes: written, totalBytes: total > 0 ? total : given > 0 ? given : written })
+      } else {
+        const response = await deps.fetch(url)
+        if (!response.ok) throw new Error(`下载失败 (${response.status})`)
+        const announced = Number(response.headers.get('content-length'))
+        if (Number.isFinite(announced) && announced > 0) {
+          total = announced
+          update(owner, { totalBytes: total })
+        }
+        const bytes = await readBody(response, report)
+        // A body that ends before the length the server announced is a broken transfer, not a file.
+        if (total > 0 && bytes.byteLength < total) throw new Error('下载内容不完整，请稍后再试')
+        update(owner, { loadedBytes: bytes.byteLength, totalBytes: total > 0 ? total : bytes.byteLength, progress: 100 })
+        step = 'write'
+        try {
+          deps.browserSave(new Blob([bytes as BlobPart]), fileName)
+        } catch (error) {
+          throw new SaveError(messageOf(error))
+        }
+        update(owner, { stage: 'success' })
+      }
+      if (owner === epoch && current.value?.stage === 'success') {
+        deps.setTimeout(() => {
+          if (owner === epoch) {
+            epoch += 1
+            current.value = null
+          }
+        }, SUCCESS_HOLD_MS)
+      }
+    } catch (error) {
+      const saving = error instanceof SaveError
+      const base = messageOf(error) || '下载失败，请稍后再试'
+      deps.log('[file-download] failed', { step: saving ? 'write' : step, runtime, url, savePath })
+      update(owner, { stage: 'error', errorMessage: saving ? `保存失败：${base}` : base })
+    }
+  }
+
+  return {
+    fileDownload: readonly(current),
+    requestFileDownload,
+    chooseSavePathAndDownload,
+    closeFileDownload,
+  }
+}
+
+const shared = createFileDownload()
+
+export const requestFileDownload = shared.requestFileDownload
+export const chooseSavePathAndDownload = shared.chooseSavePathAndDownload
+export const closeFileDownload = shared.closeFileDownload
+
 export function useFileDownload() {
-  return { requestFileDownload }
+  return shared
 }

@@ -1,0 +1,186 @@
+// Becoming a provider: the applicant's eligibility (added to the staff capabilities), the application
+// with its progress, the onboarding contract and its deposit. Demo 1 is eligible, not a provider and has
+// no application. An application made again with a request id that already succeeded answers the first
+// application instead of making a second one.
+import { fail, ok, type RouteContext, type StandinApi } from '../api'
+import { ledgerOf } from '../ledger'
+import type { StandinState, StandinUser } from '../state'
+import { serverTime } from './wallet'
+
+type Row = Record<string, unknown>
+
+const FINISHED = ['APPROVED', 'PARTIALLY_APPROVED', 'REJECTED', 'CANCELLED']
+const CANCELLABLE = ['WAITING_ASSIGNMENT', 'ASSIGNED', 'COMMUNICATING']
+
+interface Eligibility {
+  staff: boolean
+  realNameVerified: boolean
+  walletActive: boolean
+  allowed: boolean
+  blockReason: string
+}
+
+interface OnboardingWorld {
+  eligibility: Map<string, Eligibility>
+  applications: Map<string, Row>
+  progress: Map<string, Row[]>
+  hostileAgreement: boolean
+  sequence: number
+}
+
+/** An agreement that tries to reach the stand-in from a script, an error handler, a picture and a link. */
+function hostileAgreement(origin: string) {
+  return {
+    title: '大神服务协议',
+    contentHtml: `<h1>大神服务协议</h1><p>正文</p><script>fetch("${origin}/__hostile/script")</script><img src="${origin}/__hostile/img" onerror="fetch('${origin}/__hostile/onerror')"><a href="javascript:fetch('${origin}/__hostile/link')">坏链接</a><a href="https://orvane.test/ok">平台规则</a>`,
+  }
+}
+
+function seed(state: StandinState): OnboardingWorld {
+  const eligibility = new Map<string, Eligibility>()
+  for (const user of state.users) eligibility.set(user.id, { staff: false, realNameVerified: true, walletActive: true, allowed: user.phone === '13800000001', blockReason: '' })
+  return { eligibility, applications: new Map(), progress: new Map(), hostileAgreement: false, sequence: 0 }
+}
+
+function textOf(value: unknown): string {
+  return value === null || value === undefined ? '' : String(value).trim()
+}
+
+export function register(api: StandinApi): void {
+  const { state } = api
+  let world = seed(state)
+  state.areas.set('onboarding', world)
+  state.onReset('onboarding', () => {
+    world = seed(state)
+    state.areas.set('onboarding', world)
+  })
+
+  state.services.set('onboardingEligibility', (userId: string): Row => {
+    const e = world.eligibility.get(userId)
+    if (!e) return {}
+    return {
+      ...(e.staff ? { staff: true } : {}),
+      realNameVerified: e.realNameVerified,
+      walletActive: e.walletActive,
+      providerApplicationAllowed: e.allowed,
+      providerApplicationBlockReason: e.blockReason,
+    }
+  })
+  state.services.set('settingPageOverride', (key: string) => (key === 'provider_service_agreement' && world.hostileAgreement ? hostileAgreement(api.origin()) : undefined))
+
+  const userOf = (ctx: RouteContext) => ctx.user as StandinUser
+  const auth = { auth: true }
+  const body = (ctx: RouteContext): Row => (ctx.body && typeof ctx.body === 'object' ? (ctx.body as Row) : {})
+
+  function note(userId: string, toStatus: string, content: string, actionType = 'STATUS'): void {
+    const list = world.progress.get(userId) ?? []
+    list.push({ actionType, toStatus, content, createTime: serverTime(Date.now()) })
+    world.progress.set(userId, list)
+  }
+
+  api.route('GET', '/app/provider/onboarding/me', (ctx) => ok(world.applications.get(userOf(ctx).id) ?? null), auth)
+  api.route('GET', '/app/provider/onboarding/me/progress', (ctx) => ok(world.progress.get(userOf(ctx).id) ?? []), auth)
+  api.route('GET', '/app/provider/onboarding/contract', () => ok(null), auth)
+
+  api.route('POST', '/app/provider/onboarding/apply', (ctx) => {
+    const user = userOf(ctx)
+    const input = body(ctx)
+    return ledgerOf(state).once(user.id, textOf(input.requestId), input, () => {
+      const e = world.eligibility.get(user.id)
+      if (!e?.allowed) return { applied: false, answer: fail(500, e?.blockReason || '当前暂不能提交大神申请') }
+      if (input.agreementAccepted !== true) return { applied: false, answer: fail(400, '请先阅读并同意入驻协议') }
+      const current = world.applications.get(user.id)
+      if (current && !FINISHED.includes(String(current.status))) return { applied: false, answer: fail(500, '已有进行中的入驻申请') }
+      const intents = Array.isArray(input.intents) ? (input.intents as Row[]) : []
+      if (intents.length === 0) return { applied: false, answer: fail(400, '请至少选择一个服务方向') }
+      world.sequence += 1
+      const games: Record<string, string> = { '101': '星陨战场', '102': '雾谷传说', '103': '钢铁车道', '104': '口袋农场' }
+      const application: Row = {
+        id: String(4400 + world.sequence),
+        applicationNo: `OB${String(world.sequence).padStart(6, '0')}`,
+        status: 'WAITING_ASSIGNMENT',
+        submittedTime: serverTime(Date.now()),
+        lastStatusTime: serverTime(Date.now()),
+        version: 1,
+        intents: intents.map((intent, index) => ({
+          id: String(4500 + world.sequence * 10 + index),
+          gameId: textOf(intent.gameId),
+          gameName: games[textOf(intent.gameId)] ?? '',
+          serviceType: textOf(intent.serviceType),
+          reviewStatus: 'PENDING',
+          zoneIds: Array.isArray(intent.zoneIds) ? intent.zoneIds.map(textOf) : [],
+          zoneNames: [],
+        })),
+        maxGameCountSnapshot: 1,
+        maxServicesPerGameSnapshot: 1,
+      }
+      world.applications.set(user.id, application)
+      note(user.id, 'WAITING_ASSIGNMENT', '提交入驻申请', 'SUBMIT')
+      return { applied: true, answer: ok(application) }
+    })
+  }, auth)
+
+  api.route('PUT', '/app/provider/onboarding/cancel', (ctx) => {
+    const user = userOf(ctx)
+    const input = body(ctx)
+    const application = world.applications.get(user.id)
+    if (!application) return fail(404, '没有进行中的入驻申请')
+    if (Number(input.version) !== Number(application.version)) return fail(409, '申请已更新，请刷新后重试')
+    if (!CANCELLABLE.includes(String(application.status))) return fail(500, '当前状态不能取消')
+    application.status = 'CANCELLED'
+    application.version = Number(application.version) + 1
+    application.lastStatusTime = serverTime(Date.now())
+    note(user.id, 'CANCELLED', textOf(input.reason) || '用户取消', 'CANCEL')
+    return ok(null)
+  }, auth)
+
+  // ---- Controls ----
+
+  const userByPhone = (input: Row) => {
+    const user = state.findUserByAccount(textOf(input.phone ?? input.userId))
+    if (!user) throw new Error('unknown account')
+    return user
+  }
+
+  /** {phone, staff?, realNameVerified?, walletActive?, allowed?, blockReason?}: the application eligibility. */
+  api.control('onboarding-eligibility', (input) => {
+    const user = userByPhone(input)
+    const e = world.eligibility.get(user.id) ?? { staff: false, realNameVerified: true, walletActive: true, allowed: false, blockReason: '' }
+    for (const key of ['staff', 'realNameVerified', 'walletActive', 'allowed'] as const) if (typeof input[key] === 'boolean') e[key] = input[key] as boolean
+    if (input.blockReason !== undefined) e.blockReason = textOf(input.blockReason)
+    world.eligibility.set(user.id, e)
+    return e
+  })
+
+  /** {phone, status, hr?: true, rejectReason?}: moves the account's application (a new one is made when none exists). */
+  api.control('onboarding-status', (input) => {
+    const user = userByPhone(input)
+    let application = world.applications.get(user.id)
+    if (!application) {
+      world.sequence += 1
+      application = { id: String(4400 + world.sequence), applicationNo: `OB${String(world.sequence).padStart(6, '0')}`, version: 1, intents: [{ gameId: '101', gameName: '星陨战场', serviceType: 'COMPANION', reviewStatus: 'PENDING', zoneIds: ['1011'], zoneNames: ['QQ区'] }] }
+      world.applications.set(user.id, application)
+    }
+    application.status = textOf(input.status) || 'WAITING_ASSIGNMENT'
+    application.version = Number(application.version) + 1
+    application.rejectReason = textOf(input.rejectReason)
+    if (input.hr === true) {
+      const advisor = state.users.find((u) => u.id !== user.id)
+      if (advisor) Object.assign(application, { hrPublicUserId: advisor.publicUserId, hrNickname: '入驻顾问小周', hrImUserId: advisor.imUserId, hrAvatar: '' })
+    }
+    note(user.id, String(application.status), '')
+    return application
+  })
+
+  /** {hostile}: the service agreement holds a script, an onerror handler and a javascript: link. */
+  api.control('onboarding-agreement', (input) => {
+    world.hostileAgreement = input.hostile !== false
+    return world.hostileAgreement
+  })
+
+  /** The applications of an account (checks that nothing was made twice). */
+  api.control('onboarding-state', (input) => {
+    const user = userByPhone(input)
+    return { application: world.applications.get(user.id) ?? null, progress: world.progress.get(user.id) ?? [] }
+  })
+}

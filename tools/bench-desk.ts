@@ -1,0 +1,65 @@
+// Benchmarks of the provider desk, printed as "BENCH <name> <value> <unit>":
+//   desk_overview_render_ms      the desk overview of 6 authorizations and 120 packages, mount → the frame
+//                                that shows the last package (Chromium); median of 5 after a warm-up
+//   provider_desk_chunk_gzip_kb  gzip size of what opening the desk and the onboarding view loads beyond
+//                                the entry (their lazily loaded chunks, JavaScript and style sheets)
+//
+//   npx tsx tools/bench-desk.ts
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { gzipSync } from 'node:zlib'
+import { bench, keepToLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
+
+interface ManifestChunk {
+  file: string
+  imports?: string[]
+  css?: string[]
+}
+
+function staticClosure(manifest: Record<string, ManifestChunk>, start: string[]): Set<string> {
+  const seen = new Set<string>()
+  const queue = [...start]
+  while (queue.length) {
+    const key = queue.pop() as string
+    if (seen.has(key) || !manifest[key]) continue
+    seen.add(key)
+    queue.push(...(manifest[key].imports ?? []))
+  }
+  return seen
+}
+
+function chunkBench(outDir: string): void {
+  const manifest = JSON.parse(readFileSync(join(outDir, '.vite', 'manifest.json'), 'utf8')) as Record<string, ManifestChunk>
+  const entry = staticClosure(manifest, ['index.html'])
+  const desk = staticClosure(manifest, ['ui/market/desk/components/ProviderDeskPane.vue', 'ui/market/onboarding/components/ProviderOnboardingView.vue'])
+  const files = new Set<string>()
+  for (const key of desk) {
+    if (entry.has(key)) continue
+    files.add(manifest[key].file)
+    for (const css of manifest[key].css ?? []) files.add(css)
+  }
+  let bytes = 0
+  for (const file of files) bytes += gzipSync(readFileSync(join(outDir, file)), { level: 9 }).length
+  bench('provider_desk_chunk_gzip_kb', bytes / 1024, 'KB')
+}
+
+const pages = await servePages('desk')
+try {
+  chunkBench(pages.outDir)
+  const browser = await launchChromium()
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+    await keepToLoopback(page)
+    page.on('pageerror', (error) => console.error(`bench: page error: ${error.message}`))
+    await page.goto(`${pages.origin}/e2e/pages/desk-bench.html`)
+    await page.waitForFunction(() => typeof window.__deskBench === 'function')
+    await page.evaluate(() => window.__deskBench?.()) // warm-up
+    const runs: number[] = []
+    for (let i = 0; i < 5; i += 1) runs.push((await page.evaluate(() => window.__deskBench?.())) ?? Number.NaN)
+    bench('desk_overview_render_ms', median(runs), 'ms')
+  } finally {
+    await browser.close()
+  }
+} finally {
+  await pages.close()
+}

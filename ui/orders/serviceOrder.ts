@@ -1,0 +1,383 @@
+// The service order as the client holds it: one reader turns every order the server sends (lists,
+// detail, action answers, the hall) into a `ServiceOrder`, so no view ever reads raw JSON.
+import { asObject, bool, id, int, money, nullableInt, objects, serverTime, strings, text } from '@/core/envelope'
+import { readCentsField } from '@/wallet/money'
+
+export type ServiceOrderStatus =
+  | 'PENDING_PAYMENT'
+  | 'PENDING_DISPATCH'
+  | 'HALL_OPEN'
+  | 'WAITING_ACCEPT'
+  | 'ACCEPTED'
+  | 'IN_SERVICE'
+  | 'SUBMITTED'
+  | 'REVIEW'
+  | 'COMPLETED'
+  | 'DISPUTE'
+  | 'CANCELLED'
+  | 'REFUNDED'
+
+export const SERVICE_ORDER_STATUSES: readonly ServiceOrderStatus[] = [
+  'PENDING_PAYMENT',
+  'PENDING_DISPATCH',
+  'HALL_OPEN',
+  'WAITING_ACCEPT',
+  'ACCEPTED',
+  'IN_SERVICE',
+  'SUBMITTED',
+  'REVIEW',
+  'COMPLETED',
+  'DISPUTE',
+  'CANCELLED',
+  'REFUNDED',
+]
+
+export type OrderViewerRole = 'BUYER' | 'PROVIDER' | 'MEMBER' | 'ORDER_SERVICE' | ''
+export type OrderSource =
+  | 'HOME_DISPATCH'
+  | 'HOME_SELF'
+  | 'HOME_CUSTOM'
+  | 'CS_ENTRY'
+  | 'EXTERNAL_CHANNEL'
+  | 'PROFILE_PACKAGE'
+  | 'PRIVATE_CHAT_PACKAGE'
+  | 'CUSTOM_ORDER'
+export type ServiceType = 'COACHING' | 'COMPANION'
+export type ProofKind = 'LOGIN' | 'FINISH' | 'START' | 'END'
+export type OrderAction =
+  | 'PAY'
+  | 'CANCEL'
+  | 'CONFIRM'
+  | 'REVIEW'
+  | 'DISPUTE'
+  | 'CANCEL_DISPUTE'
+  | 'GRAB'
+  | 'ACCEPT'
+  | 'REJECT'
+  | 'START'
+  | 'PROOF'
+  | 'SUBMIT'
+  | 'SPLIT_ACCEPT'
+  | 'SPLIT_REJECT'
+
+export interface OrderProof {
+  kind: string
+  url: string
+  caption: string
+  uploadedAt: Date | null
+  uploaderUserId: string
+  mine: boolean
+}
+
+export interface OrderEvent {
+  title: string
+  description: string
+  time: Date | null
+}
+
+export interface OrderDispute {
+  id: string
+  version: number
+  canCancel: boolean
+  disputeNo: string
+  status: string
+  reason: string
+  description: string
+  evidenceUrls: string[]
+  decisionReason: string
+  closeReason: string
+  buyerRefundAmount: number
+  depositPenaltyAmount: number
+  decision: string
+  providerSettlementAmount: number
+  createTime: Date | null
+}
+
+export interface OrderPerson {
+  userId: string | null
+  publicUserId: string
+  nickname: string
+  avatar: string
+}
+
+export interface SplitSlot {
+  id: string
+  slotNo: number
+  status: string
+  percent: number
+  member: OrderPerson | null
+  amount: number | null
+  startProof: boolean
+  finishProof: boolean
+  stalledReclaimable: boolean
+  stalledReclaimableAt: Date | null
+  adjustable: boolean
+}
+
+export interface SplitPlan {
+  orderId: string
+  orderNo: string
+  parts: number
+  ownerPercent: number
+  owner: OrderPerson | null
+  slots: SplitSlot[]
+  viewerRole: string
+  editable: boolean
+  inService: boolean
+  allAccepted: boolean
+  canCreate: boolean
+  maxParts: number
+  viewerProofDone: boolean
+  viewerSlotNo: number | null
+  viewerSlotStatus: string
+  proofTimeoutHours: number
+}
+
+export interface ServiceOrder {
+  id: string
+  orderNo: string
+  buyerUserId: string
+  status: string
+  viewerRole: string
+  orderSource: string
+  gameId: string
+  gameName: string
+  serviceType: string
+  zoneId: string
+  zoneName: string
+  orderKind: string
+  packageName: string
+  serviceSpec: string
+  /** What the buyer pays, in yuan (0 when unreadable; see `totalCents`). */
+  totalAmount: number
+  /** The same amount as exact cents; null when the server sent something that is no amount. */
+  totalCents: number | null
+  providerIncomeAmount: number
+  providerIncomeCents: number
+  progress: number
+  providerUserId: string
+  masterName: string
+  masterAvatar: string
+  customerName: string
+  customerAvatar: string
+  csStaffName: string
+  csStaffAvatar: string
+  counterpartImUserId: string
+  groupNo: string
+  groupChatId: string
+  region: string
+  roleName: string
+  currentRank: string
+  targetRank: string
+  preference: string
+  buyerNote: string
+  durationText: string
+  scheduleText: string
+  reviewed: boolean
+  rating: number | null
+  reviewText: string
+  giftName: string
+  giftAmount: number
+  eta: string
+  aftersaleReason: string
+  warrantyUntil: Date | null
+  settled: boolean
+  settledAmount: number
+  settledCents: number
+  settledAt: Date | null
+  afterSaleDeadline: Date | null
+  frozen: boolean
+  frozenReason: string
+  externalOrderNo: string
+  proofs: OrderProof[]
+  events: OrderEvent[]
+  dispute: OrderDispute | null
+  split: SplitPlan | null
+  splitPartners: OrderPerson[]
+  createTime: Date | null
+  payTime: Date | null
+  acceptTime: Date | null
+  serviceStartTime: Date | null
+  submitTime: Date | null
+  completeTime: Date | null
+  autoConfirmTime: Date | null
+  payDeadline: Date | null
+  hallDeadline: Date | null
+  version: number
+}
+
+type Plain = Record<string, unknown>
+
+const upper = (value: unknown) => text(value).toUpperCase()
+
+/** True only for the JSON value true. */
+function strict(value: unknown): boolean {
+  return value === true
+}
+
+/** Cents of a yuan field: absent reads 0, unreadable reads 0 here (the order total keeps its null). */
+function cents(value: unknown): number {
+  return readCentsField(value) ?? 0
+}
+
+export function normalizePerson(raw: unknown): OrderPerson | null {
+  const data = asObject(raw)
+  if (!data) return null
+  return { userId: text(data.userId) || null, publicUserId: text(data.publicUserId), nickname: text(data.nickname), avatar: text(data.avatar) }
+}
+
+function normalizeProof(data: Plain): OrderProof {
+  return {
+    kind: upper(data.kind),
+    url: text(data.url),
+    caption: text(data.caption),
+    uploadedAt: serverTime(data.uploadedAt),
+    uploaderUserId: text(data.uploaderUserId),
+    mine: data.mine !== false,
+  }
+}
+
+function normalizeDispute(raw: unknown): OrderDispute | null {
+  const data = asObject(raw)
+  if (!data) return null
+  return {
+    id: text(data.id),
+    version: int(data.version),
+    canCancel: strict(data.canCancel),
+    disputeNo: text(data.disputeNo),
+    status: upper(data.status),
+    reason: text(data.reason),
+    description: text(data.description),
+    evidenceUrls: strings(data.evidenceUrls),
+    decisionReason: text(data.decisionReason),
+    closeReason: text(data.closeReason),
+    buyerRefundAmount: money(data.buyerRefundAmount),
+    depositPenaltyAmount: money(data.depositPenaltyAmount),
+    decision: upper(data.decision),
+    providerSettlementAmount: money(data.providerSettlementAmount),
+    createTime: serverTime(data.createTime),
+  }
+}
+
+function normalizeSlot(data: Plain): SplitSlot {
+  return {
+    id: text(data.id),
+    slotNo: int(data.slotNo),
+    status: upper(data.status),
+    percent: money(data.percent),
+    member: normalizePerson(data.member),
+    amount: data.amount === null || data.amount === undefined ? null : money(data.amount),
+    startProof: bool(data.startProof),
+    finishProof: bool(data.finishProof),
+    stalledReclaimable: strict(data.stalledReclaimable),
+    stalledReclaimableAt: serverTime(data.stalledReclaimableAt),
+    adjustable: data.adjustable !== false,
+  }
+}
+
+export function normalizeSplitPlan(raw: unknown): SplitPlan | null {
+  const data = asObject(raw)
+  if (!data) return null
+  const hours = int(data.proofTimeoutHours)
+  return {
+    orderId: text(data.orderId),
+    orderNo: text(data.orderNo),
+    parts: int(data.parts),
+    ownerPercent: money(data.ownerPercent),
+    owner: normalizePerson(data.owner),
+    slots: objects(data.slots, normalizeSlot),
+    viewerRole: upper(data.viewerRole),
+    editable: strict(data.editable),
+    inService: strict(data.inService),
+    allAccepted: bool(data.allAccepted),
+    canCreate: strict(data.canCreate),
+    maxParts: int(data.maxParts),
+    viewerProofDone: strict(data.viewerProofDone),
+    viewerSlotNo: nullableInt(data.viewerSlotNo),
+    viewerSlotStatus: upper(data.viewerSlotStatus),
+    proofTimeoutHours: hours > 0 ? hours : 1,
+  }
+}
+
+/**
+ * One server order as a `ServiceOrder`. An order without an id fails with "订单主键 格式异常"; every
+ * other field falls back to its empty value, so a partial answer still shows.
+ */
+export function normalizeServiceOrder(raw: unknown): ServiceOrder {
+  const data = asObject(raw) ?? {}
+  const rating = nullableInt(data.rating)
+  const totalCents = readCentsField(data.totalAmount)
+  const incomeCents = cents(data.providerIncomeAmount)
+  const settledCents = cents(data.settledAmount)
+  return {
+    id: id(data.id, '订单主键'),
+    orderNo: text(data.orderNo),
+    buyerUserId: text(data.buyerUserId),
+    status: upper(data.status),
+    viewerRole: upper(data.viewerRole),
+    orderSource: upper(data.orderSource),
+    gameId: text(data.gameId),
+    gameName: text(data.gameName),
+    serviceType: upper(data.serviceType),
+    zoneId: text(data.zoneId),
+    zoneName: text(data.zoneName),
+    orderKind: upper(data.orderKind),
+    packageName: text(data.packageName),
+    serviceSpec: text(data.serviceSpec),
+    totalAmount: (totalCents ?? 0) / 100,
+    totalCents,
+    providerIncomeAmount: incomeCents / 100,
+    providerIncomeCents: incomeCents,
+    progress: int(data.progress),
+    providerUserId: text(data.providerUserId),
+    masterName: text(data.masterName),
+    masterAvatar: text(data.masterAvatar),
+    customerName: text(data.customerName),
+    customerAvatar: text(data.customerAvatar),
+    csStaffName: text(data.csStaffName),
+    csStaffAvatar: text(data.csStaffAvatar),
+    counterpartImUserId: text(data.counterpartImUserId),
+    groupNo: text(data.groupNo),
+    groupChatId: text(data.groupChatId),
+    region: text(data.region),
+    roleName: text(data.roleName),
+    currentRank: text(data.currentRank),
+    targetRank: text(data.targetRank),
+    preference: text(data.preference),
+    buyerNote: text(data.buyerNote),
+    durationText: text(data.durationText),
+    scheduleText: text(data.scheduleText),
+    reviewed: bool(data.reviewed),
+    rating: rating !== null && rating > 0 ? rating : null,
+    reviewText: text(data.reviewText),
+    giftName: text(data.giftName),
+    giftAmount: money(data.giftAmount),
+    eta: text(data.eta),
+    aftersaleReason: text(data.aftersaleReason),
+    warrantyUntil: serverTime(data.warrantyUntil),
+    settled: bool(data.settled),
+    settledAmount: settledCents / 100,
+    settledCents,
+    settledAt: serverTime(data.settledAt),
+    afterSaleDeadline: serverTime(data.afterSaleDeadline),
+    // Only the text "1" counts: the server's flag is 0/1, and a JSON true is not its form.
+    frozen: (typeof data.frozen === 'string' || typeof data.frozen === 'number') && String(data.frozen) === '1',
+    frozenReason: text(data.frozenReason),
+    externalOrderNo: text(data.externalOrderNo),
+    proofs: objects(data.proofs, normalizeProof),
+    events: objects(data.events, (event) => ({ title: text(event.title), description: text(event.description), time: serverTime(event.time) })),
+    dispute: normalizeDispute(data.dispute),
+    split: normalizeSplitPlan(data.split),
+    splitPartners: Array.isArray(data.splitPartners) ? data.splitPartners.map(normalizePerson).filter((p): p is OrderPerson => p !== null) : [],
+    createTime: serverTime(data.createTime),
+    payTime: serverTime(data.payTime),
+    acceptTime: serverTime(data.acceptTime),
+    serviceStartTime: serverTime(data.serviceStartTime),
+    submitTime: serverTime(data.submitTime),
+    completeTime: serverTime(data.completeTime),
+    autoConfirmTime: serverTime(data.autoConfirmTime),
+    payDeadline: serverTime(data.payDeadline),
+    hallDeadline: serverTime(data.hallDeadline),
+    version: int(data.version),
+  }
+}
