@@ -46,15 +46,27 @@ test('order ways: a self order survives a lost answer as one order, and cancelli
   await page.screenshot({ path: `${SCREENS}/order-ways-self-order.png` })
 })
 
-test('order ways: a consultation is received by staff, who send a custom order the buyer pays', async ({ browser, signedInPage: buyer, control, webUrl }) => {
+test('order ways: a consultation is received by staff, who send a custom order the buyer pays', async ({ browser, signedInPage: buyer, control, webUrl, standin }) => {
   await control('home-roles', { phone: DEMO2.phone, roles: ['ORDER_SERVICE'] })
-  await buyer.getByRole('button', { name: /找客服/ }).first().click()
+  // The seeded consultation would be continued; end it so "找客服" asks for a member afresh.
+  await control('quote-put', { id: 'Q0001', status: 'CANCELLED' })
+  await buyer.getByTestId('find-customer-service').click()
   const consult = buyer.getByTestId('dispatch-order-create')
   await consult.getByRole('button', { name: '星陨战场' }).click()
   await consult.getByRole('button', { name: '联系客服' }).click()
   await expect(buyer.getByTestId('composer-editor')).toBeVisible({ timeout: 20_000 })
 
+  // The staff member's own browser profile, pointed at this worker's stand-in like the buyer's page.
   const context = await browser.newContext()
+  await context.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
+  await context.addInitScript(
+    ({ payload, chatWorldUrl }) => {
+      const scope = globalThis as unknown as Record<string, unknown>
+      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
+      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
+    },
+    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
+  )
   const staff = await context.newPage()
   await agreeBefore(staff)
   await signInByPassword(staff, webUrl, DEMO2)
@@ -73,7 +85,7 @@ test('order ways: a consultation is received by staff, who send a custom order t
   await expect(staff.getByTestId('consultation-strip')).toHaveText(/本次咨询已发 1 单 · 已付 0 · 待付款 1/)
   await staff.screenshot({ path: `${SCREENS}/order-ways-staff-chat.png` })
 
-  const quotes = (await control<{ id: string; title: string }[]>('order-quotes')).filter((quote) => quote.title === '双排开黑 10 局')
+  const quotes = (await control<{ id: string; title: string; amountCents: number }[]>('order-quotes')).filter((quote) => quote.title === '双排开黑 10 局' && quote.amountCents === 8850)
   expect(quotes).toHaveLength(1)
   await buyer.evaluate((quoteId) => window.dispatchEvent(new CustomEvent('bv:open-detail-sheet', { detail: { kind: 'quote', quoteId } })), quotes[0].id)
   const quoteSheet = buyer.getByTestId('order-quote-detail')
@@ -82,6 +94,7 @@ test('order ways: a consultation is received by staff, who send a custom order t
   const pay = buyer.getByRole('dialog', { name: '支付自定义订单' })
   await expect(pay).toContainText('订单金额 88.50 金豆')
   await pay.locator('input').first().fill('123456')
+  await pay.getByRole('button', { name: '确认支付' }).click()
   await toastShown(buyer, '支付成功')
   const payments = await control<LoggedRequest[]>('requests', { path: `/app/order-quotes/${quotes[0].id}/pay`, method: 'POST' })
   expect(payments).toHaveLength(1)
