@@ -65,7 +65,7 @@ async function chunkSize(): Promise<void> {
   try {
     const assets = join(pages.outDir, 'assets')
     const bytes = readdirSync(assets)
-      .filter((name) => /^(DispatchOrderCreateView|OrderQuoteDetailView|ProviderCustomOrderDialog|OrderSplitView)[-.]/.test(name))
+      .filter((name) => /^(DispatchOrderCreateView|ProviderOrderCreateView|OrderQuoteDetailView|ProviderCustomOrderDialog|OrderSplitView)[-.]/.test(name))
       .reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
     bench('order_create_chunk_gzip_kb', bytes / 1024, 'KB')
   } finally {
