@@ -37,7 +37,7 @@ describe('reward queue', () => {
     [{ quantity: 3 }, '星光 ×3'],
     [{ quantity: 1 }, '星光'],
   ])('names a gift card %j as %s', (fields, name) => {
-    const visual = rewardVisualFromGiftCard({ kind: 'gift', giftNo: '', giftName: '星光', senderName: '阿九', receiverImUserId: '', pngUrl: '', svgaUrl: '', quantity: 1, ...fields })
+    const visual = rewardVisualFromGiftCard({ kind: 'gift', giftNo: '', giftName: '星光', senderName: '阿九', receiverImUserId: '', pngUrl: '', svgaUrl: '', ...fields, quantity: fields.quantity })
     expect(visual.name).toBe(name)
     expect(rewardHeadline(visual)).toBe(`阿九 送出了 ${name}`)
     expect(visual).not.toHaveProperty('imageUrl')
