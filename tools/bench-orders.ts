@@ -1,77 +1,60 @@
-// Benchmarks of the ways to an order, printed as "BENCH <name> <value> <unit>":
-//   hall_signal_burst_ms          script time of the order hall handling 1,000 relevant realtime signals
-//                                 spread over one second (a hall request follows the burst once)
-//   hall_signal_burst_requests    the hall requests that burst caused (one)
-//   order_create_chunk_gzip_kb    gzip size of the lazily loaded chunks of the creation sheets, the quote
-//                                 sheet, the in-chat order dialog and the split editor, with their styles
+// Benchmarks of the service orders, printed as "BENCH <name> <value> <unit>":
+//   orders_rules_10k_ms      10,000 server orders read by the normaliser and given their next action
+//                            (median of 5, after a warm-up)
+//   orders_list_500_rows_ms  500 provider cards paged in from a fake repository and drawn by the list in
+//                            Chromium: mount → the frame after the last page; median of 5
 //
 //   npx tsx tools/bench-orders.ts
-import { readdirSync, readFileSync } from 'node:fs'
-import { join } from 'node:path'
-import { performance } from 'node:perf_hooks'
-import { gzipSync } from 'node:zlib'
-import { HALL_SIGNAL_SCHEMA, type RealtimeSignal } from '../ui/im/customMessage.ts'
-import { createHallController } from '../ui/orders/hall/hallController.ts'
 import { normalizeServiceOrder } from '../ui/orders/serviceOrder.ts'
-import { bench, CHAT_WORLD_ENV, servePages } from './bench-support/pages.ts'
+import { orderNextAction } from '../ui/orders/serviceOrderRules.ts'
+import { bench, keepToLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
 
-const SIGNALS = 1000
+const STATUSES = ['PENDING_PAYMENT', 'HALL_OPEN', 'WAITING_ACCEPT', 'ACCEPTED', 'IN_SERVICE', 'SUBMITTED', 'REVIEW', 'COMPLETED', 'DISPUTE', 'CANCELLED', 'MYSTERY']
+const ROLES = ['BUYER', 'PROVIDER', 'MEMBER', '']
 
-async function hallBurst(): Promise<void> {
-  let handler: ((signal: RealtimeSignal) => void) | null = null
-  let requests = 0
-  const rows = Array.from({ length: 50 }, (_, i) => normalizeServiceOrder({ id: `o${i}`, status: 'HALL_OPEN', gameId: '104', serviceType: 'COMPANION' }))
-  const hall = createHallController({
-    hall: async () => {
-      requests += 1
-      return rows
-    },
-    hallChannel: async () => ({ groupId: 'hall', scopes: new Set(['104#COMPANION', '101#COACHING']) }),
-    leaveHall: async () => {},
-    grab: async (order) => rows.find((row) => row.id === order.id) ?? rows[0],
-    joinRealtimeChannel: async () => true,
-    leaveRealtimeChannel: async () => {},
-    onRealtimeSignal: (_schema, next) => {
-      handler = next
-      return () => (handler = null)
-    },
-    onRealtimeReconnected: () => () => {},
-    pageVisible: () => true,
-  })
-  await hall.mount({ active: true })
-  requests = 0
-  let scriptMs = 0
-  await new Promise<void>((resolve) => {
-    let sent = 0
-    const tick = () => {
-      const signal: RealtimeSignal = sent % 2 ? { schema: HALL_SIGNAL_SCHEMA, event: 'CLOSED', orderId: `o${sent % 50}` } : { schema: HALL_SIGNAL_SCHEMA, event: 'OPEN', gameId: '104', serviceType: 'COMPANION', orderId: `n${sent}` }
-      const started = performance.now()
-      handler?.(signal)
-      scriptMs += performance.now() - started
-      sent += 1
-      if (sent < SIGNALS) setTimeout(tick, SIGNALS > 1 ? 1000 / SIGNALS : 0)
-      else resolve()
-    }
-    tick()
-  })
-  await new Promise((resolve) => setTimeout(resolve, 1200))
-  hall.unmount()
-  bench('hall_signal_burst_ms', scriptMs, 'ms', 2)
-  bench('hall_signal_burst_requests', requests, 'requests', 0)
+const raw = Array.from({ length: 10_000 }, (_, i) => ({
+  id: String(100_000 + i),
+  orderNo: `SO${i}`,
+  status: STATUSES[i % STATUSES.length],
+  viewerRole: ROLES[i % ROLES.length],
+  orderKind: i % 2 ? 'COMPANION' : '',
+  totalAmount: `${(i % 900) + 10}.50`,
+  providerIncomeAmount: '70.40',
+  frozen: i % 7 === 0 ? '1' : 0,
+  payDeadline: '2026-05-17 12:30:00',
+  proofs: i % 3 ? [{ kind: 'LOGIN', url: 'u', mine: true }, { kind: 'END', url: 'u', mine: false }] : [],
+  split: i % 5 === 0 ? { viewerRole: 'OWNER', viewerSlotStatus: 'INVITED', viewerSlotNo: 1, slots: [{ slotNo: 1, status: 'ACCEPTED', percent: 30, startProof: true }] } : null,
+  dispute: { status: 'OPEN', canCancel: true },
+  events: [{ title: 't', time: 1_700_000_000_000 }],
+  version: 3,
+}))
+
+function rulesRun(): number {
+  const started = performance.now()
+  let sink = 0
+  for (const item of raw) sink += orderNextAction(normalizeServiceOrder(item)).hint.length
+  if (sink === 0) throw new Error('no hints')
+  return performance.now() - started
 }
 
-async function chunkSize(): Promise<void> {
-  const pages = await servePages('orders', CHAT_WORLD_ENV)
+rulesRun()
+bench('orders_rules_10k_ms', median(Array.from({ length: 5 }, rulesRun)), 'ms')
+
+const pages = await servePages('orders')
+try {
+  const browser = await launchChromium()
   try {
-    const assets = join(pages.outDir, 'assets')
-    const bytes = readdirSync(assets)
-      .filter((name) => /^(DispatchOrderCreateView|ProviderOrderCreateView|OrderQuoteDetailView|ProviderCustomOrderDialog|OrderSplitView)[-.]/.test(name))
-      .reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
-    bench('order_create_chunk_gzip_kb', bytes / 1024, 'KB')
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+    await keepToLoopback(page)
+    await page.goto(`${pages.origin}/e2e/pages/orders-bench.html`)
+    await page.waitForFunction(() => typeof window.__ordersBench === 'function')
+    await page.evaluate(() => window.__ordersBench?.(500))
+    const runs: number[] = []
+    for (let i = 0; i < 5; i += 1) runs.push((await page.evaluate(() => window.__ordersBench?.(500))) ?? Number.NaN)
+    bench('orders_list_500_rows_ms', median(runs), 'ms')
   } finally {
-    await pages.close()
+    await browser.close()
   }
+} finally {
+  await pages.close()
 }
-
-await hallBurst()
-if (!process.argv.includes("--hall-only")) await chunkSize()
