@@ -125,7 +125,8 @@ test('home: order A, quote B, order A leaves one sheet without "返回", and Esc
   await expect(sheet.getByTitle('返回')).toBeVisible()
   await page.screenshot({ path: `${SCREENS}/home-sheet-two-light.png` })
   await dispatch(page, 'bv:open-detail-sheet', { kind: 'order', orderId: 'A' })
-  await expect(sheet.locator('.sheet-placeholder')).toHaveAttribute('data-kind', 'order')
+  // The order's own view now answers kind order; the quote sheet above it is gone.
+  await expect(sheet.getByTestId('order-quote-detail')).toHaveCount(0)
   await expect(sheet.getByTitle('返回')).toHaveCount(0)
   await page.keyboard.press('Escape')
   await expect(sheet).toHaveCount(0)

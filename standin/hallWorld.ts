@@ -65,9 +65,9 @@ export function seedHallOrders(area: OrdersArea, state: StandinState, make: (fie
   const buyer = state.findUserByAccount('13800000001')
   if (!buyer) return
   const rows: Partial<StoredOrder>[] = [
-    { packageName: '农场陪玩 2 小时', serviceType: 'COMPANION', orderKind: 'COMPANION', gameId: '104', gameName: '口袋农场', scheduleText: '今晚 20:00', buyerNote: '想要声音好听的', totalCents: 6000 },
-    { packageName: '种田速成课', serviceType: 'COACHING', orderKind: 'COACHING', gameId: '104', gameName: '口袋农场', currentRank: '新手', totalCents: 4500 },
-    { packageName: '星陨开黑 1 小时', serviceType: 'COMPANION', orderKind: 'COMPANION', gameId: '101', gameName: '星陨战场', zoneName: 'QQ区', totalCents: 3000 },
+    { packageName: '农场陪玩 2 小时', serviceType: 'COMPANION', orderKind: 'COMPANION', gameId: '104', gameName: '口袋农场', zoneName: '', region: '', scheduleText: '今晚 20:00', buyerNote: '想要声音好听的', totalCents: 6000 },
+    { packageName: '种田速成课', serviceType: 'COACHING', orderKind: 'COACHING', gameId: '104', gameName: '口袋农场', zoneName: '', region: '', currentRank: '新手', totalCents: 4500 },
+    { packageName: '星陨开黑 1 小时', serviceType: 'COMPANION', orderKind: 'COMPANION', gameId: '101', gameName: '星陨战场', zoneName: 'QQ区', region: '', totalCents: 3000 },
   ]
   for (const fields of rows) {
     const order = make({ ...fields, buyerUserId: buyer.id, providerUserId: '', status: 'HALL_OPEN', orderSource: 'HOME_DISPATCH', incomeCents: Math.floor(((fields.totalCents ?? 0) * 4) / 5) })

@@ -25,8 +25,8 @@ struct Directive {
 
 // Scripts come from the app alone: its own files and the hashed inline scripts of its pages. There
 // is no 'unsafe-eval' (the animation players the app uses are chosen to need none; a WebAssembly
-// module would add 'wasm-unsafe-eval' here, a player that runs in a worker from a blob URL
-// "worker-src 'self' blob:"). Server HTML is shown in sandboxed frames built from `srcdoc`
+// module would add 'wasm-unsafe-eval' here). The gift animation player parses its files with generated
+// code in a worker the page starts from a blob URL, hence "worker-src 'self' blob:". Server HTML is shown in sandboxed frames built from `srcdoc`
 // (about:srcdoc), and the sign-in view frames the platform's agreement pages. Mini programs embed web
 // pages the platform lists at run time, so frames may show any https page: such a frame is sandboxed
 // with its own origin, gets no bridge, and the host refuses its navigation to the app.
@@ -39,6 +39,7 @@ constexpr std::array kDirectives{
     Directive{"font-src", "'self' data:", kFixedOnly},
     Directive{"connect-src", "'self'", kPlatform | kChat | kWeather},
     Directive{"frame-src", "'self' about: https:", kPlatform | kFrame},
+    Directive{"worker-src", "'self' blob:", kFixedOnly},
     Directive{"object-src", "'none'", kFixedOnly},
     Directive{"base-uri", "'self'", kFixedOnly},
     Directive{"form-action", "'none'", kFixedOnly},

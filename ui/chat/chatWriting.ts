@@ -38,6 +38,7 @@ import { createSendPipeline, type OpenConversation } from './sendPipeline'
 import { isGroupManagerRole, sendLockReason } from './sessionRules'
 import { chatState, type ChatState } from './state/chatState'
 import { emptyEntry } from './state/messageCaches'
+import { chatGifts } from '@/wallet/gifts/chatGifts'
 
 const notify = { success: toast.success, error: toast.error, info: toast.info, warning: toast.warning }
 
@@ -180,8 +181,7 @@ export function createChatWriting(state: ChatState = chatState) {
     },
     ops: () => imService,
     media: { ...mediaSources, createTrackedObjectUrl },
-    // The gift picker comes with the wallet's gifts; until then the gift button stays hidden.
-    gifts: null,
+    gifts: chatGifts,
     notify,
   })
 

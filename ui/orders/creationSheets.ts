@@ -14,6 +14,10 @@ export function registerCreationSheets(): () => void {
       component: dispatch,
       props: (target) => ({ serviceType: String(target.serviceType ?? 'COMPANION'), consult: true }),
     }),
+    registerDetailSheetView('providerOrder', {
+      component: defineAsyncComponent(() => import('./create/ProviderOrderCreateView.vue')),
+      props: (target) => ({ publicUserId: String(target.publicUserId ?? ''), packageTemplateId: String(target.packageTemplateId ?? ''), zoneId: String(target.zoneId ?? '') }),
+    }),
     registerDetailSheetView('quote', {
       component: defineAsyncComponent(() => import('./quotes/OrderQuoteDetailView.vue')),
       props: (target) => ({ quoteId: String(target.quoteId ?? '') }),

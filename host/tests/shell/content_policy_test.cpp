@@ -38,6 +38,8 @@ TEST(ContentPolicy, ScriptsComeFromTheAppAloneAndNothingIsEvaluated) {
             (std::vector<std::string>{"'self'", "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='"}));
   EXPECT_EQ(policy["default-src"], std::vector<std::string>{"'self'"});
   EXPECT_EQ(policy["object-src"], std::vector<std::string>{"'none'"});
+  // The gift animation parser runs in a worker made from a blob URL; nothing else widens scripts.
+  EXPECT_EQ(policy["worker-src"], (std::vector<std::string>{"'self'", "blob:"}));
   EXPECT_EQ(policy["base-uri"], std::vector<std::string>{"'self'"});
   for (const auto& [name, sources] : policy) {
     for (const auto& source : sources) {

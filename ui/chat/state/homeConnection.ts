@@ -7,6 +7,8 @@ import { userQueryRepository } from '../../contacts/userQueryRepository'
 import { registerAccountReset } from '../../home/accountResets'
 import { connectHomeChat } from '../../home/homeChat'
 import { imService } from '../../im/imService'
+import { incomingGiftVisuals } from '../../wallet/gifts/incomingGifts'
+import { playReward } from '../../wallet/gifts/rewardQueue'
 import type { ConversationRow } from '../conversationRows'
 import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
@@ -64,7 +66,11 @@ export function connectChatState(): void {
   })
   imService.setOnConversationsChangedCallback((list) => chatState.onConversationsChanged(list))
   imService.setOnConversationSyncCompletedCallback(() => chatState.onConversationSyncCompleted())
-  imService.setOnMessageReceivedCallback((batch) => chatState.onMessagesReceived(batch))
+  imService.setOnMessageReceivedCallback((batch) => {
+    chatState.onMessagesReceived(batch)
+    // Gifts sent to this user, or shown in the conversation being watched, play their animation.
+    for (const visual of incomingGiftVisuals(batch, imService.getLoginUserId(), chatState.view.openId)) playReward(visual)
+  })
   imService.setOnMessageUpdatedCallback((batch) => chatState.onMessagesUpdated(batch))
   registerAccountReset('chat-state', 'full', () => chatState.reset())
   registerAccountReset('chat-revoked-texts', 'full', clearRevokedTexts)

@@ -58,9 +58,17 @@ export function createHallController(deps: HallDeps) {
   let quietAgain = false
   let pollTimer: ReturnType<typeof setInterval> | null = null
   let signalTimer: ReturnType<typeof setTimeout> | null = null
+  let lastSignalAt = 0
   let channel: HallChannel | null = null
   let channelGroup = ''
   const releases: (() => void)[] = []
+  // The ids of the listed orders, rebuilt only when the list changes: a burst of signals reads it often.
+  let listedIds: Set<string> | null = null
+
+  function setRows(list: ServiceOrder[]): void {
+    rows.value = list
+    listedIds = null
+  }
 
   function visible(): boolean {
     return mounted && active && deps.pageVisible()
@@ -76,7 +84,7 @@ export function createHallController(deps: HallDeps) {
     error.value = ''
     try {
       const list = await deps.hall()
-      if (mounted) rows.value = list
+      if (mounted) setRows(list)
     } catch (failure) {
       error.value = failure instanceof Error && failure.message ? failure.message : '获取接单大厅失败'
       throw failure
@@ -95,7 +103,7 @@ export function createHallController(deps: HallDeps) {
     try {
       const list = await deps.hall()
       if (mounted && !grabbingId.value) {
-        rows.value = list
+        setRows(list)
         error.value = ''
       }
     } catch {
@@ -111,13 +119,24 @@ export function createHallController(deps: HallDeps) {
 
   function onSignal(signal: RealtimeSignal): void {
     if (!channel) return
-    const listed = new Set(rows.value.map((order) => order.id))
-    if (!isRelevantHallSignal(signal, channel.scopes, listed)) return
-    if (signalTimer) clearTimeout(signalTimer)
+    listedIds ??= new Set(rows.value.map((order) => order.id))
+    if (!isRelevantHallSignal(signal, channel.scopes, listedIds)) return
+    // Each relevant signal restarts the delay. One timer serves a whole burst: when it fires early it
+    // waits out the rest of the delay since the last signal instead of being re-armed per signal.
+    lastSignalAt = Date.now()
+    if (!signalTimer) armSignalTimer(HALL_SIGNAL_DELAY_MS)
+  }
+
+  function armSignalTimer(delay: number): void {
     signalTimer = setTimeout(() => {
+      const waited = Date.now() - lastSignalAt
+      if (waited < HALL_SIGNAL_DELAY_MS) {
+        armSignalTimer(HALL_SIGNAL_DELAY_MS - waited)
+        return
+      }
       signalTimer = null
       void quietRefresh()
-    }, HALL_SIGNAL_DELAY_MS)
+    }, delay)
   }
 
   async function joinChannel(): Promise<void> {

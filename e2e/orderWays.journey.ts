@@ -1,0 +1,168 @@
+// The ways to an order in the browser build against the stand-in and its chat world: a self order whose
+// first answer is lost, a consultation received by staff who send a custom order the buyer pays, the
+// order hall's signals and a lost grab, and an order split shared with another provider.
+import { resolve } from 'node:path'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+
+const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
+
+test.beforeEach(async ({ control }) => {
+  await control('reset')
+})
+
+function sheet(page: Page) {
+  return page.locator('.detail-sheet')
+}
+
+test('order ways: a self order survives a lost answer as one order, and cancelling the password leads to its sheet', async ({ signedInPage: page, control }) => {
+  await page.getByRole('button', { name: /陪玩开黑/ }).first().click()
+  const view = page.getByTestId('dispatch-order-create')
+  await expect(view).toBeVisible()
+  await view.getByRole('button', { name: '星陨战场' }).click()
+  await view.getByRole('radio', { name: 'QQ区' }).click()
+  await view.getByRole('radio', { name: /娱乐陪玩 1 小时/ }).check()
+  await expect(view.locator('.create-sheet__footer-text')).toHaveText('娱乐陪玩 1 小时 · 30.00 金豆')
+  await view.getByRole('button', { name: '下一步 · 填写需求' }).click()
+  await view.getByPlaceholder('如：今晚 20:00 之后').fill('今晚 21:00')
+
+  await control('lose-answer', { path: '/app/service-orders/dispatch', method: 'POST' })
+  await view.getByRole('button', { name: '创建并支付' }).click()
+  await expect(view.getByRole('button', { name: '创建并支付' })).toBeEnabled({ timeout: 20_000 })
+  await view.getByRole('button', { name: '创建并支付' }).click()
+  const dialog = page.getByRole('dialog', { name: '支付服务订单' })
+  await expect(dialog).toBeVisible()
+  await expect(dialog).toContainText('订单金额 30.00 金豆，支付后直接发布到接单大厅')
+
+  const creations = await control<LoggedRequest[]>('requests', { path: '/app/service-orders/dispatch', method: 'POST' })
+  expect(creations).toHaveLength(2)
+  const ids = creations.map((request) => (request.body as { requestId: string }).requestId)
+  expect(ids[0]).toBe(ids[1])
+  expect((creations[0].body as { scheduleText: string }).scheduleText).toBe('今晚 21:00')
+
+  await dialog.getByRole('button', { name: /取消/ }).click()
+  await toastShown(page, '订单已创建，可在「我买的服务」中继续支付')
+  await expect(view).toBeHidden()
+  await expect(sheet(page)).toBeVisible()
+  await page.screenshot({ path: `${SCREENS}/order-ways-self-order.png` })
+})
+
+test('order ways: a consultation is received by staff, who send a custom order the buyer pays', async ({ browser, signedInPage: buyer, control, webUrl, standin }) => {
+  await control('home-roles', { phone: DEMO2.phone, roles: ['ORDER_SERVICE'] })
+  // The seeded consultation would be continued; end it so "找客服" asks for a member afresh.
+  await control('quote-put', { id: 'Q0001', status: 'CANCELLED' })
+  await buyer.getByTestId('find-customer-service').click()
+  const consult = buyer.getByTestId('dispatch-order-create')
+  await consult.getByRole('button', { name: '星陨战场' }).click()
+  await consult.getByRole('button', { name: '联系客服' }).click()
+  await expect(buyer.getByTestId('composer-editor')).toBeVisible({ timeout: 20_000 })
+
+  // The staff member's own browser profile, pointed at this worker's stand-in like the buyer's page.
+  const context = await browser.newContext()
+  await context.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
+  await context.addInitScript(
+    ({ payload, chatWorldUrl }) => {
+      const scope = globalThis as unknown as Record<string, unknown>
+      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
+      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
+    },
+    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
+  )
+  const staff = await context.newPage()
+  await agreeBefore(staff)
+  await signInByPassword(staff, webUrl, DEMO2)
+  await staff.locator('.side-nav [data-tab="chats"]').click()
+  await staff.locator(`.conv-row[data-conversation-id="C2C${DEMO.id}"]`).first().click()
+  await toastShown(staff, '已接待，欢迎语已发给对方')
+
+  await staff.getByRole('button', { name: '自定义订单', exact: true }).click()
+  const dialog = staff.getByTestId('custom-order-dialog')
+  await expect(dialog).toBeVisible()
+  await dialog.getByRole('radio', { name: 'QQ区' }).click()
+  await dialog.getByPlaceholder('如：双排开黑 10 局').fill('双排开黑 10 局')
+  await dialog.getByLabel('订单金额').fill('88.50')
+  await dialog.getByRole('button', { name: '发送给对方' }).click()
+  await toastShown(staff, '自定义订单已发送')
+  await expect(staff.getByTestId('consultation-strip')).toHaveText(/本次咨询已发 1 单 · 已付 0 · 待付款 1/)
+  await staff.screenshot({ path: `${SCREENS}/order-ways-staff-chat.png` })
+
+  const quotes = (await control<{ id: string; title: string; amountCents: number }[]>('order-quotes')).filter((quote) => quote.title === '双排开黑 10 局' && quote.amountCents === 8850)
+  expect(quotes).toHaveLength(1)
+  await buyer.evaluate((quoteId) => window.dispatchEvent(new CustomEvent('bv:open-detail-sheet', { detail: { kind: 'quote', quoteId } })), quotes[0].id)
+  const quoteSheet = buyer.getByTestId('order-quote-detail')
+  await expect(quoteSheet).toContainText('双排开黑 10 局')
+  await quoteSheet.getByRole('button', { name: '确认并支付' }).click()
+  const pay = buyer.getByRole('dialog', { name: '支付自定义订单' })
+  await expect(pay).toContainText('订单金额 88.50 金豆')
+  await pay.locator('input').first().fill('123456')
+  await pay.getByRole('button', { name: '确认支付' }).click()
+  await toastShown(buyer, '支付成功')
+  const payments = await control<LoggedRequest[]>('requests', { path: `/app/order-quotes/${quotes[0].id}/pay`, method: 'POST' })
+  expect(payments).toHaveLength(1)
+  const body = payments[0].body as Record<string, unknown>
+  expect(Object.keys(body).sort()).toEqual(['buyerNote', 'fundPassword', 'requestId', 'scheduleText', 'version'])
+  expect(body.scheduleText).toBe('')
+  await expect(quoteSheet).toBeHidden()
+  await buyer.screenshot({ path: `${SCREENS}/order-ways-quote-paid.png` })
+  await context.close()
+})
+
+test('order ways: hall signals refresh once after a burst, a lost grab drops the row, and leaving tells the server once', async ({ page, control, webUrl }) => {
+  await agreeBefore(page, { sidebar_provider_hall_pinned: '1' })
+  await signInByPassword(page, webUrl, DEMO2)
+  await page.locator('.side-nav [data-tab="provider-hall"]').click()
+  const hall = page.getByTestId('provider-order-hall')
+  await expect(hall.locator('.order-hall__row')).toHaveCount(2)
+  // The hall polls every 60 s once its channel is joined: wait for the join before counting requests.
+  await expect.poll(async () => (await control<LoggedRequest[]>('requests', { path: '/app/service-orders/hall/channel' })).length).toBe(1)
+  await page.waitForTimeout(1500)
+
+  await control('clear-requests')
+  for (let i = 0; i < 3; i += 1) await control('hall-signal', { event: 'OPEN', gameId: '104', serviceType: 'COMPANION', orderId: `x${i}` })
+  const hallLoads = () => control<LoggedRequest[]>('requests', { path: '/app/service-orders/hall', method: 'GET' })
+  await expect.poll(async () => (await hallLoads()).length, { timeout: 5000 }).toBe(1)
+  await page.waitForTimeout(1500)
+  expect(await hallLoads()).toHaveLength(1)
+
+  await control('clear-requests')
+  await control('hall-signal', { event: 'OPEN', gameId: '101', serviceType: 'COMPANION', orderId: 'y' })
+  await page.waitForTimeout(1800)
+  expect(await hallLoads()).toHaveLength(0)
+
+  const first = hall.locator('.order-hall__row').first()
+  const orderId = await first.getAttribute('data-order-id')
+  await control('hall-grab-by-other', { orderId })
+  await first.getByRole('button', { name: '抢单' }).click()
+  await toastShown(page, '手慢了，这一单已经被抢走了')
+  await expect(hall.locator(`.order-hall__row[data-order-id="${orderId}"]`)).toHaveCount(0)
+  await page.screenshot({ path: `${SCREENS}/order-ways-hall.png` })
+
+  await control('clear-requests')
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  await expect.poll(async () => (await control<LoggedRequest[]>('requests', { path: '/app/service-orders/hall/leave' })).length).toBe(1)
+  await page.waitForTimeout(1000)
+  expect(await control<LoggedRequest[]>('requests', { path: '/app/service-orders/hall/leave' })).toHaveLength(1)
+})
+
+test('order ways: an owner splits an accepted order in three and shares a part with another provider', async ({ page, control, webUrl }) => {
+  await control('home-provider', { phone: DEMO.phone, provider: true })
+  await agreeBefore(page)
+  await signInByPassword(page, webUrl, DEMO2)
+  // The seeded accepted order of 13800000002; the order sheet's split entry belongs to the order sheet.
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent('bv:open-detail-sheet', { detail: { kind: 'orderSplit', orderId: '1004' } })))
+  const view = page.getByTestId('order-split-view')
+  await view.getByRole('button', { name: '3 份' }).click()
+  await control('clear-requests')
+  await view.getByRole('button', { name: '确认拆分' }).click()
+  await toastShown(page, '已拆分，请把每一份分享给对应的大神')
+  const creations = await control<LoggedRequest[]>('requests', { path: '/app/order-splits/1004', method: 'POST' })
+  expect(creations).toHaveLength(1)
+  expect((creations[0].body as { percents: number[] }).percents).toEqual([33, 33])
+
+  await view.locator('[data-slot="1"]').getByRole('button', { name: '分享给大神' }).click()
+  const share = page.getByTestId('split-share-dialog')
+  await share.getByPlaceholder('搜索会话').fill(DEMO.nickname)
+  await share.getByRole('button', { name: DEMO.nickname }).click()
+  await toastShown(page, `已分享给 ${DEMO.nickname}，对方会在私聊收到卡片`)
+  await expect(view.locator('[data-slot="1"]')).toContainText(DEMO.nickname)
+  await page.screenshot({ path: `${SCREENS}/order-ways-split.png` })
+})

@@ -1,0 +1,83 @@
+// Service orders against the stand-in: a provider accepts and proves an order and meets the accept limit,
+// and a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order).
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+
+async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
+  return control<LoggedRequest[]>('requests', { path, method })
+}
+
+async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
+  const dialog = page.locator('.fund-password')
+  await expect(dialog).toBeVisible()
+  await dialog.locator('input').fill(password)
+  await dialog.locator('.fund-password__submit').click()
+}
+
+const SCREENSHOT_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
+
+test('orders: a provider accepts, uploads two start screenshots and meets the accept limit', async ({ page, control, webUrl }) => {
+  await control('captcha', { enabled: false })
+  await agreeBefore(page)
+  await signInByPassword(page, webUrl, DEMO2)
+  await page.locator('.side-nav__tab[title="大神中心"]').click()
+  const list = page.locator('[data-testid="order-list"][data-side="provider"]')
+  await expect(list).toBeVisible()
+  await list.locator('[data-tab="todo"]').click()
+  const card = list.getByTestId('provider-order-card').filter({ hasText: '钻石上星耀 · 5 星' })
+  await expect(card).toContainText('老板已付款，等待你接单')
+  await card.click()
+
+  const sheet = page.getByTestId('order-detail')
+  await expect(sheet.getByTestId('order-hint')).toHaveText('老板已付款，等待你接单')
+  await control('clear-requests')
+  await sheet.getByTestId('order-primary').click()
+  await toastShown(page, '已接单，记得上传服务凭证')
+  const [accept] = await control<LoggedRequest[]>('requests', { method: 'POST' }).then((all) => all.filter((request) => request.path.endsWith('/actions')))
+  expect(accept.body).toMatchObject({ action: 'ACCEPT', reason: '' })
+  expect(typeof (accept.body as { version: unknown }).version).toBe('number')
+
+  await sheet.getByTestId('proof-append-LOGIN').click()
+  const dialog = page.getByTestId('proof-dialog')
+  await dialog.getByTestId('proof-input').setInputFiles([
+    { name: 'start-1.png', mimeType: 'image/png', buffer: SCREENSHOT_PNG },
+    { name: 'start-2.png', mimeType: 'image/png', buffer: SCREENSHOT_PNG },
+  ])
+  await expect(dialog.getByTestId('proof-submit')).toHaveText('提交 2 张')
+  await control('clear-requests')
+  await dialog.getByTestId('proof-submit').click()
+  await toastShown(page, '开局截图已上传 2 张')
+  expect(await requestsTo(control, '/app/resource/oss/upload')).toHaveLength(2)
+  const proofs = (await control<LoggedRequest[]>('requests', { method: 'POST' })).filter((request) => request.path.endsWith('/proofs'))
+  expect(proofs).toHaveLength(1)
+  expect(proofs[0].body).toMatchObject({ proofKind: 'LOGIN' })
+  await page.screenshot({ path: 'build/e2e/screens/orders-provider-proofs.png' })
+
+  // A third order in service is over the stand-in's limit: the next accept is answered 4291.
+  await page.keyboard.press('Escape')
+  await list.locator('[data-tab="todo"]').click()
+  const other = list.getByTestId('provider-order-card').filter({ hasText: '铂金上钻石 · 4 星' })
+  await other.getByTestId('provider-card-main').click()
+  await expect(page.getByText('同时接单已达上限')).toBeVisible()
+  await expect(page.getByRole('button', { name: '去开通权益' })).toBeVisible()
+})
+
+test('orders: a buyer pays an order whose answer is lost and is charged once', async ({ signedInPage: page, control }) => {
+  await page.getByTestId('open-my-orders').click()
+  const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
+  await expect(list).toBeVisible()
+  await list.locator('[data-tab="todo"]').click()
+  await list.getByTestId('buyer-order-row').first().click()
+  const sheet = page.getByTestId('order-detail')
+  await expect(sheet.getByTestId('order-primary')).toHaveText('去支付')
+  const before = await control<{ balances: Record<string, number> }>('money-audit')
+  const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
+  await control('lose-answer', { path: `/app/service-orders/${orderId}/pay` })
+  await sheet.getByTestId('order-primary').click()
+  await enterFundPassword(page)
+  await expect(sheet.getByTestId('order-status')).toHaveText('匹配大神中')
+  await expect(sheet.getByText('去支付')).toHaveCount(0)
+  const after = await control<{ balanced: boolean; balances: Record<string, number> }>('money-audit')
+  expect(after.balanced).toBe(true)
+  expect(before.balances[`consumption:${DEMO.id}`] - after.balances[`consumption:${DEMO.id}`]).toBe(12800)
+  expect(await requestsTo(control, `/app/service-orders/${orderId}/pay`)).toHaveLength(1)
+})

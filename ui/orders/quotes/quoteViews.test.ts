@@ -1,0 +1,49 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount } from '@vue/test-utils'
+import { gameCatalogService } from '@/market/gameCatalogService'
+import { normalizeOrderQuote, orderQuoteRepository, type OrderQuote } from '../orderQuoteRepository'
+import OrderWorkbenchQuotes from './OrderWorkbenchQuotes.vue'
+
+const q = (fields: Record<string, unknown>) => normalizeOrderQuote({ id: 'q1', ...fields }) as OrderQuote
+
+describe('the quote list', () => {
+  afterEach(() => vi.restoreAllMocks())
+
+  it('shows texts only, the consultation foot and a reception button for waiting consultations', async () => {
+    vi.spyOn(gameCatalogService, 'catalogMap').mockResolvedValue(new Map())
+    vi.spyOn(orderQuoteRepository, 'issued').mockResolvedValue([
+      q({ id: 'a', orderSource: 'HOME_CUSTOM', status: 'REQUESTED', viewerRole: 'ISSUER', gameName: '星陨战场', buyerName: '<b>买家</b>' }),
+      q({ id: 'b', orderSource: 'CUSTOM_ORDER', status: 'EXPIRED', viewerRole: 'ISSUER', title: '<img src=x>', amount: '5.00' }),
+    ])
+    const wrapper = mount(OrderWorkbenchQuotes, { props: { issuerSide: true, orderStaff: true } })
+    await flushPromises()
+    const cards = wrapper.findAll('.quote-list__card')
+    expect(cards).toHaveLength(2)
+    expect(cards[0].text()).toContain('找客服咨询 · 还没发单')
+    expect(cards[0].text()).toContain('<b>买家</b>')
+    expect(cards[0].find('button').text()).toBe('接待')
+    expect(cards[1].classes()).toContain('is-ended')
+    expect(cards[1].text()).toContain('<img src=x>')
+    expect(wrapper.find('img[src="x"]').exists()).toBe(false)
+    wrapper.unmount()
+  })
+
+  it('drops a stale answer and keeps rows on a failed quiet reload', async () => {
+    vi.spyOn(gameCatalogService, 'catalogMap').mockResolvedValue(new Map())
+    let slow: (list: OrderQuote[]) => void = () => {}
+    const mine = vi.spyOn(orderQuoteRepository, 'mine')
+      .mockImplementationOnce(() => new Promise((resolve) => (slow = resolve)))
+      .mockResolvedValueOnce([q({ id: 'new', title: '新的', viewerRole: 'BUYER' })])
+      .mockRejectedValueOnce(new Error('down'))
+    const wrapper = mount(OrderWorkbenchQuotes, { props: { issuerSide: false } })
+    await (wrapper.vm as unknown as { refresh(): Promise<void> }).refresh()
+    slow([q({ id: 'old', title: '旧的', viewerRole: 'BUYER' })])
+    await flushPromises()
+    expect(wrapper.text()).toContain('新的')
+    expect(wrapper.text()).not.toContain('旧的')
+    await (wrapper.vm as unknown as { refresh(): Promise<void> }).refresh()
+    expect(mine).toHaveBeenCalledTimes(3)
+    expect(wrapper.text()).toContain('新的')
+    wrapper.unmount()
+  })
+})
