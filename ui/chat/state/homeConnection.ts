@@ -6,6 +6,8 @@ import { relationStore } from '../../contacts/contactsSession'
 import { userQueryRepository } from '../../contacts/userQueryRepository'
 import { registerAccountReset } from '../../home/accountResets'
 import { connectHomeChat } from '../../home/homeChat'
+import { applyStatusPush, onlineLabels } from '../../home/statusRefresh'
+import { watch } from 'vue'
 import { imService } from '../../im/imService'
 import type { ConversationRow } from '../conversationRows'
 import { clearRevokedTexts } from '../revokedTexts'
@@ -31,7 +33,11 @@ function decorationSource(): RowDecorationSource {
   const relations = relationStore.followRelations.value
   const friends = relationStore.friendList.value
   if (sourceOf?.relations !== relations || sourceOf.friends !== friends) {
-    sourceOf = { relations, friends, source: { remarks: buildRemarkMap(relations.values(), friends), friends: friendsById(friends), vipOf: chatVipMarks.vipOf } }
+    sourceOf = {
+      relations,
+      friends,
+      source: { remarks: buildRemarkMap(relations.values(), friends), friends: friendsById(friends), vipOf: chatVipMarks.vipOf, onlineLabelOf: (id) => onlineLabels.get(id) },
+    }
   }
   return sourceOf.source
 }
@@ -56,8 +62,13 @@ export function connectChatState(): void {
   connectHomeChat({
     rebuildConversationList: () => chatState.fullRefresh(),
     runStartup: (progress) => chatState.runStartup(progress),
-    statusCandidateIds: () => chatState.rows.value.filter((row) => row.kind === 'c2c' && row.userId).map((row) => row.userId as string),
+    statusCandidateIds: () => [...c2cPeers(chatState.rows.value), ...relationStore.friendList.value.map((friend) => friend.userId)],
   })
+  // Statuses as read or pushed reach the rows (and, through the chats workspace, the close friends).
+  imService.setOnUserStatusUpdatedCallback((list) =>
+    applyStatusPush(list.map((status) => ({ userId: status.userID, statusType: status.statusType, devices: status.onlineDevices }))),
+  )
+  watch(onlineLabels, () => chatState.redecorateRows(), { deep: true })
   chatState.setRowDecorator((rows) => {
     chatVipMarks.lookup(c2cPeers(rows))
     return decorateRows(rows, decorationSource())
