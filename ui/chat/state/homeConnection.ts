@@ -14,6 +14,7 @@ import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
 import { type RowDecorationSource, buildRemarkMap, decorateRows, friendsById } from './rowDecoration'
 import { createVipMarks } from './vipMarks'
+import { createGroupMemberStates } from './memberDisplay'
 
 let connected = false
 
@@ -24,6 +25,11 @@ export const chatVipMarks = createVipMarks({
     chatState.redecorateRows()
     relationStore.applyFriendVip()
   },
+})
+
+/** Roles and mute times of the senders shown in a group the user manages (the message menu's mute). */
+export const chatMemberStates = createGroupMemberStates({
+  getGroupMemberProfiles: (groupId, userIds) => imService.getGroupMemberProfiles(groupId, userIds),
 })
 
 // The remark map is rebuilt only when the relation store swapped its relations or friends.
@@ -69,6 +75,7 @@ export function connectChatState(): void {
     applyStatusPush(list.map((status) => ({ userId: status.userID, statusType: status.statusType, devices: status.onlineDevices }))),
   )
   watch(onlineLabels, () => chatState.redecorateRows(), { deep: true })
+  imService.setOnProfilesUpdatedCallback((changes) => chatState.applyProfileChanges(changes, imService.getLoginUserId()))
   chatState.setRowDecorator((rows) => {
     chatVipMarks.lookup(c2cPeers(rows))
     return decorateRows(rows, decorationSource())
@@ -80,6 +87,7 @@ export function connectChatState(): void {
   registerAccountReset('chat-state', 'full', () => chatState.reset())
   registerAccountReset('chat-revoked-texts', 'full', clearRevokedTexts)
   registerAccountReset('chat-vip-marks', 'full', () => chatVipMarks.reset())
+  registerAccountReset('chat-member-states', 'full', () => chatMemberStates.reset())
   if (typeof window !== 'undefined') {
     const read = (): void => chatState.readOnFocus()
     window.addEventListener('focus', read)
