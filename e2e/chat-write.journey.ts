@@ -210,3 +210,15 @@ test('chat-write: two members read an own group message; a received off-platform
   await page.keyboard.press('Enter')
   await expect(page.locator('.message-row.outgoing', { hasText: '我的vx是' }).getByTestId('forbidden-word-tip')).toHaveText(/警告：请勿引导站外联系或交易，违规将被处罚/)
 })
+
+test('chat-write: "翻译" on a received text shows the translation under it', async ({ signedInPage: page, control }) => {
+  await page.evaluate(() => localStorage.setItem('message_translation_language', 'en'))
+  await openConversation(page, `C2C${DEMO2.id}`)
+  await control('chat/inject-message', { from: DEMO2.id, to: DEMO.id, payload: { text: '晚上一起上分' } })
+  const received = page.locator('.message-row.incoming', { hasText: '晚上一起上分' }).last()
+  await received.locator('.message-bubble, .bubble-renderer').first().click({ button: 'right' })
+  await page.getByRole('menuitem', { name: '翻译' }).click()
+  await expect(page.locator('.toast-item', { hasText: '翻译完成' })).toBeVisible()
+  await expect(received).toContainText('[en] 晚上一起上分')
+  await page.screenshot({ path: test.info().outputPath('translated.png') })
+})
