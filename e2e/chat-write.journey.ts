@@ -1,7 +1,7 @@
 // Writing in chats in the browser build against the stand-in and its chat world: mentions in a group,
 // input-method compositions, replies and revoking, a failed send and its retry, drafts across a reload,
 // the send lock of an official account and a mute-all group, read counts and anti-fraud tips.
-import { DEMO, DEMO2, expect, test, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type Page } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_NOTICE = 'orvane_notice'
@@ -29,7 +29,26 @@ async function worldMessages(control: (name: string, body?: Record<string, unkno
   return (await control('chat/messages', { userId, conversationID })) as WorldMessage[]
 }
 
-test('chat-write: @ and two letters open the member picker; the chip reaches the peer as a mention', async ({ signedInPage: page, control }) => {
+test('chat-write: @ and two letters open the member picker; the chip reaches the peer as a mention', async ({ signedInPage: page, control, browser, webUrl, standin }) => {
+  // demo2 signed in on a page of its own, like a second user of the same group.
+  const context2 = await browser.newContext()
+  await context2.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
+  await context2.addInitScript(
+    ({ payload, chatWorldUrl }) => {
+      const scope = globalThis as unknown as Record<string, unknown>
+      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
+      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
+    },
+    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
+  )
+  const page2 = await context2.newPage()
+  await agreeBefore(page2)
+  await signInByPassword(page2, webUrl, DEMO2)
+  await page2.locator('.side-nav [data-tab="chats"]').click()
+  const mentionedRow = page2.locator(`.conv-row[data-conversation-id="GROUP${GROUP_FREE}"]`).first()
+  await expect(mentionedRow).toBeVisible()
+  await expect(mentionedRow).not.toContainText('上号')
+
   await openConversation(page, `GROUP${GROUP_FREE}`)
   const editor = page.getByTestId('composer-editor')
   await editor.click()
@@ -42,6 +61,11 @@ test('chat-write: @ and two letters open the member picker; the chip reaches the
   await page.keyboard.press('Enter')
   await expect.poll(async () => (await worldMessages(control, DEMO2.id, `GROUP${GROUP_FREE}`)).at(-1)?.atUserList ?? []).toContain(DEMO2.id)
   await expect(editor).toHaveText('')
+  // The mentioned user's row takes the new message live and names the mention before its text.
+  await expect(mentionedRow).toContainText('上号')
+  await expect(mentionedRow.locator('.conv-row__mention')).toContainText('[@我]')
+  await page2.screenshot({ path: test.info().outputPath('mention-peer-row.png') })
+  await context2.close()
 })
 
 test('chat-write: Enter during a Chinese composition commits it and sends nothing; the next Enter sends', async ({ signedInPage: page, control }) => {
@@ -185,4 +209,16 @@ test('chat-write: two members read an own group message; a received off-platform
   await page.keyboard.type('我的vx是 abc')
   await page.keyboard.press('Enter')
   await expect(page.locator('.message-row.outgoing', { hasText: '我的vx是' }).getByTestId('forbidden-word-tip')).toHaveText(/警告：请勿引导站外联系或交易，违规将被处罚/)
+})
+
+test('chat-write: "翻译" on a received text shows the translation under it', async ({ signedInPage: page, control }) => {
+  await page.evaluate(() => localStorage.setItem('message_translation_language', 'en'))
+  await openConversation(page, `C2C${DEMO2.id}`)
+  await control('chat/inject-message', { from: DEMO2.id, to: DEMO.id, payload: { text: '晚上一起上分' } })
+  const received = page.locator('.message-row.incoming', { hasText: '晚上一起上分' }).last()
+  await received.locator('.message-bubble, .bubble-renderer').first().click({ button: 'right' })
+  await page.getByRole('menuitem', { name: '翻译' }).click()
+  await expect(page.locator('.toast-item', { hasText: '翻译完成' })).toBeVisible()
+  await expect(received).toContainText('[en] 晚上一起上分')
+  await page.screenshot({ path: test.info().outputPath('translated.png') })
 })

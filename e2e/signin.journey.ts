@@ -21,6 +21,14 @@ async function openTab(page: Page, mode: 'scan' | 'sms_code' | 'password'): Prom
   await page.locator(`.login-tabs [data-mode="${mode}"]`).click()
 }
 
+/**
+ * The user leaves the app: the tab shows a page of another origin (a blank page's opaque origin would
+ * refuse the profile's start-up script its local storage), so nothing of the app runs until it returns.
+ */
+async function leaveApp(page: Page, standin: { url: string }): Promise<void> {
+  await page.goto(`${standin.url}/app/probe`)
+}
+
 function requests(control: Control, path: string): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', { path })
 }
@@ -132,26 +140,25 @@ test('sign-in: a QR confirmation flipped by the test leads to exactly one scan l
   expect(await stored(page, 'last_grant_type'), 'last_grant_type').toBe('frontendScanLogin')
 })
 
-test('sign-in: a returning session whose token expired refreshes once and lands on home', async ({ agreed: page, webUrl, control }) => {
+test('sign-in: a returning session whose token expired refreshes once and lands on home', async ({ agreed: page, webUrl, control, standin }) => {
   await signInByPassword(page, webUrl)
-  // The home view's own first requests must be answered before the token expires: one of them would
-  // otherwise renew the session while the page reloads, and the renewed tokens would be lost with it.
-  await page.waitForLoadState('networkidle')
+  // The user leaves and comes back later: the token expires while no page of the app runs. (Expiring it
+  // under a live home view would let that view renew the session itself, and a reload that interrupts
+  // the renewal after the server has rotated the tokens loses them with the page.)
+  await leaveApp(page, standin)
   await control('expire-access', { userId: DEMO.id })
   await control('clear-requests')
-  await page.reload()
+  await page.goto(webUrl)
   await expect(page.getByTestId('home-user-name')).toHaveText(DEMO.nickname, { timeout: 30_000 })
   expect(await requests(control, '/auth/refresh'), 'refresh requests').toHaveLength(1)
 })
 
-test('sign-in: a refused refresh lands on the sign-in view with the keys cleared', async ({ agreed: page, webUrl, control }) => {
+test('sign-in: a refused refresh lands on the sign-in view with the keys cleared', async ({ agreed: page, webUrl, control, standin }) => {
   await signInByPassword(page, webUrl)
-  // The home view's own first requests must be answered before the token expires: one of them would
-  // otherwise renew the session while the page reloads, and the renewed tokens would be lost with it.
-  await page.waitForLoadState('networkidle')
+  await leaveApp(page, standin)
   await control('expire-access', { userId: DEMO.id })
   await control('refuse-refresh', { refuse: true })
-  await page.reload()
+  await page.goto(webUrl)
   await expect(page.locator('.login-view')).toBeVisible({ timeout: 30_000 })
   for (const key of ['access_token', 'refresh_token', 'user_sig', 'active_user_id']) expect(await stored(page, key), key).toBeNull()
 })

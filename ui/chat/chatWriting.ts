@@ -3,6 +3,8 @@
 // actions wired to the chat state. The views only report what the user wants.
 import { computed, reactive, ref, shallowRef, watch } from 'vue'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
+import { appFeatureEntitlementService, FeatureCode } from '@/core/services/appFeatureEntitlementService'
+import { translationLanguageSetting } from '@/settings/translationLanguageSetting'
 import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
 import { workbenchDialogRequest } from '@/core/workbenchDialog'
@@ -39,6 +41,7 @@ import { isGroupManagerRole, sendLockReason } from './sessionRules'
 import { chatState, type ChatState } from './state/chatState'
 import { emptyEntry } from './state/messageCaches'
 import { chatGifts } from '@/wallet/gifts/chatGifts'
+import { chatMemberStates } from './state/homeConnection'
 
 const notify = { success: toast.success, error: toast.error, info: toast.info, warning: toast.warning }
 
@@ -75,6 +78,8 @@ export function createChatWriting(state: ChatState = chatState) {
     return appBootstrapConfigService.isOfficialAccount(peer) || (peerRelation.value?.peer === peer && peerRelation.value.official)
   })
   const allowAdminActions = computed(() => conversation.value?.kind === 'group' && isGroupManagerRole(group.profile?.role))
+  // Translation needs its master switch and the account's entitlement (canUse checks both).
+  const canTranslateMessages = computed(() => appFeatureEntitlementService.canUse(FeatureCode.messageTranslation))
   const lockReason = computed(() =>
     conversation.value
       ? sendLockReason({ kind: conversation.value.kind, isOfficialAccount: isOfficialAccount.value, isBlocked: !!peerRelation.value?.blocked, messages: state.shown.messages, groupProfile: group.profile })
@@ -198,12 +203,12 @@ export function createChatWriting(state: ChatState = chatState) {
       rememberSentText: (message) => rememberSentText(message),
       revokedTextFor: (message) => revokedTextFor(message),
       allowAdminActions: () => allowAdminActions.value,
-      setMemberMuteTime: () => {},
+      setMemberMuteTime: (groupId, userId, muteTime) => chatMemberStates.setMuteTime(groupId, userId, muteTime),
       openMuteDialog: () => {},
       closeMuteDialog: () => {},
       openEmojiPack: (packId) => requestEmojiPack(packId),
-      translationAvailable: () => false,
-      translationLanguage: () => storage.get(StorageKeys.messageTranslationLanguage) || 'zh',
+      translationAvailable: () => canTranslateMessages.value,
+      translationLanguage: () => translationLanguageSetting.resolve(translationLanguageSetting.get()),
       retry: (message) => pipeline.retry(message),
       forward: (message) => shareToChat().openMessage(message),
     },
@@ -276,6 +281,7 @@ export function createChatWriting(state: ChatState = chatState) {
     isOfficialAccount,
     peerRelation,
     allowAdminActions,
+    canTranslateMessages,
     lockReason,
     drafts: draftStore.drafts,
     self,

@@ -115,6 +115,32 @@ export function syncActiveCredentials(): void {
   writeDirectory(entries)
 }
 
+/** A pair the token renewal answered with (the refresh token is empty when the server kept the old one). */
+export interface RenewedCredentials {
+  accessToken: string
+  refreshToken: string
+  userSig: string
+  imUserId: string
+}
+
+/**
+ * Gives the remembered account that still holds `spentRefreshToken` the renewed credentials. Used for a
+ * renewal that the server answered after its session had ended here: the spent token no longer works, so
+ * without this the account could never be switched back to without signing in again.
+ */
+export function replaceStoredAccountCredentials(spentRefreshToken: string, renewed: RenewedCredentials): void {
+  const spent = spentRefreshToken.trim()
+  if (!spent || !renewed.accessToken || !renewed.userSig || !renewed.imUserId) return
+  const entries = readDirectory()
+  const entry = entries.find((item) => item.refreshToken === spent)
+  if (!entry) return
+  entry.accessToken = renewed.accessToken
+  if (renewed.refreshToken) entry.refreshToken = renewed.refreshToken
+  entry.userSig = renewed.userSig
+  entry.imUserId = renewed.imUserId
+  writeDirectory(entries)
+}
+
 export function listStoredAccounts(): StoredAccount[] {
   syncActiveCredentials()
   return readDirectory()

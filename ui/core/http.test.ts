@@ -323,3 +323,74 @@ describe('unauthorized answers and refresh', () => {
     expect(requests).toHaveLength(2)
   })
 })
+
+describe('renewal racing other writers of the session keys', () => {
+  const renewed = { code: 200, data: { access_token: 'new-token', refresh_token: 'refresh-2', user_sig: 'sig2', im_user_id: 'im-1' } }
+
+  it('repeats a request refused for a token a finished renewal replaced, without renewing again', async () => {
+    signIn()
+    let releaseSlow: () => void = () => {}
+    const requests = useServer(async (request) => {
+      if (request.url.endsWith('/auth/refresh')) return json(renewed)
+      if (request.headers.Authorization === 'Bearer new-token') return json({ code: 200, data: 'fresh' })
+      // The slow request's refusal arrives only after the other request's renewal has been stored.
+      if (request.url.endsWith('/slow')) await new Promise<void>((resolve) => (releaseSlow = resolve))
+      return json({ code: 401 }, 401)
+    })
+    const slow = http.get('/slow')
+    await vi.waitFor(() => expect(requests).toHaveLength(1))
+    expect((await http.get('/fast')).data).toEqual({ code: 200, data: 'fresh' })
+    releaseSlow()
+    expect((await slow).data).toEqual({ code: 200, data: 'fresh' })
+    expect(requests.filter((r) => r.url.endsWith('/auth/refresh'))).toHaveLength(1)
+    expect(storage.get(StorageKeys.refreshToken)).toBe('refresh-2')
+  })
+
+  it.each([
+    ['refuses the spent refresh token', { code: 401, msg: '登录状态已失效' }, 401],
+    ['answers with a pair of its own', renewed, 200],
+  ])('keeps the pair another page stored while the server %s', async (_name, refreshAnswer, status) => {
+    signIn()
+    const notices = vi.fn()
+    setUnauthorizedHandler(notices)
+    const requests = useServer(async (request) => {
+      if (request.url.endsWith('/auth/refresh')) {
+        // A second page of the app renews first and stores its pair while this renewal is on its way.
+        storage.set(StorageKeys.refreshToken, 'refresh-other')
+        storage.set(StorageKeys.accessToken, 'other-token')
+        return json(refreshAnswer, status)
+      }
+      if (request.headers.Authorization === 'Bearer other-token') return json({ code: 200, data: 'other' })
+      return json({ code: 401 }, 401)
+    })
+    expect((await http.get('/a')).data).toEqual({ code: 200, data: 'other' })
+    expect(storage.get(StorageKeys.refreshToken)).toBe('refresh-other')
+    expect(storage.get(StorageKeys.accessToken)).toBe('other-token')
+    expect(requests.filter((r) => r.url.endsWith('/auth/refresh'))).toHaveLength(1)
+    expect(notices).not.toHaveBeenCalled()
+  })
+
+  it('gives a pair renewed after the session switched away to the remembered account that spent the token', async () => {
+    signIn()
+    const entry = (id: string, refreshToken: string) => ({ id, accessToken: `at-${id}`, refreshToken, userSig: 's', imUserId: `im-${id}` })
+    storage.set(ACCOUNT_DIRECTORY_KEY, JSON.stringify([entry('2', 'refresh-of-2'), entry('1', 'refresh-1')]))
+    useServer(async (request) => {
+      if (request.url.endsWith('/auth/refresh')) {
+        // The user switches to account 2 while account 1's renewal is on its way.
+        endAuthSession()
+        storage.set(StorageKeys.accessToken, 'at-2')
+        storage.set(StorageKeys.refreshToken, 'refresh-of-2')
+        storage.set(StorageKeys.activeUserId, '2')
+        return json(renewed)
+      }
+      return json({ code: 401 }, 401)
+    })
+    await expect(http.get('/a')).rejects.toThrow()
+    const directory = JSON.parse(storage.get(ACCOUNT_DIRECTORY_KEY) ?? '[]') as { id: string; accessToken: string; refreshToken: string }[]
+    expect(directory.map((item) => [item.id, item.accessToken, item.refreshToken])).toEqual([
+      ['2', 'at-2', 'refresh-of-2'],
+      ['1', 'new-token', 'refresh-2'],
+    ])
+    expect([storage.get(StorageKeys.accessToken), storage.get(StorageKeys.refreshToken)]).toEqual(['at-2', 'refresh-of-2'])
+  })
+})

@@ -2,7 +2,7 @@
 // bearer token; bodies and answers are encrypted for the calls that ask for it; an expired session is
 // renewed once for all requests that find it expired; large integers in answers arrive as strings.
 import { apiCrypto } from './apiCrypto'
-import { CREDENTIAL_KEYS, discardActiveAccountRecord } from './accountDirectory'
+import { CREDENTIAL_KEYS, discardActiveAccountRecord, replaceStoredAccountCredentials, type RenewedCredentials } from './accountDirectory'
 import { ApiPath } from './apiPath'
 import { envelopeCode, isSuccessCode } from './envelope'
 import { baseUrlManager } from './baseUrl'
@@ -223,7 +223,15 @@ interface Prepared {
   request: TransportRequest
   responseKey: string | null
   config: HttpRequestConfig
+  /** The stored access token the request carries ('' when it carries none of ours). */
+  token: string
 }
+
+/**
+ * Which send of a request this is: the first one, a repeat with the token a renewal stored while the
+ * first one was under way, or the repeat after this request's own renewal.
+ */
+type Attempt = 'first' | 'current-token' | 'renewed'
 
 async function prepare(config: HttpRequestConfig): Promise<Prepared> {
   const method = config.method ?? 'GET'
@@ -275,6 +283,7 @@ async function prepare(config: HttpRequestConfig): Promise<Prepared> {
     },
     responseKey,
     config: stamped,
+    token: token ?? '',
   }
 }
 
@@ -309,7 +318,7 @@ function isStale(config: HttpRequestConfig): boolean {
   return Boolean(config.silentUnauthorized) || config.sessionEpoch !== sessionEpoch
 }
 
-async function send(config: HttpRequestConfig, retried: boolean): Promise<HttpResponse> {
+async function send(config: HttpRequestConfig, attempt: Attempt): Promise<HttpResponse> {
   const prepared = await prepare(config)
   let answer: TransportResponse
   try {
@@ -326,34 +335,45 @@ async function send(config: HttpRequestConfig, retried: boolean): Promise<HttpRe
       data: parseAnswerBody(answer.bodyText),
       headers: answer.headers,
     })
-    if (answer.status === 401) return unauthorized(prepared.config, failure, retried)
+    if (answer.status === 401) return unauthorized(prepared, failure, attempt)
     throw failure
   }
 
   const data = await readBody(answer, prepared.responseKey)
-  if (isUnauthorizedBody(data)) return unauthorized(prepared.config, new Error('Unauthorized'), retried)
+  if (isUnauthorizedBody(data)) return unauthorized(prepared, new Error('Unauthorized'), attempt)
   return { data, status: answer.status, headers: answer.headers, config: prepared.config }
 }
 
-async function unauthorized(config: HttpRequestConfig, failure: Error, retried: boolean): Promise<HttpResponse> {
+async function unauthorized(prepared: Prepared, failure: Error, attempt: Attempt): Promise<HttpResponse> {
+  const { config } = prepared
   if (isStale(config)) throw failure
-  if (retried) {
+  if (attempt === 'renewed') {
     // The renewed token was refused too: the session cannot go on.
     notifyUnauthorized()
     throw failure
+  }
+  const current = storedText(StorageKeys.accessToken)
+  if (attempt === 'first' && prepared.token && current && current !== prepared.token) {
+    // A renewal finished while this request was on its way: the refusal is of the token it replaced.
+    // Renewing again would spend the new refresh token for nothing (and, with rotating refresh tokens,
+    // race the pair just stored); the request simply goes again with the current token.
+    return send(config, 'current-token')
   }
   const renewed = await renewSessionCredentials()
   if (!renewed) {
     notifyUnauthorized()
     throw failure
   }
-  const headers = { ...(config.headers ?? {}) }
-  deleteHeader(headers, 'Authorization')
-  headers.Authorization = `Bearer ${storedText(StorageKeys.accessToken)}`
-  return send({ ...config, headers }, true)
+  return send(config, 'renewed')
 }
 
 // ---- Token refresh ----
+
+/** Whether another writer (a second page of the app, an account switch) stored a newer pair meanwhile. */
+function storedPairReplaced(sentRefreshToken: string): boolean {
+  const stored = storedText(StorageKeys.refreshToken)
+  return Boolean(stored && stored !== sentRefreshToken && storedText(StorageKeys.accessToken))
+}
 
 async function refreshOnce(): Promise<boolean> {
   const refreshToken = storedText(StorageKeys.refreshToken)
@@ -380,9 +400,15 @@ async function refreshOnce(): Promise<boolean> {
   }
   const parsed = parseAnswerBody(answer.bodyText)
   const parsedCode = envelopeCode(parsed)
+  const refused = answer.status === 401 || parsedCode === 401
+  if (refused && epoch === sessionEpoch && storedPairReplaced(refreshToken)) {
+    // Another page renewed the session with the same refresh token first; its pair is the live one and
+    // must not be cleared because the server (rightly) refused the spent token a second time.
+    return true
+  }
   if (answer.status < 200 || answer.status > 299) {
     if (epoch !== sessionEpoch) return false
-    if (answer.status === 401 || parsedCode === 401) {
+    if (refused) {
       clearStoredCredentials()
       return false
     }
@@ -392,14 +418,15 @@ async function refreshOnce(): Promise<boolean> {
       headers: answer.headers,
     })
   }
-  if (epoch !== sessionEpoch) return false
   if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
+    if (epoch !== sessionEpoch) return false
     clearStoredCredentials()
     return false
   }
   const envelope = parsed as Record<string, unknown>
   if (parsedCode !== 200 && parsedCode !== 0) {
-    if (parsedCode === 401) {
+    if (epoch !== sessionEpoch) return false
+    if (refused) {
       clearStoredCredentials()
       return false
     }
@@ -408,18 +435,31 @@ async function refreshOnce(): Promise<boolean> {
   }
   const data = (envelope.data && typeof envelope.data === 'object' ? envelope.data : {}) as Record<string, unknown>
   const read = (value: unknown) => (typeof value === 'string' ? value.trim() : typeof value === 'number' ? String(value) : '')
-  const accessToken = read(data.access_token)
-  const newRefreshToken = read(data.refresh_token)
-  const userSig = read(data.user_sig)
-  const imUserId = read(data.im_user_id) || read(data.imUserId)
-  if (!accessToken || !userSig || !imUserId) {
+  const renewedPair: RenewedCredentials = {
+    accessToken: read(data.access_token),
+    refreshToken: read(data.refresh_token),
+    userSig: read(data.user_sig),
+    imUserId: read(data.im_user_id) || read(data.imUserId),
+  }
+  if (epoch !== sessionEpoch) {
+    // The session ended (switch or logout) while the server was already rotating its tokens. The spent
+    // refresh token is worthless now, so the new pair goes to the stored account it belongs to (if it
+    // is still remembered); the current session's keys are left alone.
+    if (renewedPair.accessToken && renewedPair.userSig && renewedPair.imUserId) replaceStoredAccountCredentials(refreshToken, renewedPair)
+    return false
+  }
+  if (!renewedPair.accessToken || !renewedPair.userSig || !renewedPair.imUserId) {
     clearStoredCredentials()
     return false
   }
-  storage.set(StorageKeys.accessToken, accessToken)
-  if (newRefreshToken) storage.set(StorageKeys.refreshToken, newRefreshToken)
-  storage.set(StorageKeys.userSig, userSig)
-  storage.set(StorageKeys.imUserId, imUserId)
+  if (storedPairReplaced(refreshToken)) return true
+  // All keys are written in this one task, with nothing awaited in between, so no navigation or other
+  // request can observe half a pair. The refresh token goes first: should the desktop store keep only
+  // part of the writes, a new refresh token with an old access token still renews, the reverse cannot.
+  if (renewedPair.refreshToken) storage.set(StorageKeys.refreshToken, renewedPair.refreshToken)
+  storage.set(StorageKeys.accessToken, renewedPair.accessToken)
+  storage.set(StorageKeys.userSig, renewedPair.userSig)
+  storage.set(StorageKeys.imUserId, renewedPair.imUserId)
   return true
 }
 
@@ -437,7 +477,7 @@ export function renewSessionCredentials(): Promise<boolean> {
 
 export const http = {
   request<T = unknown>(config: HttpRequestConfig): Promise<HttpResponse<T>> {
-    return send(config, false) as Promise<HttpResponse<T>>
+    return send(config, 'first') as Promise<HttpResponse<T>>
   },
   get<T = unknown>(url: string, options: HttpRequestOptions = {}): Promise<HttpResponse<T>> {
     return this.request<T>({ ...options, url, method: 'GET' })

@@ -1,6 +1,6 @@
 // Online statuses of the peers the user sees: read when the set of peers changes (or once a minute),
 // subscribed for pushes, and dropped when online status is turned off. One refresh runs at a time.
-import { reactive } from 'vue'
+import { reactive, shallowRef } from 'vue'
 import { onlineStatusLabel } from '@/chat/conversationRows'
 import { homeChat, type UserStatus } from './homeChat'
 import { statusIds } from './timing'
@@ -12,6 +12,8 @@ export const onlineLabels = reactive(new Map<string, string>())
 let subscribed = new Set<string>()
 let refreshedAt = 0
 let running: Promise<void> | null = null
+// The context of the last refresh: pushes are applied under the same rules while statuses are shown.
+const lastContext = shallowRef<StatusContext | null>(null)
 
 export interface StatusContext {
   shown: () => boolean
@@ -45,6 +47,7 @@ async function runRefresh(context: StatusContext): Promise<void> {
 }
 
 export function refreshStatuses(context: StatusContext): Promise<void> {
+  lastContext.value = context
   if (running) return running
   running = runRefresh(context)
     .catch(() => {})
@@ -52,6 +55,17 @@ export function refreshStatuses(context: StatusContext): Promise<void> {
       running = null
     })
   return running
+}
+
+/** Whether online states are shown (reactive: the home view's setting and entitlements decide it). */
+export function statusesShown(): boolean {
+  return lastContext.value?.shown() ?? false
+}
+
+/** A status push of the chat service: applied like a read, and only while statuses are shown. */
+export function applyStatusPush(statuses: readonly UserStatus[]): void {
+  const context = lastContext.value
+  if (context?.shown()) applyStatuses(statuses, context.deviceModel())
 }
 
 /** Ends every subscription; with `markOffline` every known peer shows offline with an empty label. */
@@ -67,5 +81,6 @@ export function resetStatusState(): void {
   subscribed = new Set()
   refreshedAt = 0
   running = null
+  lastContext.value = null
   onlineLabels.clear()
 }

@@ -7,6 +7,7 @@ import { isTypingStatusCustomData } from '../../im/customMessage'
 import type { ChatConversation, ChatMessage } from '../../im/records'
 import { type ConversationRow, ConversationRefreshThrottle, conversationPreviewLine, formatConversationTime, mergeConversationRows, replaceConversationRows, sortConversationRows } from '../conversationRows'
 import { chatOps } from './chatOps'
+import { type ProfileChangeLike, type ProfilePatch, patchSenders, profilePatchesOf } from './memberDisplay'
 import {
   type MergeMode,
   type MessageCacheEntry,
@@ -86,6 +87,8 @@ function createChatState() {
   const view = reactive({ openId: '', chatsTabActive: true, phase: 'list' as 'list' | 'messages' | 'ready' })
   const shown = reactive<ShownState>(freshShown())
   const info = shallowRef<{ text: string; at: number } | null>(null)
+  // Nick and picture of users whose profile changed while this session ran, by user id.
+  const memberProfilePatches = shallowRef(new Map<string, Partial<ProfilePatch>>())
 
   let loadToken = 0
   let locateToken = 0
@@ -674,6 +677,26 @@ function createChatState() {
     if (id === view.openId) showOpen()
   }
 
+  /** Profile changes reach every cached and shown message of those users (own messages: `selfId`'s). */
+  function applyProfileChanges(changes: readonly ProfileChangeLike[], selfId: string): void {
+    const patches = profilePatchesOf(changes)
+    if (patches.size === 0) return
+    const merged = new Map(memberProfilePatches.value)
+    for (const [id, patch] of patches) merged.set(id, { ...merged.get(id), ...patch })
+    memberProfilePatches.value = merged
+    const self = { id: selfId, patch: selfId ? patches.get(selfId) : undefined }
+    let next: Map<string, MessageCacheEntry> | null = null
+    for (const [id, entry] of caches.value) {
+      const messages = patchSenders(entry.messages, patches, self)
+      if (messages === entry.messages) continue
+      next ??= new Map(caches.value)
+      next.set(id, { ...entry, messages: [...messages] })
+    }
+    if (!next) return
+    caches.value = next
+    if (view.openId && next.has(view.openId)) showOpen()
+  }
+
   function setChatsTabActive(active: boolean): void {
     view.chatsTabActive = active
     if (active && view.openId) readOnFocus()
@@ -708,6 +731,7 @@ function createChatState() {
     latestInFlight.clear()
     writtenAt.clear()
     caches.value = new Map()
+    memberProfilePatches.value = new Map()
     rows.value = []
     Object.assign(list, { cursor: '', finished: false, loading: false, loadingMore: false })
     view.openId = ''
@@ -723,6 +747,8 @@ function createChatState() {
     view,
     shown,
     info,
+    memberProfilePatches,
+    applyProfileChanges,
     entryOf,
     writeEntry,
     loadFirstPage,

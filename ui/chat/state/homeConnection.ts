@@ -6,6 +6,8 @@ import { relationStore } from '../../contacts/contactsSession'
 import { userQueryRepository } from '../../contacts/userQueryRepository'
 import { registerAccountReset } from '../../home/accountResets'
 import { connectHomeChat } from '../../home/homeChat'
+import { applyStatusPush, onlineLabels } from '../../home/statusRefresh'
+import { watch } from 'vue'
 import { imService } from '../../im/imService'
 import { incomingGiftVisuals } from '../../wallet/gifts/incomingGifts'
 import { playReward } from '../../wallet/gifts/rewardQueue'
@@ -14,6 +16,7 @@ import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
 import { type RowDecorationSource, buildRemarkMap, decorateRows, friendsById } from './rowDecoration'
 import { createVipMarks } from './vipMarks'
+import { createGroupMemberStates } from './memberDisplay'
 
 let connected = false
 
@@ -26,6 +29,11 @@ export const chatVipMarks = createVipMarks({
   },
 })
 
+/** Roles and mute times of the senders shown in a group the user manages (the message menu's mute). */
+export const chatMemberStates = createGroupMemberStates({
+  getGroupMemberProfiles: (groupId, userIds) => imService.getGroupMemberProfiles(groupId, userIds),
+})
+
 // The remark map is rebuilt only when the relation store swapped its relations or friends.
 let sourceOf: { relations: unknown; friends: unknown; source: RowDecorationSource } | null = null
 
@@ -33,7 +41,11 @@ function decorationSource(): RowDecorationSource {
   const relations = relationStore.followRelations.value
   const friends = relationStore.friendList.value
   if (sourceOf?.relations !== relations || sourceOf.friends !== friends) {
-    sourceOf = { relations, friends, source: { remarks: buildRemarkMap(relations.values(), friends), friends: friendsById(friends), vipOf: chatVipMarks.vipOf } }
+    sourceOf = {
+      relations,
+      friends,
+      source: { remarks: buildRemarkMap(relations.values(), friends), friends: friendsById(friends), vipOf: chatVipMarks.vipOf, onlineLabelOf: (id) => onlineLabels.get(id) },
+    }
   }
   return sourceOf.source
 }
@@ -58,8 +70,14 @@ export function connectChatState(): void {
   connectHomeChat({
     rebuildConversationList: () => chatState.fullRefresh(),
     runStartup: (progress) => chatState.runStartup(progress),
-    statusCandidateIds: () => chatState.rows.value.filter((row) => row.kind === 'c2c' && row.userId).map((row) => row.userId as string),
+    statusCandidateIds: () => [...c2cPeers(chatState.rows.value), ...relationStore.friendList.value.map((friend) => friend.userId)],
   })
+  // Statuses as read or pushed reach the rows (and, through the chats workspace, the close friends).
+  imService.setOnUserStatusUpdatedCallback((list) =>
+    applyStatusPush(list.map((status) => ({ userId: status.userID, statusType: status.statusType, devices: status.onlineDevices }))),
+  )
+  watch(onlineLabels, () => chatState.redecorateRows(), { deep: true })
+  imService.setOnProfilesUpdatedCallback((changes) => chatState.applyProfileChanges(changes, imService.getLoginUserId()))
   chatState.setRowDecorator((rows) => {
     chatVipMarks.lookup(c2cPeers(rows))
     return decorateRows(rows, decorationSource())
@@ -75,6 +93,7 @@ export function connectChatState(): void {
   registerAccountReset('chat-state', 'full', () => chatState.reset())
   registerAccountReset('chat-revoked-texts', 'full', clearRevokedTexts)
   registerAccountReset('chat-vip-marks', 'full', () => chatVipMarks.reset())
+  registerAccountReset('chat-member-states', 'full', () => chatMemberStates.reset())
   if (typeof window !== 'undefined') {
     const read = (): void => chatState.readOnFocus()
     window.addEventListener('focus', read)

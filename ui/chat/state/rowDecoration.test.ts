@@ -67,4 +67,22 @@ describe('decorating a row', () => {
     const row = decorateRow(buildConversationRow(conv('C2C1')), source([rel('1', 'Coach')], []))
     expect(decorateRow(row, source([rel('1', 'Coach')], []))).toBe(row)
   })
+
+  it.each([
+    ['online on a phone', 'iPhone在线', true],
+    ['offline', '离线', false],
+    ['statuses turned off (empty label)', '', false],
+  ])('one-to-one rows take the peer online state: %s', (_name, label, online) => {
+    const labels = new Map([['1', label]])
+    const row = decorateRow(buildConversationRow(conv('C2C1')), { ...source([], []), onlineLabelOf: (id: string) => labels.get(id) })
+    expect([row.online, row.onlineLabel]).toEqual([online, label])
+  })
+
+  it('keeps the online state of a peer whose status was never read, and gives groups none', () => {
+    const known = { ...buildConversationRow(conv('C2C1')), online: true, onlineLabel: '在线' }
+    const unknown = { ...source([], []), onlineLabelOf: () => undefined }
+    expect(decorateRow(known, unknown)).toBe(known)
+    const group = buildConversationRow(conv('GROUPg', { kind: 'group', userId: undefined }))
+    expect(decorateRow(group, { ...source([], []), onlineLabelOf: () => '在线' }).online).toBe(false)
+  })
 })

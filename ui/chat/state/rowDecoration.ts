@@ -1,6 +1,6 @@
 // What the conversation rows take from the user's relations: the remark map (remarks of followed users,
 // then each friend's remark or name), the peer's name and picture for one-to-one rows, the VIP marks
-// once known, and the preview line with the senders' remarks. The friend's name is the friend entry's
+// once known, the peer's online state once read, and the preview line with the senders' remarks. The friend's name is the friend entry's
 // own, so the rule for it lives with the friend list only.
 import { type ConversationRow, conversationPreviewLine } from '../conversationRows'
 
@@ -26,6 +26,13 @@ export interface RowDecorationSource {
   remarks: ReadonlyMap<string, string>
   friends: ReadonlyMap<string, RowFriend>
   vipOf(userId: string): VipMark
+  /** The peer's online label as the status refresh last read it; undefined while it has not. */
+  onlineLabelOf?(userId: string): string | undefined
+}
+
+/** Online is any label but "离线"; an empty label (statuses turned off) is offline too. */
+export function isOnlineLabel(label: string): boolean {
+  return label !== '' && label !== '离线'
 }
 
 /** The remarks of followed users, then the remark (else the name) of each friend; later ones win. */
@@ -61,6 +68,8 @@ export function decorateRow(row: ConversationRow, source: RowDecorationSource): 
   let avatar = row.avatar
   let vipLevel = row.vipLevel
   let vipIconUrl = row.vipIconUrl
+  let online = row.online
+  let onlineLabel = row.onlineLabel
   const peer = row.kind === 'c2c' ? String(row.userId ?? '').trim() : ''
   if (peer) {
     title = source.remarks.get(peer) || plainTitle
@@ -72,10 +81,25 @@ export function decorateRow(row: ConversationRow, source: RowDecorationSource): 
     const vip = source.vipOf(peer)
     if (vip.level !== null) vipLevel = vip.level
     if (vip.iconUrl) vipIconUrl = vip.iconUrl
+    const label = source.onlineLabelOf?.(peer)
+    if (label !== undefined) {
+      online = isOnlineLabel(label)
+      onlineLabel = label
+    }
   }
   const preview = row.lastMessageIsWeakSignal ? row.preview : conversationPreviewLine(row, source.remarks)
-  if (title === row.title && avatar === row.avatar && vipLevel === row.vipLevel && vipIconUrl === row.vipIconUrl && preview === row.preview && plainTitle === row.plainTitle) return row
-  return { ...row, plainTitle, title, avatar, vipLevel, vipIconUrl, preview }
+  if (
+    title === row.title &&
+    avatar === row.avatar &&
+    vipLevel === row.vipLevel &&
+    vipIconUrl === row.vipIconUrl &&
+    preview === row.preview &&
+    plainTitle === row.plainTitle &&
+    online === row.online &&
+    onlineLabel === row.onlineLabel
+  )
+    return row
+  return { ...row, plainTitle, title, avatar, vipLevel, vipIconUrl, preview, online, onlineLabel }
 }
 
 export function decorateRows(rows: readonly ConversationRow[], source: RowDecorationSource): ConversationRow[] {
