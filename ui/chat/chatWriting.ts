@@ -14,6 +14,7 @@ import { imService } from '@/im'
 import { groupKinds } from '@/im/groupKinds'
 import * as mediaSources from '@/im/mediaSources'
 import { createTrackedObjectUrl } from '@/im/objectUrls'
+import { muteConversation } from '@/home/attention/muteOperation'
 import type { ChatMessage, GroupProfile } from '@/im/records'
 import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'
 import { orderQuoteRepository } from '@/orders/orderQuoteRepository'
@@ -194,9 +195,8 @@ export function createChatWriting(state: ChatState = chatState) {
 
   const conversationActions = createConversationActions({
     ops: () => imService,
-    // The home frame's attention hold-back and the server record come with the notice settings; here
-    // only the chat service's remind type changes.
-    mute: (target, muted) => imService.setConversationMuted(target, muted),
+    // The home frame's mute: attention held back, the chat service's remind type, the server's record.
+    mute: (target, muted) => muteConversation(target, muted),
     groups: groupRepository,
     follow: followRepository,
     relations: {

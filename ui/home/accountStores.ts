@@ -14,6 +14,9 @@ import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { connectHomeChatOperations } from './homeChatOperations'
 import { resetStatusState } from './statusRefresh'
+import { resetPlatformNoticeStore } from './notices/platformNoticeStore'
+import { resetAttentionHoldBack } from './attention/muteOperation'
+import { desktopMessageAttentionService } from '@/im/attention/desktopMessageAttentionService'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
 registerAccountReset('providerIdentity', 'roles', () => providerIdentityStore.reset())
@@ -28,5 +31,8 @@ registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptSt
 registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
 registerAccountReset('chatWriting', 'full', resetChatWriting)
 registerAccountReset('contacts', 'full', resetContactsSession)
+registerAccountReset('platformNotices', 'leave', resetPlatformNoticeStore)
+registerAccountReset('attentionHoldBack', 'leave', resetAttentionHoldBack)
+registerAccountReset('windowsAttention', 'leave', () => desktopMessageAttentionService.clearWindowsAttention())
 
 connectHomeChatOperations()

@@ -7,6 +7,7 @@ import { userQueryRepository } from '../../contacts/userQueryRepository'
 import { registerAccountReset } from '../../home/accountResets'
 import { connectHomeChat } from '../../home/homeChat'
 import { imService } from '../../im/imService'
+import type { ChatMessage } from '../../im/records'
 import type { ConversationRow } from '../conversationRows'
 import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
@@ -14,6 +15,13 @@ import { type RowDecorationSource, buildRemarkMap, decorateRows, friendsById } f
 import { createVipMarks } from './vipMarks'
 
 let connected = false
+const batchListeners = new Set<(batch: readonly ChatMessage[]) => void>()
+
+/** Listens to received batches after the chat caches took them (the attention of new messages). */
+export function onReceivedBatch(listener: (batch: readonly ChatMessage[]) => void): () => void {
+  batchListeners.add(listener)
+  return () => batchListeners.delete(listener)
+}
 
 /** The VIP marks of the main window: the rows, the friend list and the profile card share them. */
 export const chatVipMarks = createVipMarks({
@@ -64,7 +72,16 @@ export function connectChatState(): void {
   })
   imService.setOnConversationsChangedCallback((list) => chatState.onConversationsChanged(list))
   imService.setOnConversationSyncCompletedCallback(() => chatState.onConversationSyncCompleted())
-  imService.setOnMessageReceivedCallback((batch) => chatState.onMessagesReceived(batch))
+  imService.setOnMessageReceivedCallback((batch) => {
+    chatState.onMessagesReceived(batch)
+    for (const listener of [...batchListeners]) {
+      try {
+        listener(batch)
+      } catch {
+        // One listener's failure never keeps the batch from the others.
+      }
+    }
+  })
   imService.setOnMessageUpdatedCallback((batch) => chatState.onMessagesUpdated(batch))
   registerAccountReset('chat-state', 'full', () => chatState.reset())
   registerAccountReset('chat-revoked-texts', 'full', clearRevokedTexts)
