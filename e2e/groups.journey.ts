@@ -1,7 +1,7 @@
 // Groups in the browser build against the stand-in and its chat world: creating a group from friends,
 // finding and applying to a group by its invite link, the side panel of a 250-member group with its
 // notice and QR card, and the management dialog with mutes, a work group and the owner transfer.
-import { DEMO, DEMO2, expect, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type LoggedRequest, type Page } from './fixtures'
 import { GROUP_COMMUNITY, GROUP_WORK, PEERS } from '../standin/chat/seed'
 
 type Control = <T = unknown>(name: string, body?: Record<string, unknown>) => Promise<T>
@@ -121,4 +121,77 @@ test('groups: a work group has no mute-all and no administrators; the transfer n
   await target.click()
   await transfer.getByRole('button', { name: '确认转让' }).click()
   await expect(page.getByRole('alertdialog')).toContainText(`确认将群主转让给「${DEMO2.nickname}」吗？`)
+})
+
+test('groups: five friends without a name make the group "A、B、C等"; public without a game only warns', async ({ signedInPage: page, control }) => {
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  await expect.poll(async () => (await control<LoggedRequest[]>('requests', { path: '/app/group/canCreate' })).length).toBeGreaterThan(0)
+  await page.getByRole('button', { name: '添加' }).click()
+  await page.getByRole('menuitem', { name: '发起群聊' }).click()
+  const dialog = page.getByTestId('group-create-dialog')
+  const rows = dialog.getByTestId('create-friend-row')
+  await expect(rows).toHaveCount(5)
+  await expect(dialog.getByTestId('group-create-submit')).toBeDisabled()
+  for (const at of [0, 1, 2, 3, 4]) await rows.nth(at).click()
+  const names = await dialog.locator('.group-create__chip').evaluateAll((chips) => chips.map((chip) => (chip.getAttribute('title') ?? '').replace(/^移除 /, '')))
+  const expectedName = `${names.slice(0, 3).join('、')}等`
+  await expect(dialog.getByTestId('group-create-name')).toHaveAttribute('placeholder', expectedName)
+
+  await dialog.getByRole('switch', { name: '公开到社区群聊' }).click()
+  await dialog.getByTestId('group-create-submit').click()
+  await expect(page.getByText('公开群请选择所属游戏')).toBeVisible()
+  expect(await control<LoggedRequest[]>('requests', { path: '/app/group', method: 'POST' })).toHaveLength(0)
+  await dialog.getByRole('switch', { name: '公开到社区群聊' }).click()
+
+  await dialog.getByTestId('group-create-submit').click()
+  await expect(page.getByText('群聊已创建')).toBeVisible()
+  const [sent] = await control<LoggedRequest[]>('requests', { path: '/app/group', method: 'POST' })
+  expect(sent.body).toMatchObject({ groupType: 'Community', groupName: expectedName })
+  expect(sent.body).not.toHaveProperty('isPublic')
+  const ids = sent.body?.memberUserIds as string[]
+  expect(ids).toHaveLength(5)
+  for (const id of ids) expect(id).toMatch(/^179\d{16}$/)
+  await expect(dialog).toHaveCount(0)
+  await expect(page.getByTestId('conversation-title')).toHaveText(expectedName)
+})
+
+test('groups: the invite link finds a group by number; the application reaches its owner', async ({ signedInPage: page, control, browser, webUrl, standin }) => {
+  await control('clear-requests')
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  await page.getByRole('button', { name: '添加' }).click()
+  await page.getByRole('menuitem', { name: '找人 / 找群' }).click()
+  const dialog = page.getByTestId('add-friend-group-dialog')
+  await dialog.getByRole('tab', { name: '找群' }).click()
+  await dialog.getByTestId('find-input').fill('https://orvane.test/join?type=group&groupNo=ab12cd')
+  await dialog.getByTestId('find-input').press('Enter')
+  const card = dialog.getByTestId('join-group-card')
+  await expect(card).toContainText('高手进阶营')
+  const resolved = await control<LoggedRequest[]>('requests', { path: '/app/group/resolve' })
+  expect(resolved.map((request) => request.query.groupNo)).toEqual(['ab12cd'])
+  await card.getByTestId('join-reason').fill('钻石段位，想一起复盘')
+  await card.getByRole('button', { name: '申请加入' }).click()
+  await expect(page.getByText('申请已发送，等待群主或管理员审批').first()).toBeVisible()
+  await expect(card.getByRole('button', { name: '已申请' })).toBeDisabled()
+
+  // The owner, in a second browser, finds the application among the group applications.
+  const context2 = await browser.newContext()
+  await context2.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
+  await context2.addInitScript(
+    ({ payload, chatWorldUrl }) => {
+      const scope = globalThis as unknown as Record<string, unknown>
+      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
+      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
+    },
+    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
+  )
+  try {
+    const page2 = await context2.newPage()
+    await agreeBefore(page2)
+    await signInByPassword(page2, webUrl, DEMO2)
+    await page2.locator('.side-nav [data-tab="contacts"]').click()
+    await page2.getByTestId('contact-panel-group-applications').click()
+    await expect(page2.getByTestId('group-application').filter({ hasText: '钻石段位，想一起复盘' })).toBeVisible()
+  } finally {
+    await context2.close()
+  }
 })
