@@ -1,8 +1,11 @@
 // Groups in the browser build against the stand-in and its chat world: creating a group from friends,
 // finding and applying to a group by its invite link, the side panel of a 250-member group with its
 // notice and QR card, and the management dialog with mutes, a work group and the owner transfer.
+import { resolve } from 'node:path'
 import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type LoggedRequest, type Page } from './fixtures'
 import { GROUP_COMMUNITY, GROUP_WORK, PEERS } from '../standin/chat/seed'
+
+const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
 type Control = <T = unknown>(name: string, body?: Record<string, unknown>) => Promise<T>
 
@@ -62,6 +65,7 @@ test('groups: the sidebar pages 250 members, clears the notice through the regis
   await expect.poll(async () => (await sdkCalls(control, 'updateGroupProfile')).map((call) => call.args[0])).toContainEqual({ groupID: GROUP_COMMUNITY, notification: '' })
   await expect(page.getByTestId('group-notice-bar')).toHaveCount(0)
 
+  await page.screenshot({ path: `${SCREENS}/groups-sidebar-members.png` })
   await sidebar.getByTestId('group-sidebar-qr').click()
   const dialog = page.getByTestId('group-qr-dialog')
   const image = dialog.getByTestId('group-qr-image')
@@ -194,4 +198,38 @@ test('groups: the invite link finds a group by number; the application reaches i
   } finally {
     await context2.close()
   }
+})
+
+test('search: "12345" in 综合 asks every source and opens a chat record at its message', async ({ signedInPage: page, control }) => {
+  await control('clear-requests')
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  await page.getByRole('button', { name: '搜索会话' }).click()
+  const modal = page.getByTestId('global-search')
+  await modal.getByTestId('global-search-input').fill('12345')
+  const sections = modal.getByTestId('search-section')
+  await expect(sections.filter({ hasText: '聊天记录' })).toBeVisible()
+  await expect(modal.getByText('正在搜索')).toHaveCount(0)
+  const asked = async (path: string) => (await control<LoggedRequest[]>('requests', { path })).map((request) => request.query)
+  expect(await asked('/app/providers/page')).toContainEqual(expect.objectContaining({ keyword: '12345' }))
+  expect(await asked('/app/search/users')).toContainEqual({ userId: '12345' })
+  expect(await asked('/app/community/search')).toContainEqual(expect.objectContaining({ userId: '12345' }))
+  expect(await asked('/app/group/resolve')).toContainEqual({ groupNo: '12345' })
+  for (const method of ['searchCloudGroups', 'searchCloudGroupMembers', 'searchCloudMessages']) {
+    expect((await sdkCalls(control, method)).length, method).toBeGreaterThan(0)
+  }
+  const order = ['大神', '用户', '群聊', '聊天记录', '社区内容']
+  const shown = await sections.evaluateAll((list) => list.map((section) => section.querySelector('strong')?.textContent?.trim() ?? ''))
+  expect(shown).toEqual(order.filter((label) => shown.includes(label)))
+  expect(shown).toEqual(expect.arrayContaining(['群聊', '聊天记录', '社区内容']))
+
+  await modal.getByTestId('message-thread').first().click()
+  await page.screenshot({ path: `${SCREENS}/groups-search-sections.png` })
+  const hit = modal.getByTestId('message-hit').first()
+  const key = (await hit.getAttribute('data-hit-key')) ?? ''
+  const [conversationId, messageId] = key.split('::')
+  await hit.click()
+  await expect(modal).toHaveCount(0)
+  expect(conversationId).toBe(`GROUP${GROUP_COMMUNITY}`)
+  await expect(page.getByTestId('conversation-title')).toHaveText('峡谷开黑社区')
+  await expect(page.locator(`[data-message-id="${messageId}"]`)).toBeVisible()
 })

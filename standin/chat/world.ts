@@ -677,7 +677,7 @@ export class ChatWorld {
     if (this.groups.has(input.groupID)) throw new WorldError(10025, 'group id already used')
     const g = this.putGroup({ groupID: input.groupID, name: input.name, type: input.type, avatar: input.avatar ?? '', ownerID, joinOption: TYPES.JOIN_OPTIONS_NEED_PERMISSION })
     for (const id of input.memberIds) if (id && id !== ownerID) this.addMember(g, id)
-    this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_MBR_JOIN, operatorID: ownerID, memberList: [...g.members.keys()].filter((id) => id !== ownerID).map((userID) => ({ userID })) })
+    this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_MBR_JOIN, operatorID: ownerID, memberList: [...g.members.keys()].filter((id) => id !== ownerID).map((userID) => ({ userID, nick: this.users.get(userID)?.nick ?? '' })) })
     this.groupsChanged(g.members.keys())
     return g
   }
