@@ -19,6 +19,7 @@ for script in \
   tools/bench-web.ts tools/bench-home.ts tools/bench-wallet.ts tools/bench-settings.ts tools/bench-chat.ts \
   tools/bench-composer.ts tools/bench-market.ts tools/bench-im-media.ts ui/im/bench/normalizeBench.ts ui/im/bench/opsBench.ts \
   ui/contacts/bench/relationsBench.ts \
+  ui/contacts/bench/groupsBench.ts \
   ui/home/attention/attentionBench.ts tools/bench-attention.ts; do
   [[ -f "$script" ]] || continue
   echo "bench: $script"
