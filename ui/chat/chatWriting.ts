@@ -27,7 +27,7 @@ import { emojiRepository } from './emoji/emojiRepository'
 import { forbiddenWordService } from './forbiddenWordService'
 import { groupReadReceiptStore } from './groupReadReceiptStore'
 import { replyResolver } from './replyReference'
-import { createMessageActions, type MessageActionPayload } from './messageActions'
+import { createMessageActions, type MessageActionPayload, type MuteTarget } from './messageActions'
 import { rememberSentText, revokedTextFor } from './revokedTexts'
 import { createSendPipeline, type OpenConversation } from './sendPipeline'
 import { isGroupManagerRole, sendLockReason } from './sessionRules'
@@ -43,6 +43,8 @@ export function createChatWriting(state: ChatState = chatState) {
   const dialog = createDangerDialog()
   // The remark editor of the open one-to-one peer; it cannot be closed while it saves.
   const remarkDialog = reactive({ open: false, initialRemark: '', title: '', saving: false })
+  // The duration dialog of the message menu's "禁言" on a group member.
+  const muteDialog = reactive({ open: false, target: null as MuteTarget | null, loading: false })
   let saveRemark: ((remark: string) => Promise<boolean>) | null = null
 
   const openRow = computed(() => state.rows.value.find((row) => row.id === state.view.openId) ?? null)
@@ -176,9 +178,10 @@ export function createChatWriting(state: ChatState = chatState) {
       rememberSentText: (message) => rememberSentText(message),
       revokedTextFor: (message) => revokedTextFor(message),
       allowAdminActions: () => allowAdminActions.value,
-      setMemberMuteTime: () => {},
-      openMuteDialog: () => {},
-      closeMuteDialog: () => {},
+      // Open group views read the member list again, with the new mute.
+      setMemberMuteTime: (groupId) => imService.notifyGroupProfileUpdated(groupId),
+      openMuteDialog: (target) => Object.assign(muteDialog, { open: true, target, loading: false }),
+      closeMuteDialog: () => Object.assign(muteDialog, { open: false, target: null, loading: false }),
       openEmojiPack: () => {},
       translationAvailable: () => false,
       translationLanguage: () => storage.get(StorageKeys.messageTranslationLanguage) || 'zh',
@@ -260,6 +263,20 @@ export function createChatWriting(state: ChatState = chatState) {
     saveOpenDraft,
     pipeline,
     performMessageAction: (payload: MessageActionPayload) => messageActions.perform(payload),
+    muteDialog,
+    closeMuteDialog: () => {
+      if (!muteDialog.loading) Object.assign(muteDialog, { open: false, target: null })
+    },
+    async confirmMute(seconds: number): Promise<void> {
+      const target = muteDialog.target
+      if (!target || muteDialog.loading) return
+      muteDialog.loading = true
+      try {
+        await messageActions.confirmMute(target, seconds)
+      } finally {
+        muteDialog.loading = false
+      }
+    },
     performConversationAction: (payload: { action: string; conversationId: string }) => conversationActions.perform(payload.action, payload.conversationId),
     reloadGroupProfile: () => (state.view.openId && /^GROUP/i.test(state.view.openId) ? loadGroupProfile(state.view.openId) : Promise.resolve()),
   }
