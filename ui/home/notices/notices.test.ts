@@ -215,12 +215,12 @@ describe('the notice pane', () => {
   })
 
   it('a delete whose later slice fails still reloads, so the deleted notices leave the list; the failure is told', async () => {
-    const list = Array.from({ length: 120 }, (_, i) => row(String(i + 1), 'ORDER'))
+    const list = Array.from({ length: 104 }, (_, i) => row(String(i + 1), 'ORDER'))
     serveNotices(list, { failDeleteAfter: 1 })
     const errors = vi.spyOn(toast, 'error')
     const wrapper = mount(PlatformNoticePane, { attachTo: document.body })
     await flushPromises()
-    // The stand-in here answers all 120 rows on one page, so all of them are selected: two slices.
+    // The stand-in here answers all 104 rows on one page, so all of them are selected: two slices.
     await wrapper.findAll('button').find((b) => b.text() === '管理')!.trigger('click')
     await wrapper.findAll('button').find((b) => b.text() === '全选已加载')!.trigger('click')
     await wrapper.findAll('button').find((b) => b.text().startsWith('删除'))!.trigger('click')
@@ -229,8 +229,8 @@ describe('the notice pane', () => {
     confirm!.click()
     await flushPromises()
     expect(errors).toHaveBeenCalledWith('服务繁忙')
-    expect(list).toHaveLength(20)
-    expect(wrapper.findAll('[data-testid="notice-card"]')).toHaveLength(20)
+    expect(list).toHaveLength(4)
+    expect(wrapper.findAll('[data-testid="notice-card"]')).toHaveLength(4)
     wrapper.unmount()
   })
 })
