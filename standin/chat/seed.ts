@@ -17,6 +17,11 @@ export const GROUP_FREE = 'orvane_free'
 export const GROUP_APPLY = 'orvane_apply'
 export const GROUP_BIG = 'orvane_big'
 export const GROUP_NOTICE = 'orvane_notice'
+/** Demo 1's community group of 250 members (demo 2 an administrator, a few muted). */
+export const GROUP_COMMUNITY = 'orvane_community'
+/** Demo 1's work group ("Private"). */
+export const GROUP_WORK = 'orvane_work'
+export const COMMUNITY_GROUP_SIZE = 250
 
 /**
  * Seeded peers: id, nickname, avatar colour. Most are the platform's demo users (the stand-in's social
@@ -129,6 +134,21 @@ export function seedDemoWorld(world: ChatWorld): void {
   world.putMember(GROUP_NOTICE, P1, 'Admin')
   for (const id of [DEMO1, DEMO2, P4]) world.putMember(GROUP_NOTICE, id)
 
+  // The community group: every seeded person, then numbered members up to 250.
+  world.putGroup({ groupID: GROUP_COMMUNITY, name: '峡谷开黑社区', ownerID: DEMO1, type: TYPES.GRP_COMMUNITY, joinOption: TYPES.JOIN_OPTIONS_NEED_PERMISSION, notification: '社区群规：友善交流，禁止广告，组队请报段位和位置', introduction: '峡谷玩家的开黑社区', avatar: avatarOf(GROUP_COMMUNITY, '峡', '#00897b'), createTime: Math.floor(ago(7 * DAY) / 1000) })
+  world.putMember(GROUP_COMMUNITY, DEMO2, 'Admin')
+  const communityMembers = [P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, COACH_CHEN, MO_YING, ...fillers]
+  for (let i = 1; communityMembers.length < COMMUNITY_GROUP_SIZE - 2; i += 1) {
+    const id = `1790000000000003${String(i).padStart(3, '0')}`
+    world.registerUser({ userID: id, nick: `社区成员${String(i).padStart(3, '0')}`, avatar: '' })
+    communityMembers.push(id)
+  }
+  for (const id of communityMembers) world.putMember(GROUP_COMMUNITY, id)
+  for (const id of [P5, fillers[2], communityMembers[100]]) world.setMemberMute(GROUP_COMMUNITY, id, now + DAY)
+
+  world.putGroup({ groupID: GROUP_WORK, name: '陪练排班工作群', ownerID: DEMO1, type: TYPES.GRP_WORK, joinOption: TYPES.JOIN_OPTIONS_NEED_PERMISSION, notification: '', introduction: '排班与交接', avatar: avatarOf(GROUP_WORK, '工', '#6d4c41'), createTime: Math.floor(ago(7 * DAY) / 1000) })
+  for (const id of [DEMO2, P1, P3, P4]) world.putMember(GROUP_WORK, id)
+
   // ---- History ----
   const c2c = (from: string, to: string, timeMs: number, payload: Record<string, unknown> | string, type: string = TYPES.MSG_TEXT, extra: Record<string, unknown> = {}) =>
     world.addHistory({ from, to, timeMs, type, payload: typeof payload === 'string' ? textOf(payload) : payload, extra })
@@ -240,4 +260,11 @@ export function seedDemoWorld(world: ChatWorld): void {
   tip(GROUP_NOTICE, ago(5 * DAY - MINUTE), { operationType: TYPES.GRP_TIP_GRP_PROFILE_UPDATED, operatorID: P9, groupChangeInfoList: [{ type: 6, value: '', boolValue: true }] })
   inGroup(P1, GROUP_NOTICE, ago(10 * HOUR), '赛程表已更新，请查看群公告')
   for (const me of DEMO_ACCOUNTS) world.setConversationState(me, `GROUP${GROUP_NOTICE}`, { unreadCount: 1 })
+
+  // The community and work groups, a week back, with words to search: "12345" in two conversations, and a
+  // word that appears only inside an emoji token.
+  inGroup(DEMO1, GROUP_COMMUNITY, ago(7 * DAY), '欢迎加入峡谷开黑社区，语音房间号 12345')
+  inGroup(P3, GROUP_COMMUNITY, ago(7 * DAY - HOUR), '[e:峡谷之巅] 收到')
+  inGroup(DEMO1, GROUP_WORK, ago(7 * DAY - 2 * HOUR), '本周排班表已更新')
+  c2c(P1, DEMO1, ago(9 * DAY), '上次的车队房间号是 12345，记得来')
 }

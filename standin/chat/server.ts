@@ -84,7 +84,7 @@ export function createChatWorldServer(options: ChatWorldServerOptions | ChatWorl
     'inject-message': (b) => world.injectMessage(b as Parameters<ChatWorld['injectMessage']>[0]),
     'inject-system-notice': (b) => world.injectSystemNotice(String(b.userId), (b.payload ?? {}) as Record<string, unknown>),
     'inject-group-tip': (b) => world.injectGroupTip(String(b.groupID), (b.payload ?? {}) as Record<string, unknown>),
-    'fail-next': (b) => world.failNext(String(b.method), Number(b.code), b.message === undefined ? undefined : String(b.message)),
+    'fail-next': (b) => world.failNext(String(b.method), Number(b.code), b.message === undefined ? undefined : String(b.message), Number(b.skip ?? 0)),
     'expire-signature': (b) => world.expireSignature(String(b.userId)),
     kick: (b) => world.kick(String(b.userId), b.type === undefined ? undefined : String(b.type)),
     'raise-error': (b) => world.raiseError(String(b.userId), Number(b.code), b.message === undefined ? undefined : String(b.message)),

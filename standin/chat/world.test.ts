@@ -70,6 +70,15 @@ describe('chat world', () => {
     await expect(list()).resolves.toMatchObject({ code: 0 })
   })
 
+  it('fails a later call after the given number of successful ones', async () => {
+    const alice = await client('alice')
+    world.failNext('getConversationList', 10004, 'second fails', 1)
+    const list = alice.getConversationList as () => Promise<unknown>
+    await expect(list()).resolves.toMatchObject({ code: 0 })
+    await expect(list()).rejects.toMatchObject({ code: 10004, message: 'second fails' })
+    await expect(list()).resolves.toMatchObject({ code: 0 })
+  })
+
   it('drops a method from instances and refuses its calls', async () => {
     world.dropMethod('searchCloudMessages')
     const tim = await client('alice')

@@ -234,7 +234,7 @@ export class ChatWorld {
   private readonly convState = new Map<string, Map<string, ConvState>>()
   private readonly expiredSigs = new Map<string, Set<string>>()
   private readonly statusSubscribers = new Map<string, Set<string>>()
-  private readonly failures = new Map<string, { code: number; message: string }[]>()
+  private readonly failures = new Map<string, { code: number; message: string; skip: number }[]>()
   private readonly dropped = new Set<string>()
   private readonly callLog: { userId: string | null; method: string; args: unknown[] }[] = []
   private readonly files = new Map<string, WorldFile>()
@@ -349,8 +349,12 @@ export class ChatWorld {
     if (this.callLog.length > CALL_LOG_LIMIT) this.callLog.splice(0, this.callLog.length - CALL_LOG_LIMIT)
     if (this.dropped.has(method)) throw new WorldError(7013, `${method} is not supported`)
     const queue = this.failures.get(method)
-    const failure = queue?.shift()
-    if (failure) throw new WorldError(failure.code, failure.message)
+    const head = queue?.[0]
+    if (head && head.skip > 0) head.skip -= 1
+    else if (head) {
+      queue.shift()
+      throw new WorldError(head.code, head.message)
+    }
     const handler = this.handlers[method]
     if (!handler) throw new WorldError(7013, `${method} is not supported`)
     if (method !== 'login' && !session.userId) throw new WorldError(6014, 'not logged in')
@@ -379,10 +383,10 @@ export class ChatWorld {
     this.emitUser(userId, event, data)
   }
 
-  /** The next call of `method` fails with `code`. */
-  failNext(method: string, code: number, message = `${method} failed`): void {
+  /** A coming call of `method` fails with `code`: the next one, or the one after `skip` successful calls. */
+  failNext(method: string, code: number, message = `${method} failed`, skip = 0): void {
     const queue = this.failures.get(method) ?? []
-    queue.push({ code, message })
+    queue.push({ code, message, skip: Math.max(0, Math.floor(skip) || 0) })
     this.failures.set(method, queue)
   }
 
@@ -665,6 +669,17 @@ export class ChatWorld {
     this.addMember(g, userId, role)
     this.member(g, userId).nameCard = nameCard
     if (role === 'Owner') g.ownerID = userId
+  }
+
+  /** The platform makes a group for its owner with its members (the business registry's creation): the
+   *  members learn of it by a join tip in the new conversation and a changed group list. */
+  createGroupFor(ownerID: string, input: { groupID: string; name: string; type: string; avatar?: string; memberIds: string[] }): WorldGroup {
+    if (this.groups.has(input.groupID)) throw new WorldError(10025, 'group id already used')
+    const g = this.putGroup({ groupID: input.groupID, name: input.name, type: input.type, avatar: input.avatar ?? '', ownerID, joinOption: TYPES.JOIN_OPTIONS_NEED_PERMISSION })
+    for (const id of input.memberIds) if (id && id !== ownerID) this.addMember(g, id)
+    this.groupTip(g.groupID, { operationType: TYPES.GRP_TIP_MBR_JOIN, operatorID: ownerID, memberList: [...g.members.keys()].filter((id) => id !== ownerID).map((userID) => ({ userID, nick: this.users.get(userID)?.nick ?? '' })) })
+    this.groupsChanged(g.members.keys())
+    return g
   }
 
   /** Makes a group directly (seeds and tests); `ownerID` becomes its owner. */

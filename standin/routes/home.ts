@@ -9,13 +9,15 @@ interface HomeArea {
   providers: Set<string>
   noticeCounts: Map<string, Record<string, number>>
   canCreateGroup: boolean
+  /** The refusal text of the creation permission. */
+  canCreateGroupMsg: string
 }
 
 const SEED_PROVIDER_PHONES = ['13800000002']
 
 function seed(state: StandinState): HomeArea {
   const providers = new Set(state.users.filter((user) => SEED_PROVIDER_PHONES.includes(user.phone)).map((user) => user.id))
-  return { roles: new Map(), providers, noticeCounts: new Map(), canCreateGroup: true }
+  return { roles: new Map(), providers, noticeCounts: new Map(), canCreateGroup: true, canCreateGroupMsg: '当前账号未开通建群权限' }
 }
 
 function userIdOf(state: StandinState, body: Record<string, unknown>): string {
@@ -46,7 +48,7 @@ export function register(api: StandinApi): void {
 
   api.route('GET', '/app/provider/identity', (ctx) => ok(home.providers.has(me(ctx))), { auth: true })
 
-  api.route('GET', '/app/group/canCreate', () => (home.canCreateGroup ? ok(null) : { code: 500, msg: '当前账号未开通建群权限' }), { auth: true })
+  api.route('GET', '/app/group/canCreate', () => (home.canCreateGroup ? ok(null) : { code: 500, msg: home.canCreateGroupMsg }), { auth: true })
 
   api.route('GET', '/app/community/notice/unreadCounts', (ctx) => ok({ counts: home.noticeCounts.get(me(ctx)) ?? { like: 0, comment: 0 } }), { auth: true })
 
@@ -63,6 +65,13 @@ export function register(api: StandinApi): void {
     if (body.provider === false) home.providers.delete(id)
     else home.providers.add(id)
     return home.providers.has(id)
+  })
+
+  /** {allowed, msg?}: whether accounts may create groups, and the refusal text when not. */
+  api.control('home-group-create', (body) => {
+    home.canCreateGroup = body.allowed !== false
+    home.canCreateGroupMsg = typeof body.msg === 'string' ? body.msg : '当前账号未开通建群权限'
+    return home.canCreateGroup
   })
 
   /** {data}: what the update check answers in its data field (any JSON value); {clear: true} the seed. */

@@ -32,6 +32,7 @@ function makeDeps(overrides: Partial<StartupGateDeps> = {}) {
     imLogout: vi.fn(async () => {}),
     imLoggedIn: vi.fn(() => false),
     ensureImSession: vi.fn(async () => false),
+    onImLoginCompleted: vi.fn(() => {}),
     logout: vi.fn(async () => {
       for (const key of Object.keys(FULL)) storage.remove(key)
       return true
@@ -177,6 +178,8 @@ describe('user reload and chat login', () => {
     await vi.advanceTimersByTimeAsync(1000 * (5 + 15 + 30 + 60 + 120 + 120 + 500))
     expect(fireTimes).toEqual([5, 20, 50, 110, 230, 350])
     expect(imRetryPending()).toBe(false)
+    // The chat login that finally succeeded reads the account's notification settings.
+    expect(deps.onImLoginCompleted).toHaveBeenCalledTimes(1)
   })
 
   it('stops retrying once the tokens are gone', async () => {

@@ -3,6 +3,7 @@
 import { authRepository, GRANT_EMAIL, GRANT_PASSWORD, GRANT_SCAN, resolveImUserIdFromUserInfo, resolveUserIdFromUserInfo, type UserInfo } from '@/auth/authRepository'
 import { ensureImSession } from '@/im/ensureImSession'
 import { imService } from '@/im/imService'
+import { messageNotificationSoundService } from '@/im/attention/messageNotificationSoundService'
 import { clearAccountDirectory, recordCurrentAccount } from '@/core/accountDirectory'
 import { baseUrlManager } from '@/core/baseUrl'
 import { detectRuntimePlatform, type RuntimePlatform } from '@/core/platform'
@@ -36,6 +37,8 @@ export interface StartupGateDeps {
   imLogout(): Promise<void>
   imLoggedIn(): boolean
   ensureImSession(): Promise<boolean>
+  /** A chat login that succeeded after the home view started (the account's sound settings follow it). */
+  onImLoginCompleted(): void
   logout(): Promise<unknown>
   isOnline(): boolean
   sleep(ms: number): Promise<void>
@@ -53,6 +56,7 @@ export const defaultStartupGateDeps: StartupGateDeps = {
   imLogout: () => imService.logout(),
   imLoggedIn: () => imService.isLoggedIn,
   ensureImSession: () => ensureImSession(),
+  onImLoginCompleted: () => void messageNotificationSoundService.onLoginCompleted(),
   logout: () => authRepository.logout(),
   isOnline: () => typeof navigator === 'undefined' || navigator.onLine !== false,
   sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
@@ -80,7 +84,8 @@ export function scheduleImRetry(attempt = 0, deps: StartupGateDeps = defaultStar
       } catch {
         ok = false
       }
-      if (!ok) scheduleImRetry(attempt + 1, deps)
+      if (ok) deps.onImLoginCompleted()
+      else scheduleImRetry(attempt + 1, deps)
     })()
   }, imRetryDelayMs(attempt))
 }

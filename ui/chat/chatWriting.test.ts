@@ -115,3 +115,24 @@ describe('the relation actions of the open chat', () => {
     expect(lookups > before).toBe(kind === 'success')
   })
 })
+
+describe('the duration dialog of muting a group member', () => {
+  it('mutes for the chosen seconds, closes and tells the member views; a refusal keeps it open', async () => {
+    const { imService } = await import('@/im')
+    const mute = vi.spyOn(imService, 'muteGroupMember').mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error('禁言失败：权限不足'))
+    const told = vi.spyOn(imService, 'notifyGroupProfileUpdated').mockImplementation(() => {})
+    const toasts = () => toast.state.items.map((item) => item.message)
+    const writing = createChatWriting(chatState)
+    Object.assign(writing.muteDialog, { open: true, target: { groupId: 'g1', userId: 'u2', name: '小鹿' } })
+    await writing.confirmMute(600)
+    expect(mute).toHaveBeenCalledWith('g1', 'u2', 600)
+    expect(told).toHaveBeenCalledWith('g1')
+    expect(toasts()).toContain('已禁言 小鹿 10 分钟')
+    expect(writing.muteDialog).toMatchObject({ open: false, loading: false })
+
+    Object.assign(writing.muteDialog, { open: true, target: { groupId: 'g1', userId: 'u2', name: '小鹿' } })
+    await writing.confirmMute(3600)
+    expect(toasts()).toContain('禁言失败：权限不足')
+    expect(writing.muteDialog).toMatchObject({ open: true, loading: false })
+  })
+})

@@ -17,6 +17,7 @@ import { imService } from '@/im'
 import { groupKinds } from '@/im/groupKinds'
 import * as mediaSources from '@/im/mediaSources'
 import { createTrackedObjectUrl } from '@/im/objectUrls'
+import { muteConversation } from '@/home/attention/muteOperation'
 import type { ChatMessage, GroupProfile } from '@/im/records'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'
@@ -34,7 +35,7 @@ import { forbiddenWordService } from './forbiddenWordService'
 import { shareToChat } from './forward/shareToChat'
 import { groupReadReceiptStore } from './groupReadReceiptStore'
 import { replyResolver } from './replyReference'
-import { createMessageActions, type MessageActionPayload } from './messageActions'
+import { createMessageActions, type MessageActionPayload, type MuteTarget } from './messageActions'
 import { rememberSentText, revokedTextFor } from './revokedTexts'
 import { createSendPipeline, type OpenConversation } from './sendPipeline'
 import { isGroupManagerRole, sendLockReason } from './sessionRules'
@@ -52,6 +53,8 @@ export function createChatWriting(state: ChatState = chatState) {
   const dialog = createDangerDialog()
   // The remark editor of the open one-to-one peer; it cannot be closed while it saves.
   const remarkDialog = reactive({ open: false, initialRemark: '', title: '', saving: false })
+  // The duration dialog of the message menu's "禁言" on a group member.
+  const muteDialog = reactive({ open: false, target: null as MuteTarget | null, loading: false })
   let saveRemark: ((remark: string) => Promise<boolean>) | null = null
 
   const openRow = computed(() => state.rows.value.find((row) => row.id === state.view.openId) ?? null)
@@ -203,9 +206,13 @@ export function createChatWriting(state: ChatState = chatState) {
       rememberSentText: (message) => rememberSentText(message),
       revokedTextFor: (message) => revokedTextFor(message),
       allowAdminActions: () => allowAdminActions.value,
-      setMemberMuteTime: (groupId, userId, muteTime) => chatMemberStates.setMuteTime(groupId, userId, muteTime),
-      openMuteDialog: () => {},
-      closeMuteDialog: () => {},
+      // The sender states of the message view take the new mute; open group views read the member list again.
+      setMemberMuteTime: (groupId, userId, muteTime) => {
+        chatMemberStates.setMuteTime(groupId, userId, muteTime)
+        imService.notifyGroupProfileUpdated(groupId)
+      },
+      openMuteDialog: (target) => Object.assign(muteDialog, { open: true, target, loading: false }),
+      closeMuteDialog: () => Object.assign(muteDialog, { open: false, target: null, loading: false }),
       openEmojiPack: (packId) => requestEmojiPack(packId),
       translationAvailable: () => canTranslateMessages.value,
       translationLanguage: () => translationLanguageSetting.resolve(translationLanguageSetting.get()),
@@ -222,9 +229,8 @@ export function createChatWriting(state: ChatState = chatState) {
 
   const conversationActions = createConversationActions({
     ops: () => imService,
-    // The home frame's attention hold-back and the server record come with the notice settings; here
-    // only the chat service's remind type changes.
-    mute: (target, muted) => imService.setConversationMuted(target, muted),
+    // The home frame's mute: attention held back, the chat service's remind type, the server's record.
+    mute: (target, muted) => muteConversation(target, muted),
     groups: groupRepository,
     follow: followRepository,
     relations: {
@@ -289,6 +295,20 @@ export function createChatWriting(state: ChatState = chatState) {
     saveOpenDraft,
     pipeline,
     performMessageAction: (payload: MessageActionPayload) => messageActions.perform(payload),
+    muteDialog,
+    closeMuteDialog: () => {
+      if (!muteDialog.loading) Object.assign(muteDialog, { open: false, target: null })
+    },
+    async confirmMute(seconds: number): Promise<void> {
+      const target = muteDialog.target
+      if (!target || muteDialog.loading) return
+      muteDialog.loading = true
+      try {
+        await messageActions.confirmMute(target, seconds)
+      } finally {
+        muteDialog.loading = false
+      }
+    },
     performConversationAction: (payload: { action: string; conversationId: string }) => conversationActions.perform(payload.action, payload.conversationId),
     reception,
     consultation,

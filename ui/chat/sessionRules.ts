@@ -1,5 +1,6 @@
 // Rules of the open conversation's pane and header: whether the user may send (and why not), the
 // user's group rights, the member line and the header's "more" menu.
+import { groupPermissions, isAdminRole, isOwnerRole } from '@/contacts/groups/groupRules'
 import type { ChatMessage, GroupProfile } from '@/im/records'
 import { isGroupDismissedNotice } from './messageModel'
 import { isMuteActive } from './messageMenu'
@@ -14,9 +15,8 @@ export function isGroupManagerRole(role: unknown): boolean {
 
 /** The header's reading of the member role. */
 export function groupRoleOf(role: unknown): GroupRole {
-  const text = String(role ?? '').trim().toUpperCase()
-  if (text.includes('OWNER') || text === '300' || text === '400') return 'owner'
-  if (text.includes('ADMIN') || text === '200') return 'admin'
+  if (isOwnerRole(role)) return 'owner'
+  if (isAdminRole(role)) return 'admin'
   return 'member'
 }
 
@@ -56,27 +56,11 @@ export interface HeaderRights {
 
 const NO_RIGHTS: HeaderRights = { manage: false, invite: false, remove: false, transferOwner: false, dismiss: false, quit: false }
 
-function groupTypeFamily(groupType: string): 'private' | 'public' | 'other' {
-  const type = groupType.trim().toLowerCase()
-  if (type === 'private' || type === 'work' || type.includes('grp_private')) return 'private'
-  if (['public', 'meeting', 'community', 'chatroom'].includes(type) || ['grp_public', 'grp_meeting', 'grp_community', 'grp_chatroom'].some((t) => type.includes(t))) return 'public'
-  return 'other'
-}
-
-/** The header's group rights; none until the profile is loaded. */
+/** The header's group rights (the group rules as the header reads roles); none until the profile is loaded. */
 export function headerRights(profile: Pick<GroupProfile, 'role' | 'groupType'> | null, loading: boolean): HeaderRights {
   if (!profile || loading) return NO_RIGHTS
-  const role = groupRoleOf(profile.role)
-  const manager = role === 'owner' || role === 'admin'
-  const family = groupTypeFamily(String(profile.groupType ?? ''))
-  return {
-    manage: manager,
-    invite: manager && String(profile.groupType ?? '') !== 'AVChatRoom',
-    remove: family === 'private' ? role === 'owner' : family === 'public' ? manager : false,
-    transferOwner: role === 'owner',
-    dismiss: role === 'owner',
-    quit: role !== 'owner',
-  }
+  const rights = groupPermissions(profile.groupType, profile.role, 'header')
+  return { manage: rights.rename, invite: rights.invite, remove: rights.remove, transferOwner: rights.transferOwner, dismiss: rights.dismiss, quit: rights.quit }
 }
 
 /** The member line of a group header. */

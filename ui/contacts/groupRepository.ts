@@ -1,7 +1,10 @@
-// Group calls of the platform: the creation permission, and the registry record beside a chat group.
+// The platform's business registry of groups: the creation permission, the record kept beside each chat
+// group (its number, type, full notice and introduction, invite link and stored avatar), and the calls
+// that keep the registry in step with the chat service.
 import { ApiPath } from '@/core/apiPath'
 import { asObject } from '@/core/envelope'
 import { http } from '@/core/http'
+import { groupNumberFromInput } from './groups/groupRules'
 
 /** Fails with `msg` whenever it is a text (even empty), else with the fallback. */
 function check(raw: unknown, fallback: string): unknown {
@@ -21,6 +24,31 @@ export interface BusinessGroup {
   faceUrl: string
 }
 
+export interface GroupDetail {
+  groupNo: string
+  imGroupId: string
+  groupType: string
+  introduction: string
+  notification: string
+  notificationUpdateUserId: string
+  notificationUpdateTime: string
+  inviteUrl: string
+}
+
+/** What the registry stored, and the summary the chat service is to hold. */
+export interface SavedGroupText {
+  text: string
+  imSummary: string
+}
+
+export interface GroupCreateInput {
+  groupName: string
+  memberUserIds: string[]
+  faceOssId?: string
+  isPublic?: boolean
+  gameId?: string
+}
+
 const str = (value: unknown) => (typeof value === 'string' ? value.trim() : typeof value === 'number' ? String(value) : '')
 
 function mapBusinessGroup(raw: unknown): BusinessGroup | null {
@@ -36,6 +64,33 @@ function mapBusinessGroup(raw: unknown): BusinessGroup | null {
   }
 }
 
+function mapDetail(raw: unknown): GroupDetail | null {
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null
+  const data = raw as Record<string, unknown>
+  return {
+    groupNo: str(data.groupNo),
+    imGroupId: str(data.imGroupId),
+    groupType: str(data.groupType),
+    introduction: str(data.introduction),
+    notification: str(data.notification),
+    notificationUpdateUserId: str(data.notificationUpdateUserId),
+    notificationUpdateTime: str(data.notificationUpdateTime),
+    inviteUrl: str(data.inviteUrl),
+  }
+}
+
+function mapSavedText(raw: unknown): SavedGroupText {
+  const data = raw && typeof raw === 'object' && !Array.isArray(raw) ? (raw as Record<string, unknown>) : {}
+  return { text: typeof data.text === 'string' ? data.text : '', imSummary: typeof data.imSummary === 'string' ? data.imSummary : '' }
+}
+
+async function saveText(path: string, imGroupId: string, text: string, fallback: string): Promise<SavedGroupText> {
+  const id = imGroupId.trim()
+  if (!id) throw new Error('groupId不能为空')
+  const response = await http.put(path, { imGroupId: id, text: String(text ?? '').trim() })
+  return mapSavedText(check(response.data, fallback))
+}
+
 async function send(method: 'post' | 'put', path: string, body: Record<string, unknown>, fallback: string): Promise<void> {
   const response = await (method === 'post' ? http.post(path, body) : http.put(path, body))
   check(response.data, fallback)
@@ -46,19 +101,42 @@ export const groupRepository = {
     const response = await http.get(ApiPath.appGroupCanCreate)
     check(response.data, '当前账号未开通建群权限')
   },
+  async create(input: GroupCreateInput): Promise<BusinessGroup> {
+    const body: Record<string, unknown> = { groupType: 'Community', groupName: input.groupName, memberUserIds: [...input.memberUserIds] }
+    if (input.faceOssId?.trim()) body.faceOssId = input.faceOssId.trim()
+    if (input.isPublic) {
+      body.isPublic = true
+      if (input.gameId?.trim()) body.gameId = input.gameId.trim()
+    }
+    const response = await http.post(ApiPath.appGroupCreate, body)
+    const group = mapBusinessGroup(check(response.data, '创建群聊失败'))
+    if (!group?.imGroupId) throw new Error('创建群聊失败')
+    return group
+  },
+  /** The group of a typed number or an invite link; null for an empty number or none found. */
+  async resolve(input: string): Promise<BusinessGroup | null> {
+    const groupNo = groupNumberFromInput(input)
+    if (!groupNo) return null
+    const response = await http.get(ApiPath.appGroupResolve, { params: { groupNo } })
+    return mapBusinessGroup(check(response.data, '查询群资料失败'))
+  },
   async resolveByImGroupId(imGroupId: string): Promise<BusinessGroup | null> {
     const id = imGroupId.trim()
     if (!id) return null
     const response = await http.get(ApiPath.appGroupResolveByImGroupId, { params: { imGroupId: id } })
     return mapBusinessGroup(check(response.data, '查询群资料失败'))
   },
-  async detail(imGroupId: string): Promise<Record<string, string> | null> {
+  async detail(imGroupId: string): Promise<GroupDetail | null> {
     const id = imGroupId.trim()
     if (!id) return null
     const response = await http.get(ApiPath.appGroupDetail, { params: { imGroupId: id } })
-    const data = check(response.data, '加载群资料失败')
-    if (!data || typeof data !== 'object' || Array.isArray(data)) return null
-    return Object.fromEntries(Object.entries(data as Record<string, unknown>).map(([key, value]) => [key, str(value)]))
+    return mapDetail(check(response.data, '加载群资料失败'))
+  },
+  saveNotice(imGroupId: string, text: string): Promise<SavedGroupText> {
+    return saveText(ApiPath.appGroupNotice, imGroupId, text, '保存群公告失败')
+  },
+  saveIntroduction(imGroupId: string, text: string): Promise<SavedGroupText> {
+    return saveText(ApiPath.appGroupIntroduction, imGroupId, text, '保存群简介失败')
   },
   async syncProfile(changes: { imGroupId?: string; groupNo?: string; groupName?: string; introduction?: string; faceOssId?: string }): Promise<void> {
     const imGroupId = (changes.imGroupId ?? '').trim()

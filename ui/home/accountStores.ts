@@ -16,6 +16,9 @@ import { registerAccountReset } from './accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { connectHomeChatOperations } from './homeChatOperations'
 import { resetStatusState } from './statusRefresh'
+import { resetPlatformNoticeStore } from './notices/platformNoticeStore'
+import { resetAttentionHoldBack } from './attention/muteOperation'
+import { desktopMessageAttentionService } from '@/im/attention/desktopMessageAttentionService'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
 registerAccountReset('providerIdentity', 'roles', () => providerIdentityStore.reset())
@@ -32,5 +35,8 @@ registerAccountReset('chatWriting', 'full', resetChatWriting)
 registerAccountReset('shareToChat', 'full', resetShareToChat)
 registerAccountReset('quickPhrases', 'full', () => quickPhraseStore.reset())
 registerAccountReset('contacts', 'full', resetContactsSession)
+registerAccountReset('platformNotices', 'leave', resetPlatformNoticeStore)
+registerAccountReset('attentionHoldBack', 'leave', resetAttentionHoldBack)
+registerAccountReset('windowsAttention', 'leave', () => desktopMessageAttentionService.clearWindowsAttention())
 
 connectHomeChatOperations()

@@ -571,6 +571,47 @@ return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" 
     kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
     ;;
 
+  attention_notice)
+    # Message attention with the main window hidden: a message from the second demo account reaches the
+    # desktop's notification daemon (dunst, started here on this display and bus) titled with the
+    # sender's name. The page signs in, waits for the conversation list, hides the main window and
+    # reports; then the chat world delivers the message.
+    start_standin
+    dunst >"$work/dunst.out" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 100); do
+      gdbus call --session --timeout 2 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications 2>/dev/null | grep -q true && break
+      sleep 0.1
+    done
+    body="$page_helpers$home_signin"'
+(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+await until("the conversation list", () => el(".conv-row"), 30000);
+await b.invoke("plugin:window|hide", { label: "main" });
+await until("the page hidden", () => document.visibilityState === "hidden" || !document.hasFocus(), 10000);
+return "hidden";'
+    start_app app ORVANE_TEST_SCRIPT="$(script attention_notice "$body")"
+    wait_for "$work/app.out" "[test-hook] result hidden" 60 || fail "the page did not get ready: $(grep -F '[test-hook]' "$work/app.out")"
+    curl -fsS -X POST "$standin_url/__control/chat/inject-message" \
+      -d '{"from":"1790000000000000002","to":"1790000000000000001","payload":{"text":"今晚开黑吗？"}}' >/dev/null ||
+      fail "the chat world did not take the message"
+    found=""
+    for _ in $(seq 1 100); do
+      history=$(dunstctl history 2>/dev/null) || history=""
+      if node -e '
+const items = JSON.parse(process.argv[1]).data[0];
+const hit = items.find((i) => i.summary.data === "演示用户二" && i.body.data === "今晚开黑吗？");
+process.exit(hit ? 0 : 1);' "$history" 2>/dev/null; then
+        found=yes
+        break
+      fi
+      # Shown notifications are in the history only once closed.
+      dunstctl close-all 2>/dev/null || true
+      sleep 0.1
+    done
+    [[ -n "$found" ]] || fail "no notification of 演示用户二 reached the daemon: $history $(grep -F '[test-hook]' "$work/app.out")"
+    ;;
+
   settings_window)
     # The settings window drives the main window through shell events: dark mode chosen there repaints
     # the main window with the same palette, and its "青少年模式" row brings back the main window (hidden

@@ -11,6 +11,7 @@ import { watch } from 'vue'
 import { imService } from '../../im/imService'
 import { incomingGiftVisuals } from '../../wallet/gifts/incomingGifts'
 import { playReward } from '../../wallet/gifts/rewardQueue'
+import type { ChatMessage } from '../../im/records'
 import type { ConversationRow } from '../conversationRows'
 import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
@@ -19,6 +20,13 @@ import { createVipMarks } from './vipMarks'
 import { createGroupMemberStates } from './memberDisplay'
 
 let connected = false
+const batchListeners = new Set<(batch: readonly ChatMessage[]) => void>()
+
+/** Listens to received batches after the chat caches took them (the attention of new messages). */
+export function onReceivedBatch(listener: (batch: readonly ChatMessage[]) => void): () => void {
+  batchListeners.add(listener)
+  return () => batchListeners.delete(listener)
+}
 
 /** The VIP marks of the main window: the rows, the friend list and the profile card share them. */
 export const chatVipMarks = createVipMarks({
@@ -88,6 +96,13 @@ export function connectChatState(): void {
     chatState.onMessagesReceived(batch)
     // Gifts sent to this user, or shown in the conversation being watched, play their animation.
     for (const visual of incomingGiftVisuals(batch, imService.getLoginUserId(), chatState.view.openId)) playReward(visual)
+    for (const listener of [...batchListeners]) {
+      try {
+        listener(batch)
+      } catch {
+        // One listener's failure never keeps the batch from the others.
+      }
+    }
   })
   imService.setOnMessageUpdatedCallback((batch) => chatState.onMessagesUpdated(batch))
   registerAccountReset('chat-state', 'full', () => chatState.reset())

@@ -136,9 +136,11 @@ async function quietly<T>(step: () => Promise<T>): Promise<T | undefined> {
 }
 
 export function createDesktopMessageAttentionService(deps: AttentionDeps = defaultDeps) {
-  const platform = deps.platform()
-  const mac = () => platform === 'macos' && deps.shell()
-  const windows = () => platform === 'windows' && deps.shell()
+  // Read at each use: the shell's bridge is present from the start in the app, and in tests only once
+  // the fake is installed.
+  const platformNow = (): RuntimePlatform => deps.platform()
+  const mac = () => platformNow() === 'macos' && deps.shell()
+  const windows = () => platformNow() === 'windows' && deps.shell()
 
   let initialized = false
   let macNotificationsAvailable = true
@@ -424,6 +426,7 @@ export function createDesktopMessageAttentionService(deps: AttentionDeps = defau
         document.addEventListener('visibilitychange', onDomFocusChange)
         releases.push(() => document.removeEventListener('visibilitychange', onDomFocusChange))
       }
+      const platform = platformNow()
       if (!deps.shell() || platform === 'web') {
         isForeground = domForeground()
         return
@@ -449,7 +452,7 @@ export function createDesktopMessageAttentionService(deps: AttentionDeps = defau
       if (!list || list.length === 0 || isForeground) return
       deps.sound.playForDesktopNotification()
       const banners = deps.sound.isBannerEnabled
-      if (platform === 'windows' && deps.shell()) {
+      if (windows()) {
         await showWindowsAttention(list)
         return
       }
@@ -542,7 +545,7 @@ export function createDesktopMessageAttentionService(deps: AttentionDeps = defau
         const permission = Notification.permission
         return status('web', permission === 'granted' ? 'enabled' : permission === 'denied' ? 'disabled' : 'not_determined', true, false)
       }
-      return status(platform === 'windows' ? 'windows' : 'macos', 'unsupported', false, false)
+      return status(platformNow() === 'windows' ? 'windows' : 'macos', 'unsupported', false, false)
     },
     async requestNotificationPermissionFromUserGesture(): Promise<NotificationPermissionStatus> {
       if (mac()) {

@@ -160,3 +160,26 @@ describe('writing the setting', () => {
     expect(puts[0].inAppBannerEnabled).toBe('1')
   })
 })
+
+describe('a change during the login sync', () => {
+  it('is not undone by the server answer asked for before it', async () => {
+    let answer: (value: NotificationSettings) => void = () => {}
+    const pending = new Promise<NotificationSettings>((resolve) => (answer = resolve))
+    // A repository whose setting answers only when told.
+    const slow = createMessageNotificationSoundService({
+      createPlayer: () => new FakePlayer(''),
+      pageVisible: () => true,
+      chatLoggedIn: () => true,
+      hasStoredTokens: () => true,
+      repository: { listSounds: async () => [], getSetting: () => pending, updateSetting: async () => {} },
+      now: () => 1,
+    })
+    const login = slow.onLoginCompleted()
+    await Promise.resolve()
+    await Promise.resolve()
+    slow.applyExternalSettingsUpdate({ bannerEnabled: false })
+    answer(readNotificationSettings({ inAppBannerEnabled: '0' }))
+    await login
+    expect(slow.isBannerEnabled).toBe(false)
+  })
+})

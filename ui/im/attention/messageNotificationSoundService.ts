@@ -108,6 +108,8 @@ export function createMessageNotificationSoundService(deps: SoundServiceDeps) {
   let remote: NotificationSettings = { ...DEFAULT_REMOTE_SETTINGS }
   let sounds: SoundOption[] = FALLBACK_SOUND_OPTIONS.map((option) => ({ ...option }))
   let inApp: SoundPlayer | null = null
+  // Raised by every local change: a server answer asked for before a change must not undo it.
+  let localRevision = 0
   const notificationPlayers = new Set<SoundPlayer>()
 
   function normalizeKey(key: unknown): string {
@@ -261,8 +263,10 @@ export function createMessageNotificationSoundService(deps: SoundServiceDeps) {
       init()
       if (!deps.chatLoggedIn()) return
       await syncSounds()
+      const asked = localRevision
       try {
         const server = await deps.repository.getSetting()
+        if (asked !== localRevision) return
         const next: NotificationSettings = { ...DEFAULT_REMOTE_SETTINGS, ...server }
         if (JSON.stringify(next) !== JSON.stringify(remote)) {
           remote = next
@@ -282,6 +286,7 @@ export function createMessageNotificationSoundService(deps: SoundServiceDeps) {
       init()
       const next = normalizeKey(key)
       if (next === soundKey) return
+      localRevision += 1
       soundKey = next
       remote.soundKey = next
       persist()
@@ -290,6 +295,7 @@ export function createMessageNotificationSoundService(deps: SoundServiceDeps) {
     setEnabled(enabled: boolean, options: { syncRemote?: boolean } = {}): void {
       init()
       soundEnabled = enabled === true
+      localRevision += 1
       remote.inAppSoundEnabled = soundEnabled
       persist()
       if (!soundEnabled) stop()
@@ -298,6 +304,7 @@ export function createMessageNotificationSoundService(deps: SoundServiceDeps) {
     setBannerEnabled(enabled: boolean): void {
       init()
       remote.inAppBannerEnabled = enabled === true
+      localRevision += 1
       writeSettingsCache()
       void syncToServer()
     },
@@ -331,6 +338,7 @@ export function createMessageNotificationSoundService(deps: SoundServiceDeps) {
     applyExternalSettingsUpdate(update: Partial<SoundSettingsSnapshot>): void {
       init()
       if (typeof update?.soundEnabled === 'boolean') soundEnabled = update.soundEnabled
+      localRevision += 1
       if (typeof update?.soundKey === 'string') soundKey = normalizeKey(update.soundKey)
       const banner = typeof update?.bannerEnabled === 'boolean' ? update.bannerEnabled : remote.inAppBannerEnabled
       remote = { ...DEFAULT_REMOTE_SETTINGS, ...remote, soundKey, inAppSoundEnabled: soundEnabled, inAppBannerEnabled: banner }
