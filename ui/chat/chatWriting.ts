@@ -26,7 +26,7 @@ import { emojiRepository } from './emoji/emojiRepository'
 import { forbiddenWordService } from './forbiddenWordService'
 import { groupReadReceiptStore } from './groupReadReceiptStore'
 import { replyResolver } from './replyReference'
-import { createMessageActions, type MessageActionPayload } from './messageActions'
+import { createMessageActions, type MessageActionPayload, type MuteTarget } from './messageActions'
 import { rememberSentText, revokedTextFor } from './revokedTexts'
 import { createSendPipeline, type OpenConversation } from './sendPipeline'
 import { isGroupManagerRole, sendLockReason } from './sessionRules'
@@ -162,6 +162,9 @@ export function createChatWriting(state: ChatState = chatState) {
     notify,
   })
 
+  // The member mute chosen from a message's menu: the duration dialog of the group views asks how long.
+  const muteDialog = reactive({ open: false, target: null as MuteTarget | null, loading: false })
+
   const messageActions = createMessageActions({
     host: {
       conversation: () => conversation.value,
@@ -176,8 +179,8 @@ export function createChatWriting(state: ChatState = chatState) {
       revokedTextFor: (message) => revokedTextFor(message),
       allowAdminActions: () => allowAdminActions.value,
       setMemberMuteTime: () => {},
-      openMuteDialog: () => {},
-      closeMuteDialog: () => {},
+      openMuteDialog: (target) => Object.assign(muteDialog, { open: true, target, loading: false }),
+      closeMuteDialog: () => Object.assign(muteDialog, { open: false, target: null, loading: false }),
       openEmojiPack: () => {},
       translationAvailable: () => false,
       translationLanguage: () => storage.get(StorageKeys.messageTranslationLanguage) || 'zh',
@@ -260,6 +263,17 @@ export function createChatWriting(state: ChatState = chatState) {
     saveOpenDraft,
     pipeline,
     performMessageAction: (payload: MessageActionPayload) => messageActions.perform(payload),
+    muteDialog,
+    confirmMute: async (seconds: number) => {
+      const target = muteDialog.target
+      if (!target || muteDialog.loading) return
+      muteDialog.loading = true
+      try {
+        await messageActions.confirmMute(target, seconds)
+      } finally {
+        muteDialog.loading = false
+      }
+    },
     performConversationAction: (payload: { action: string; conversationId: string }) => conversationActions.perform(payload.action, payload.conversationId),
     reloadGroupProfile: () => (state.view.openId && /^GROUP/i.test(state.view.openId) ? loadGroupProfile(state.view.openId) : Promise.resolve()),
   }
