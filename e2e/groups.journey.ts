@@ -91,6 +91,7 @@ test('groups: muting three members where the second fails keeps the first muted 
   await page.getByTestId('group-mute-duration').getByRole('button', { name: '确定禁言' }).click()
   await expect(page.getByText('你没有执行该操作的权限')).toBeVisible()
   await expect(picker).toBeVisible()
+  await expect(picker.getByRole('button', { name: '选择时长（2）' })).toBeVisible()
   const muteCalls = (await sdkCalls(control, 'setGroupMemberMuteTime')).filter((call) => call.args[0]?.groupID === GROUP_COMMUNITY)
   expect(muteCalls).toHaveLength(2)
 

@@ -658,6 +658,49 @@ return "dark/" + workspace + " tag=" + tag + " page-here=" + Boolean(el(".minor-
     [[ -n "$before" && "dark/$before" != "$palette" ]] || fail "the main window was dark before the change: $line"
     ;;
 
+  group_qr_save)
+    # "保存图片" of a group's QR card: the shell's save dialog asks for the place (typed here into the
+    # real GTK dialog) and the card is written there as a 960 x 1296 PNG.
+    start_standin
+    standin_control chat/inject-message '{"from":"1790000000000001002","groupID":"orvane_community","payload":{"text":"来了"}}' >/dev/null ||
+      fail "the stand-in did not take the message"
+    target="$work/saved/群二维码.png"
+    mkdir -p "$work/saved"
+    body="$page_helpers$home_signin"'
+(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+(await until("the community group", () => el(".conv-row[data-conversation-id=\"GROUPorvane_community\"]"), 30000)).click();
+(await until("the members button", () => el("[data-testid=\"header-members\"]"))).click();
+(await until("the QR row", () => el("[data-testid=\"group-sidebar-qr\"]"), 20000)).click();
+await until("the card", () => el("[data-testid=\"group-qr-image\"]"), 20000);
+(await until("the save button", () => [...document.querySelectorAll(".group-qr__button")].find((button) => button.textContent.trim() === "保存图片" && !button.disabled))).click();
+const toast = await until("the saved toast", () => [...document.querySelectorAll(".toast-item")].map((item) => item.textContent.trim()).find((text) => text.includes("群二维码")), 40000);
+return "toast=" + toast;'
+    start_app app ORVANE_TEST_SCRIPT="$(script qr "$body")"
+    dialog_win=""
+    for _ in $(seq 1 600); do
+      dialog_win=$(xdotool search --onlyvisible --name '^保存群二维码$' 2>/dev/null | head -n 1)
+      [[ -n "$dialog_win" ]] && break
+      grep -qF "[test-hook] " "$work/app.out" && break
+      sleep 0.1
+    done
+    [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
+    sleep 0.5
+    xdotool windowactivate --sync "$dialog_win" 2>/dev/null || xdotool windowfocus --sync "$dialog_win"
+    xdotool key --window "$dialog_win" ctrl+a
+    xdotool type --window "$dialog_win" --delay 15 "$target"
+    xdotool key --window "$dialog_win" Return
+    wait_for "$work/app.out" "[test-hook] " 60 || fail "the QR script did not answer"
+    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    grep -qF "[test-hook] result toast=群二维码已保存" <<<"$line" || fail "save: $line"
+    [[ -s "$target" ]] || fail "no file at $target"
+    size=$(node -e '
+      const b = require("fs").readFileSync(process.argv[1]);
+      const png = b.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]));
+      console.log(png ? b.readUInt32BE(16) + "x" + b.readUInt32BE(20) : "not-png");
+    ' "$target")
+    [[ "$size" == "960x1296" ]] || fail "the saved card is $size"
+    ;;
+
   *)
     fail "unknown case"
     ;;

@@ -29,7 +29,7 @@ describe('messageMatches', () => {
     [{ text: 'a  [e:x]  b' }, 'a b', true],
     [{ text: 'ABC' }, 'abc', true],
   ])('%j by %j', (parts, keyword, expected) => {
-    expect(messageMatches({ text: '', fileName: '', translatedText: '', ...parts } as ChatMessage, keyword)).toBe(expected)
+    expect(messageMatches({ fileName: '', translatedText: '', ...parts } as ChatMessage, keyword)).toBe(expected)
   })
 })
 

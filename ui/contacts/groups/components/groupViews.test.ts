@@ -161,6 +161,7 @@ describe('GroupManageDialog', () => {
     expect(mute.mock.calls.map((call) => call[1])).toEqual(['a', 'b'])
     expect(toasts).toContain('第二位禁言失败')
     expect(document.querySelector('[data-testid="mute-picker"]')).not.toBeNull()
+    expect(button('选择时长（2）')).toBeDefined()
 
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     await nextTick()
