@@ -193,8 +193,6 @@ export function createChatWriting(state: ChatState = chatState) {
     notify,
   })
 
-  // The member mute chosen from a message's menu: the duration dialog of the group views asks how long.
-  const muteDialog = reactive({ open: false, target: null as MuteTarget | null, loading: false })
 
   const messageActions = createMessageActions({
     host: {
