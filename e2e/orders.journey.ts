@@ -105,8 +105,8 @@ test('orders: a buyer confirms, reviews with 5 stars and thanks the provider wit
   await enterFundPassword(page)
   await expect(page.getByTestId('reward-headline')).toHaveText('「比心」已送给 演示用户二')
   await expect(page.getByTestId('reward-subline')).toHaveText('你的好评和心意，TA 都会收到')
-  // The animation or, should it fail, the gift's picture fills the stage.
-  await expect(page.locator('.reward-stage canvas, .reward-stage img')).toBeVisible()
+  // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture.
+  await expect(page.locator('.reward-stage canvas')).toBeVisible()
   await page.screenshot({ path: 'build/e2e/screens/orders-review-gift.png' })
   const [sent] = await requestsTo(control, '/app/gift/order/send')
   expect((sent.body as { requestId: string }).requestId).toMatch(new RegExp(`^order-${orderId}-\\d+$`))
