@@ -17,6 +17,7 @@ export const GROUP_FREE = 'orvane_free'
 export const GROUP_APPLY = 'orvane_apply'
 export const GROUP_BIG = 'orvane_big'
 export const GROUP_NOTICE = 'orvane_notice'
+export const GROUP_ORDER = 'order_grp_1004'
 
 /**
  * Seeded peers: id, nickname, avatar colour. Most are the platform's demo users (the stand-in's social
@@ -240,4 +241,11 @@ export function seedDemoWorld(world: ChatWorld): void {
   tip(GROUP_NOTICE, ago(5 * DAY - MINUTE), { operationType: TYPES.GRP_TIP_GRP_PROFILE_UPDATED, operatorID: P9, groupChangeInfoList: [{ type: 6, value: '', boolValue: true }] })
   inGroup(P1, GROUP_NOTICE, ago(10 * HOUR), '赛程表已更新，请查看群公告')
   for (const me of DEMO_ACCOUNTS) world.setConversationState(me, `GROUP${GROUP_NOTICE}`, { unreadCount: 1 })
+
+  // The order group of the seeded accepted order (1004): a progress card and a thank-you gift card.
+  world.putGroup({ groupID: GROUP_ORDER, name: '订单群 · 语音陪玩', ownerID: DEMO2, type: TYPES.GRP_WORK, avatar: avatarOf(GROUP_ORDER, '单', '#7c5cff'), createTime: Math.floor(ago(2 * HOUR) / 1000) })
+  world.putMember(GROUP_ORDER, DEMO1)
+  const custom = (type: string, data: Record<string, unknown>, description: string) => ({ data: envelope(type, data), description, extension: type })
+  inGroup(DEMO2, GROUP_ORDER, ago(100 * MINUTE), custom('bv_order_progress', { orderId: '1004', orderNo: 'SO1004', action: 'GROUP_CREATED', status: 'ACCEPTED', title: '大神已接单', content: '订单群已建立，开局前在群里约好时间', buyerIm: DEMO1, providerIm: DEMO2, at: ago(100 * MINUTE) }, '[订单进度] 大神已接单'), TYPES.MSG_CUSTOM)
+  inGroup(DEMO1, GROUP_ORDER, ago(90 * MINUTE), custom('bv_gift', { giftNo: 'GSEED1', giftName: '玫瑰', quantity: 3, senderName: '演示用户一', receiverImUserId: DEMO2 }, '[礼物] 玫瑰'), TYPES.MSG_CUSTOM)
 }
