@@ -114,3 +114,37 @@ test('orders: a buyer confirms, reviews with 5 stars and thanks the provider wit
   expect(effects).toEqual([expect.objectContaining({ rating: 5, shown: false })])
   await expect(page.getByTestId('reward-layer')).toHaveCount(0, { timeout: 12_000 })
 })
+
+test('orders: a dispute with one failed evidence upload needs a second press and is withdrawn', async ({ signedInPage: page, control }) => {
+  await page.getByTestId('open-my-orders').click()
+  const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
+  await list.locator('[data-tab="ongoing"]').click()
+  await list.getByTestId('buyer-order-row').filter({ hasText: '语音陪玩 · 2 小时' }).click()
+  const sheet = page.getByTestId('order-detail')
+  const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
+  await sheet.getByRole('button', { name: '申请介入' }).click()
+  const dialog = page.getByTestId('dispute-dialog')
+  await dialog.getByTestId('dispute-reason').fill('大神迟迟不开局')
+  await control('fail-next', { path: '/app/resource/oss/upload', code: 500, msg: '上传失败', times: 1 })
+  await dialog.getByTestId('dispute-input').setInputFiles([
+    { name: 'chat-1.png', mimeType: 'image/png', buffer: SCREENSHOT_PNG },
+    { name: 'chat-2.png', mimeType: 'image/png', buffer: SCREENSHOT_PNG },
+  ])
+  await expect(dialog.getByTestId('dispute-warning')).toHaveText('有 1 份证据上传失败，已成功 1 份。可点击重试，或直接提交。')
+  await control('clear-requests')
+  await dialog.getByTestId('dispute-submit').click()
+  await expect(dialog.getByTestId('dispute-submit')).toHaveText('仍然提交')
+  await dialog.getByTestId('dispute-submit').click()
+  await toastShown(page, '纠纷已提交，客服会尽快处理')
+  const [opened] = await requestsTo(control, `/app/service-orders/${orderId}/disputes`)
+  expect(opened.body).toMatchObject({ reason: '大神迟迟不开局', description: '大神迟迟不开局' })
+  expect((opened.body as { evidenceOssIds: string[] }).evidenceOssIds).toHaveLength(1)
+  await expect(sheet.getByTestId('order-status')).toHaveText('纠纷中')
+
+  await sheet.getByRole('button', { name: '撤回纠纷' }).click()
+  await page.locator('.workbench-dialog__input').fill('已和大神约好时间')
+  await page.getByRole('button', { name: '下一步' }).click()
+  await toastShown(page, '已撤回，订单恢复到纠纷前状态')
+  await expect(sheet.getByTestId('order-status')).toHaveText('已接单')
+  await page.screenshot({ path: 'build/e2e/screens/orders-dispute-withdrawn.png' })
+})
