@@ -22,6 +22,7 @@ export const GROUP_COMMUNITY = 'orvane_community'
 /** Demo 1's work group ("Private"). */
 export const GROUP_WORK = 'orvane_work'
 export const COMMUNITY_GROUP_SIZE = 250
+export const GROUP_ORDER = 'order_grp_1004'
 
 /**
  * Seeded peers: id, nickname, avatar colour. Most are the platform's demo users (the stand-in's social
@@ -267,4 +268,10 @@ export function seedDemoWorld(world: ChatWorld): void {
   inGroup(P3, GROUP_COMMUNITY, ago(7 * DAY - HOUR), '[e:峡谷之巅] 收到')
   inGroup(DEMO1, GROUP_WORK, ago(7 * DAY - 2 * HOUR), '本周排班表已更新')
   c2c(P1, DEMO1, ago(9 * DAY), '上次的车队房间号是 12345，记得来')
+  // The order group of the seeded accepted order (1004): a progress card and a thank-you gift card.
+  world.putGroup({ groupID: GROUP_ORDER, name: '订单群 · 语音陪玩', ownerID: DEMO2, type: TYPES.GRP_WORK, avatar: avatarOf(GROUP_ORDER, '单', '#7c5cff'), createTime: Math.floor(ago(2 * HOUR) / 1000) })
+  world.putMember(GROUP_ORDER, DEMO1)
+  const custom = (type: string, data: Record<string, unknown>, description: string) => ({ data: envelope(type, data), description, extension: type })
+  inGroup(DEMO2, GROUP_ORDER, ago(100 * MINUTE), custom('bv_order_progress', { orderId: '1004', orderNo: 'SO1004', action: 'GROUP_CREATED', status: 'ACCEPTED', title: '大神已接单', content: '订单群已建立，开局前在群里约好时间', buyerIm: DEMO1, providerIm: DEMO2, at: ago(100 * MINUTE) }, '[订单进度] 大神已接单'), TYPES.MSG_CUSTOM)
+  inGroup(DEMO1, GROUP_ORDER, ago(90 * MINUTE), custom('bv_gift', { giftNo: 'GSEED1', giftName: '玫瑰', quantity: 3, senderName: '演示用户一', receiverImUserId: DEMO2 }, '[礼物] 玫瑰'), TYPES.MSG_CUSTOM)
 }
