@@ -13,7 +13,7 @@ declare global {
 
 window.chipsEmitted = []
 
-const GAMES = ['全部', '王者荣耀', '和平精英', '英雄联盟', '原神', '永劫无间', '绝地求生', '金铲铲之战', '第五人格', '蛋仔派对', '穿越火线', '无畏契约'].map((label, i) => ({ value: i, label, count: i === 0 ? 0 : i * 3 }))
+const GAMES = ['全部', '星陨战场', '雾谷传说', '钢铁车道', '口袋农场', '暗夜回廊', '云海牧歌', '棋盘迷城', '糖豆乐园', '极光对决', '火线突围', '霜城守望'].map((label, i) => ({ value: i, label, count: i === 0 ? 0 : i * 3 }))
 const SHORT = [
   { value: 'a', label: '推荐', count: 0 },
   { value: 'b', label: '附近' },

@@ -17,7 +17,7 @@ function source(count: number): OrderListSource {
       viewerRole: 'PROVIDER',
       orderKind: i % 2 ? 'COMPANION' : 'COACHING',
       packageName: `套餐 ${i}`,
-      gameName: '王者荣耀',
+      gameName: '星陨战场',
       zoneName: 'QQ 区',
       customerName: `老板${i}`,
       totalAmount: `${88 + (i % 50)}.00`,

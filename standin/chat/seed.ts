@@ -197,7 +197,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     // Two platform users with a few words each.
     c2c(COACH_CHEN, me, ago(3 * DAY + 2 * HOUR + shift), '这周的陪练时间表发你了，有空看看')
     c2c(me, COACH_CHEN, ago(3 * DAY + HOUR + shift), '好的，谢谢陈教练')
-    c2c(MO_YING, me, ago(5 * DAY + 4 * HOUR + shift), '绝地求生四排缺一，来吗？')
+    c2c(MO_YING, me, ago(5 * DAY + 4 * HOUR + shift), '云海牧歌四排缺一，来吗？')
 
     // P4: a file and a location.
     c2c(P4, me, ago(6 * DAY + 3 * HOUR + shift), filePayload, TYPES.MSG_FILE)
@@ -216,7 +216,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     c2c(P6, me, ago(7 * DAY + shift), '上次那局打得真好')
     c2c(me, P6, ago(3 * DAY + 6 * HOUR + shift), imagePayload(1), TYPES.MSG_IMAGE)
     c2c(P7, me, ago(4 * DAY + 5 * HOUR + shift), '江河在此，需要辅助随时叫我')
-    c2c(P8, me, ago(50 * HOUR + shift), '今天的原神攻略视频已上传 https://example.com/video/42')
+    c2c(P8, me, ago(50 * HOUR + shift), '今天的口袋农场攻略视频已上传 https://example.com/video/42')
     c2c(P9, me, ago(20 * HOUR + shift), '桃桃本周接单时间：每天 10:00-22:00')
     world.setConversationState(me, `C2C${P9}`, { unreadCount: 1 })
     c2c(me, P10, ago(9 * HOUR + shift), '雪见，明天还打吗？')

@@ -119,7 +119,7 @@ function blankOrder(id: string, now: number): StoredOrder {
     status: 'PENDING_PAYMENT',
     orderSource: 'PROFILE_PACKAGE',
     gameId: 'g1',
-    gameName: '王者荣耀',
+    gameName: '星陨战场',
     serviceType: 'COACHING',
     orderKind: 'COACHING',
     zoneName: 'QQ 区',
