@@ -47,7 +47,7 @@ export function formatByteSize(bytes: number): string {
     value /= 1024
     unit += 1
   }
-  const shown = value >= 100 ? String(Math.round(value)) : String(Number(value.toFixed(1)))
+  const shown = value >= 100 ? String(Math.round(value)) : value.toFixed(1)
   return `${shown}${units[unit]}`
 }
 
