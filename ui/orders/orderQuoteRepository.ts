@@ -72,6 +72,10 @@ async function post(path: string, body: unknown, fallback: string): Promise<Orde
   }
 }
 
+function cancelQuoteById(quoteId: string, reason = ''): Promise<OrderQuote> {
+  return post(`${ApiPath.orderQuotes}/${encodeURIComponent(quoteId)}/cancel`, { reason }, '取消报价单失败')
+}
+
 export const orderQuoteRepository = {
   async mine(): Promise<OrderQuote[]> {
     try {
@@ -95,6 +99,8 @@ export const orderQuoteRepository = {
     return post(`${ApiPath.orderQuotes}/${encodeURIComponent(quote.id)}/accept`, {}, '接待咨询失败')
   },
   cancel(quote: OrderQuote, reason = ''): Promise<OrderQuote> {
-    return post(`${ApiPath.orderQuotes}/${encodeURIComponent(quote.id)}/cancel`, { reason }, '取消报价单失败')
+    return cancelQuoteById(quote.id, reason)
   },
+  /** Withdraws an issued quote that is still unpaid, known only by its id (a chat card). */
+  cancelById: cancelQuoteById,
 }
