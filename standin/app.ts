@@ -250,8 +250,21 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     }
 
     const segments = splitPath(url.pathname)
+    // A literal segment beats a parameter, whatever order the area files registered in: of the routes
+    // that match, the one with the fewest parameter segments answers.
     let params: Record<string, string> | null = null
-    const route = routes.find((candidate) => (params = matchRoute(candidate, method, segments)) !== null)
+    let route: Route | undefined
+    let routeParamCount = Number.POSITIVE_INFINITY
+    for (const candidate of routes) {
+      const matched = matchRoute(candidate, method, segments)
+      if (!matched) continue
+      const count = candidate.segments.filter((segment) => segment.startsWith(':')).length
+      if (count < routeParamCount) {
+        route = candidate
+        params = matched
+        routeParamCount = count
+      }
+    }
 
     // Request body: JSON, decrypted first when the client encrypted it.
     const contentType = header(request, 'content-type').toLowerCase()

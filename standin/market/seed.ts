@@ -102,12 +102,12 @@ function packagesFor(index: number): Row[] {
   const companion = index % 3 !== 2
   const coaching = index % 3 !== 1
   if (companion) {
-    out.push({ packageTemplateId: `T${pad(index)}1`, packageName: '娱乐陪玩 1 小时', description: '轻松开黑，语音互动', price: 20 + (index % 5) * 5, durationMinutes: 60, gameId: game.id, serviceType: 'COMPANION', groupId: 'G1', groupName: '日常陪玩', zoneIds: zones.slice(0, 2) })
-    out.push({ packageTemplateId: `T${pad(index)}2`, packageName: '通宵陪玩 5 小时', description: '夜猫子专属', price: 88 + index, durationMinutes: 300, gameId: game.id, serviceType: 'COMPANION', groupId: 'G2', groupName: '长时套餐', zoneIds: zones.slice(1) })
+    out.push({ packageTemplateId: `T${pad(index)}1`, authorizationId: `A${pad(index)}-${game.id}-COMPANION`, packageName: '娱乐陪玩 1 小时', description: '轻松开黑，语音互动', price: 20 + (index % 5) * 5, durationMinutes: 60, gameId: game.id, serviceType: 'COMPANION', groupId: 'G1', groupName: '日常陪玩', zoneIds: zones.slice(0, 2) })
+    out.push({ packageTemplateId: `T${pad(index)}2`, authorizationId: `A${pad(index)}-${game.id}-COMPANION`, packageName: '通宵陪玩 5 小时', description: '夜猫子专属', price: 88 + index, durationMinutes: 300, gameId: game.id, serviceType: 'COMPANION', groupId: 'G2', groupName: '长时套餐', zoneIds: zones.slice(1) })
   }
   if (coaching) {
-    out.push({ packageTemplateId: `T${pad(index)}3`, packageName: '上分教学 3 局', description: '复盘讲解', price: 45 + (index % 4) * 10, durationMinutes: 90, gameId: game.id, serviceType: 'COACHING', groupId: '', groupName: '', zoneIds: zones })
-    if (index % 4 === 0) out.push({ packageTemplateId: `T${pad(index)}4`, packageName: '新手入门课', description: '', price: 30, durationMinutes: 60, gameId: second.id, serviceType: 'COACHING', groupId: '', groupName: '', zoneIds: second.zones.map((zone) => zone.id).slice(0, 1) })
+    out.push({ packageTemplateId: `T${pad(index)}3`, authorizationId: `A${pad(index)}-${game.id}-COACHING`, packageName: '上分教学 3 局', description: '复盘讲解', price: 45 + (index % 4) * 10, durationMinutes: 90, gameId: game.id, serviceType: 'COACHING', groupId: '', groupName: '', zoneIds: zones })
+    if (index % 4 === 0) out.push({ packageTemplateId: `T${pad(index)}4`, authorizationId: `A${pad(index)}-${second.id}-COACHING`, packageName: '新手入门课', description: '', price: 30, durationMinutes: 60, gameId: second.id, serviceType: 'COACHING', groupId: '', groupName: '', zoneIds: second.zones.map((zone) => zone.id).slice(0, 1) })
   }
   return out
 }

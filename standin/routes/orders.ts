@@ -3,6 +3,7 @@
 // reviews, the hall, the order group and split answers. Money books through the ledger: paying moves the
 // buyer's beans to the order's escrow, cancelling or refunding moves them back, settling moves them to
 // the provider's income (the platform keeps the difference).
+import { ensureHallChannel, hallLeaves, hallScopes, seedHallOrders } from '../hallWorld'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, incomeAccount, inflightAccount, type Ledger, ledgerOf, PLATFORM, yuanText } from '../ledger'
 import type { StandinState, StandinUser } from '../state'
@@ -219,6 +220,8 @@ export function ordersArea(state: StandinState): OrdersArea {
   let area = state.areas.get('orders') as OrdersArea | undefined
   if (!area || area.ledger !== ledger) {
     area = { orders: seedOrders(state, ledger), ledger, nextId: 2000 }
+    const fresh = area
+    seedHallOrders(fresh, state, (fields) => ({ ...blankOrder(String(fresh.nextId++), Date.now()), ...fields }))
     state.areas.set('orders', area)
   }
   return area
@@ -342,6 +345,8 @@ export function register(api: StandinApi): void {
       version: order.version,
     }
   }
+  // Quotes and creations answer with the order as this area shows it.
+  state.services.set('serviceOrderView', view)
 
   function visible(order: StoredOrder, userId: string): boolean {
     return roleOf(order, userId) !== ''
@@ -411,9 +416,21 @@ export function register(api: StandinApi): void {
     return ok(counts)
   }, { auth: true })
 
-  api.route('GET', '/app/service-orders/hall', (ctx) => ok(area().orders.filter((order) => order.status === 'HALL_OPEN').map((order) => view(order, me(ctx)))), { auth: true })
-  api.route('GET', '/app/service-orders/hall/channel', () => ok({ groupId: 'orvane_hall', scopes: [{ gameId: 'g1', serviceType: 'COACHING' }] }), { auth: true })
-  api.route('POST', '/app/service-orders/hall/leave', () => ok(), { auth: true })
+  // The hall shows open orders in the viewer's authorised directions; its realtime channel is a chat
+  // room of the chat world (see ./hall.ts).
+  api.route('GET', '/app/service-orders/hall', (ctx) => {
+    const scopes = hallScopes(state, ctx.user as StandinUser, api.origin())
+    const rows = area().orders.filter((order) => order.status === 'HALL_OPEN' && scopes.has(`${order.gameId}#${order.serviceType}`))
+    return ok(rows.map((order) => view(order, me(ctx))))
+  }, { auth: true })
+  api.route('GET', '/app/service-orders/hall/channel', (ctx) => {
+    const scopes = [...hallScopes(state, ctx.user as StandinUser, api.origin())].map((scope) => ({ gameId: scope.split('#')[0], serviceType: scope.split('#')[1] }))
+    return ok({ groupId: scopes.length ? ensureHallChannel(state) : '', scopes })
+  }, { auth: true })
+  api.route('POST', '/app/service-orders/hall/leave', (ctx) => {
+    hallLeaves(state).push(me(ctx))
+    return ok()
+  }, { auth: true })
 
   api.route('POST', '/app/service-orders/disputes/:disputeId/cancel', (ctx) => {
     const order = area().orders.find((item) => item.dispute?.id === ctx.params.disputeId && visible(item, me(ctx)))
@@ -583,6 +600,7 @@ export function register(api: StandinApi): void {
     if (!order) return fail(404, '订单不存在')
     const staleReply = stale(order, bodyOf(ctx).version)
     if (order.status !== 'HALL_OPEN' || order.providerUserId) return fail(400, '这一单已被其他大神接单')
+    if (!hallScopes(state, ctx.user as StandinUser, api.origin()).has(`${order.gameId}#${order.serviceType}`)) return fail(403, '没有这个方向的接单授权')
     if (staleReply) return staleReply
     order.providerUserId = me(ctx)
     order.status = 'ACCEPTED'

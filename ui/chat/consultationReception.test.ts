@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest'
-import type { OrderQuote } from '@/orders/orderQuoteRepository'
+import { normalizeOrderQuote, type OrderQuote } from '@/orders/orderQuoteRepository'
 import { createConsultationReception, type ReceptionDeps } from './consultationReception'
 
-const waiting: OrderQuote = { id: 'q1', status: 'REQUESTED', csAcceptedTime: '', sentCount: 0, paidCount: 0, pendingCount: 0, orderSource: 'HOME_CUSTOM', parentQuoteId: '', csOffline: false, issuerImUserId: '' }
+const waiting = normalizeOrderQuote({ id: 'q1', status: 'REQUESTED', orderSource: 'HOME_CUSTOM' }) as OrderQuote
 
 function setup(over: Partial<ReceptionDeps> = {}) {
   let open = 'buyer'

@@ -1,6 +1,7 @@
 // Receiving a waiting consultation: only the user's own opening of a one-to-one chat accepts it, and only
 // when that peer is still the open one once the lookup answers. A prefetch, a refresh or a background
 // load never gets here, and a switch to another chat before the lookup answers accepts nothing.
+import { shallowRef } from 'vue'
 import { ORDER_QUOTES_CHANGED_EVENT } from '@/core/events'
 import { isUnacceptedConsultation, type OrderQuote } from '@/orders/orderQuoteRepository'
 
@@ -19,7 +20,8 @@ export interface ReceptionDeps {
 
 export function createConsultationReception(deps: ReceptionDeps) {
   let seq = 0
-  let consultation: OrderQuote | null = null
+  // Reactive, so the chat pane's summary strip and buttons follow the loaded consultation.
+  const current = shallowRef<OrderQuote | null>(null)
   const dispatch = deps.dispatch ?? ((event: Event) => window.dispatchEvent(event))
 
   async function lookup(peer: string): Promise<{ quote: OrderQuote | null; current: boolean }> {
@@ -28,21 +30,26 @@ export function createConsultationReception(deps: ReceptionDeps) {
     if (peer && deps.isOrderService() && !deps.isOfficialPeer(peer)) {
       quote = await deps.consultWith(peer).catch(() => null)
     }
-    const current = mine === seq
-    if (current) consultation = quote
-    return { quote, current }
+    const latest = mine === seq
+    if (latest) current.value = quote
+    return { quote, current: latest }
   }
 
   return {
     get consultation(): OrderQuote | null {
-      return consultation
+      return current.value
+    },
+    /** Forgets the consultation (it ended). */
+    forget(): void {
+      seq += 1
+      current.value = null
     },
     lookup,
     /** The user opened the one-to-one chat with `peer`. */
     async opened(peer: string): Promise<void> {
-      consultation = null
-      const { quote, current } = await lookup(peer)
-      if (!current || deps.openPeer() !== peer) return
+      current.value = null
+      const { quote, current: latest } = await lookup(peer)
+      if (!latest || deps.openPeer() !== peer) return
       if (!quote || !isUnacceptedConsultation(quote)) {
         if (peer) deps.removeAwaiting(peer)
         return
@@ -50,7 +57,7 @@ export function createConsultationReception(deps: ReceptionDeps) {
       try {
         const accepted = await deps.accept(quote)
         deps.removeAwaiting(peer)
-        if (deps.openPeer() === peer) consultation = accepted
+        if (deps.openPeer() === peer) current.value = accepted
         dispatch(new CustomEvent(ORDER_QUOTES_CHANGED_EVENT))
         deps.bumpNoticeRevision()
         deps.notify.success('已接待，欢迎语已发给对方')
@@ -60,7 +67,7 @@ export function createConsultationReception(deps: ReceptionDeps) {
     },
     reset(): void {
       seq += 1
-      consultation = null
+      current.value = null
     },
   }
 }

@@ -7,7 +7,7 @@ import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { reportRepository, type BlackroomRecord } from '@/core/repositories/reportRepository'
 import { resetToastsForTests, toast } from '@/core/toast'
-import { orderQuoteRepository, type OrderQuote } from '@/orders/orderQuoteRepository'
+import { normalizeOrderQuote, orderQuoteRepository, type OrderQuote } from '@/orders/orderQuoteRepository'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { findCustomerService } from './customerServiceEntry'
 import { gameCatalogService, resetGameCatalogForTests } from './gameCatalogService'
@@ -177,7 +177,7 @@ describe('widgets', () => {
 })
 
 describe('找客服', () => {
-  const quote = (over: Partial<OrderQuote>): OrderQuote => ({ id: 'q', status: 'REQUESTED', orderSource: 'HOME_CUSTOM', parentQuoteId: '', csAcceptedTime: '', sentCount: 0, paidCount: 0, pendingCount: 0, csOffline: false, issuerImUserId: '', ...over })
+  const quote = (over: Partial<OrderQuote>): OrderQuote => ({ ...(normalizeOrderQuote({ id: 'q', status: 'REQUESTED', orderSource: 'HOME_CUSTOM' }) as OrderQuote), ...over })
 
   it.each([
     ['staff', true, [], 'warning', null, null],

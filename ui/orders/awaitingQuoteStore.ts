@@ -1,32 +1,42 @@
-// The buyers whose consultation waits for reception by the order service. Only accounts holding the
-// order-service role ask; one load runs at a time, and a request during a load runs once more after it.
-
-import { reactive } from 'vue'
-import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, objects, text } from '@/core/envelope'
-import { http } from '@/core/http'
+// The buyers whose consultation waits for reception by the order service, as a map from the buyer's chat
+// user id to the consultation's id. Only accounts holding the order-service role ask. One refresh runs at
+// a time and a call during a run queues exactly one more; an answer is kept only when no newer refresh
+// started and the role is still held when it arrives.
+import { reactive, watch } from 'vue'
+import { isUnacceptedConsultation, orderQuoteRepository, type OrderQuote } from './orderQuoteRepository'
 import { staffCapabilitiesStore } from './staffCapabilitiesStore'
 
-const state = reactive({ buyers: new Set<string>() })
+export const AWAITING_REFRESH_DELAY_MS = 800
+
+const state = reactive({ quoteByPeer: new Map<string, string>() })
+let sequence = 0
 let running: Promise<void> | null = null
 let again = false
 let soonTimer: ReturnType<typeof setTimeout> | null = null
 
-function buyersFrom(data: unknown): Set<string> {
-  const o = asObject(data)
-  const rows = Array.isArray(data) ? data : (o?.rows ?? o?.list ?? [])
-  const ids = objects(rows, (row) => text(row.buyerImUserId) || text(row.buyerIm) || text(row.imUserId))
-  return new Set(ids.filter(Boolean))
+function peerKey(value: unknown): string {
+  return String(value ?? '').trim()
+}
+
+/** The waiting consultations of an answer keyed by their buyer's chat user id. */
+export function awaitingMap(quotes: readonly OrderQuote[]): Map<string, string> {
+  const map = new Map<string, string>()
+  for (const quote of quotes) {
+    if (isUnacceptedConsultation(quote) && quote.buyerImUserId) map.set(quote.buyerImUserId, quote.id)
+  }
+  return map
 }
 
 async function loadOnce(): Promise<void> {
+  const mine = ++sequence
   if (!staffCapabilitiesStore.isOrderService.value) {
-    state.buyers = new Set()
+    state.quoteByPeer = new Map()
     return
   }
   try {
-    const response = await http.get(ApiPath.orderQuoteAwaitingAccept)
-    state.buyers = buyersFrom(decodeData(response.data, '获取待接待咨询失败'))
+    const quotes = await orderQuoteRepository.awaitingAccept()
+    if (mine !== sequence || !staffCapabilitiesStore.isOrderService.value) return
+    state.quoteByPeer = awaitingMap(quotes)
   } catch {
     // The marks stay as they were; the next refresh tries again.
   }
@@ -49,9 +59,13 @@ function refresh(): Promise<void> {
 }
 
 export const awaitingQuoteStore = {
+  /** Buyer chat user id → the id of the consultation that waits for reception. */
+  get quoteByPeer(): ReadonlyMap<string, string> {
+    return state.quoteByPeer
+  },
   awaiting(buyerImUserId: string): boolean {
-    const id = String(buyerImUserId ?? '').trim()
-    return Boolean(id) && state.buyers.has(id)
+    const id = peerKey(buyerImUserId)
+    return Boolean(id) && state.quoteByPeer.has(id)
   },
   refresh,
   refreshSoon(): void {
@@ -59,16 +73,22 @@ export const awaitingQuoteStore = {
     soonTimer = setTimeout(() => {
       soonTimer = null
       void refresh()
-    }, 800)
+    }, AWAITING_REFRESH_DELAY_MS)
   },
   remove(buyerImUserId: string): void {
-    const next = new Set(state.buyers)
-    next.delete(String(buyerImUserId ?? '').trim())
-    state.buyers = next
+    const id = peerKey(buyerImUserId)
+    if (!state.quoteByPeer.has(id)) return
+    const next = new Map(state.quoteByPeer)
+    next.delete(id)
+    state.quoteByPeer = next
   },
   reset(): void {
     if (soonTimer) clearTimeout(soonTimer)
     soonTimer = null
-    state.buyers = new Set()
+    sequence += 1
+    state.quoteByPeer = new Map()
   },
 }
+
+// A change of the staff role refreshes at once: gaining it loads the waiting buyers, losing it clears them.
+watch(staffCapabilitiesStore.isOrderService, () => void refresh())

@@ -1,0 +1,23 @@
+// The detail sheets of the ways to an order: the self order and "找客服", a provider's direct order, the
+// quote sheet and the split editor. Loaded on first use, together, so they share one chunk.
+import { defineAsyncComponent } from 'vue'
+import { registerDetailSheetView } from '@/home/detailSheetViews'
+
+export function registerCreationSheets(): () => void {
+  const dispatch = defineAsyncComponent(() => import('./create/DispatchOrderCreateView.vue'))
+  const releases = [
+    registerDetailSheetView('dispatch', {
+      component: dispatch,
+      props: (target) => ({ serviceType: String(target.serviceType ?? 'COMPANION') }),
+    }),
+    registerDetailSheetView('customerService', {
+      component: dispatch,
+      props: (target) => ({ serviceType: String(target.serviceType ?? 'COMPANION'), consult: true }),
+    }),
+    registerDetailSheetView('quote', {
+      component: defineAsyncComponent(() => import('./quotes/OrderQuoteDetailView.vue')),
+      props: (target) => ({ quoteId: String(target.quoteId ?? '') }),
+    }),
+  ]
+  return () => releases.forEach((release) => release())
+}

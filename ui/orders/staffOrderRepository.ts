@@ -1,0 +1,448 @@
+// The order-service workbench's calls: the staff member's own record and reception settings, the orders
+// assigned to them and what they may do with them, and the choices of the order entry. Every failure is a
+// StaffWorkbenchError with the server's message or the operation's fallback text; query and body fields
+// that are null or empty text are left out.
+import { callApi } from '@/core/apiCall'
+import { ApiPath } from '@/core/apiPath'
+import {
+  ApiError,
+  asObject,
+  bool,
+  decodeData,
+  decodePage,
+  id,
+  int,
+  money,
+  nullableInt,
+  nullableText,
+  objects,
+  strings,
+  text,
+  type ApiPage,
+} from '@/core/envelope'
+import { http } from '@/core/http'
+
+type Plain = Record<string, unknown>
+
+export type StaffWorkStatus = 'AVAILABLE' | 'BUSY' | 'OFFLINE'
+
+export interface StaffScope {
+  gameId: string | null
+  gameName: string
+  serviceType: string
+}
+
+export interface StaffOrderProfile {
+  staffId: string
+  staffNo: string
+  nickname: string
+  avatar: string
+  workStatus: string
+  version: number
+  activeTaskCount: number
+  maxActiveTasks: number
+  weight: number | null
+  scopes: StaffScope[]
+  orderWelcomeMode: string
+  orderWelcomeMessage: string | null
+  platformWelcomeMessage: string
+  effectiveWelcomeMessage: string
+  offlineReplyMode: string
+  offlineReplyMessage: string | null
+  platformOfflineReply: string
+  effectiveOfflineReply: string
+}
+
+export interface StaffOrderSummary {
+  pendingDispatchCount: number
+  hallOpenCount: number
+  inProgressCount: number
+  submittedCount: number
+  disputeCount: number
+  averageFirstHandlingSeconds30d: number | null
+  firstHandlingSampleCount30d: number
+  dispatchTimeoutCount30d: number
+}
+
+export interface StaffDispute {
+  id: string
+  disputeNo: string
+  status: string
+  applicantRole: string
+  reason: string
+  description: string
+  evidenceUrls: string[]
+  decision: string
+  buyerRefundAmount: number
+  providerSettlementAmount: number
+  decisionReason: string
+  closeReason: string
+  createTime: string
+  reviewedTime: string
+  closedTime: string
+}
+
+export interface StaffSplitMember {
+  slotNo: number
+  owner: boolean
+  status: string
+  nickname: string
+  avatar: string
+  percent: number
+  amount: number | null
+  startProof: boolean
+  finishProof: boolean
+}
+
+export interface StaffOrder {
+  id: string
+  orderNo: string
+  status: string
+  orderSource: string
+  gameName: string
+  serviceType: string
+  packageName: string
+  serviceSpec: string
+  totalAmount: number
+  buyerUserId: string | null
+  buyerNickname: string
+  buyerAvatar: string
+  providerUserId: string | null
+  masterName: string
+  masterAvatar: string
+  gameId: string
+  zoneName: string
+  region: string
+  roleName: string
+  currentRank: string
+  targetRank: string
+  preference: string
+  durationText: string
+  scheduleText: string
+  buyerNote: string
+  createTime: string
+  payTime: string
+  csDispatchDeadline: string
+  hallPublishTime: string
+  hallDeadline: string
+  grabTime: string
+  grabSource: string
+  groupNo: string
+  accepted: boolean
+  externalOrderNo: string
+  frozen: boolean
+  frozenReason: string
+  frozenTime: string
+  groupChatId: string
+  cancellable: boolean
+  externalRefundPending: boolean
+  proofs: { kind: string; url: string; caption: string; uploadedAt: string }[]
+  dispute: StaffDispute | null
+  events: { title: string; description: string; time: string }[]
+  split: { allAccepted: boolean; members: StaffSplitMember[] } | null
+  version: number
+}
+
+export interface OrderGroupTarget {
+  conversationId: string
+  peerId: string
+  name: string
+}
+
+export interface StaffEntryPackage {
+  id: string
+  packageName: string
+  price: number
+  durationMinutes: number
+  serviceSpec: string
+  groupId: string
+  groupName: string
+  zoneIds: string[]
+}
+
+export interface StaffEntryOptions {
+  games: { gameId: string; gameName: string }[]
+  serviceTypes: string[]
+  packages: StaffEntryPackage[]
+  customMinAmount: number | null
+  customMaxAmount: number | null
+}
+
+export interface BuyerLookup {
+  userId: string
+  account: string
+  nickname: string
+  avatar: string
+}
+
+export interface ExternalOrderCheck {
+  used: boolean
+  message: string
+}
+
+function upper(value: unknown): string {
+  return text(value).toUpperCase()
+}
+
+function nullableMoney(value: unknown): number | null {
+  if (value === null || value === undefined || (typeof value === 'string' && value.trim() === '')) return null
+  const parsed = typeof value === 'number' ? value : Number.parseFloat(String(value))
+  return Number.isFinite(parsed) ? parsed : null
+}
+
+export function readStaffOrderProfile(o: Plain): StaffOrderProfile {
+  return {
+    staffId: id(o.staffId, '客服主键'),
+    staffNo: text(o.staffNo),
+    nickname: text(o.nickname),
+    avatar: text(o.avatar),
+    workStatus: upper(o.workStatus),
+    version: int(o.version),
+    activeTaskCount: int(o.activeTaskCount),
+    maxActiveTasks: int(o.maxActiveTasks),
+    weight: nullableInt(o.weight),
+    scopes: objects(o.scopes, (scope) => ({ gameId: nullableText(scope.gameId), gameName: text(scope.gameName), serviceType: upper(scope.serviceType) })),
+    orderWelcomeMode: upper(o.orderWelcomeMode) || 'PLATFORM',
+    orderWelcomeMessage: nullableText(o.orderWelcomeMessage),
+    platformWelcomeMessage: text(o.platformWelcomeMessage),
+    effectiveWelcomeMessage: text(o.effectiveWelcomeMessage),
+    offlineReplyMode: upper(o.offlineReplyMode) || 'PLATFORM',
+    offlineReplyMessage: nullableText(o.offlineReplyMessage),
+    platformOfflineReply: text(o.platformOfflineReply),
+    effectiveOfflineReply: text(o.effectiveOfflineReply),
+  }
+}
+
+export function readStaffOrderSummary(o: Plain): StaffOrderSummary {
+  return {
+    pendingDispatchCount: int(o.pendingDispatchCount),
+    hallOpenCount: int(o.hallOpenCount),
+    inProgressCount: int(o.inProgressCount),
+    submittedCount: int(o.submittedCount),
+    disputeCount: int(o.disputeCount),
+    averageFirstHandlingSeconds30d: nullableInt(o.averageFirstHandlingSeconds30d),
+    firstHandlingSampleCount30d: int(o.firstHandlingSampleCount30d),
+    dispatchTimeoutCount30d: int(o.dispatchTimeoutCount30d),
+  }
+}
+
+function readDispute(raw: unknown): StaffDispute | null {
+  const o = asObject(raw)
+  if (!o) return null
+  return {
+    id: text(o.id),
+    disputeNo: text(o.disputeNo),
+    status: upper(o.status),
+    applicantRole: upper(o.applicantRole),
+    reason: text(o.reason),
+    description: text(o.description),
+    evidenceUrls: strings(o.evidenceUrls),
+    decision: upper(o.decision),
+    buyerRefundAmount: money(o.buyerRefundAmount),
+    providerSettlementAmount: money(o.providerSettlementAmount),
+    decisionReason: text(o.decisionReason),
+    closeReason: text(o.closeReason),
+    createTime: text(o.createTime),
+    reviewedTime: text(o.reviewedTime),
+    closedTime: text(o.closedTime),
+  }
+}
+
+function readSplit(raw: unknown): StaffOrder['split'] {
+  const o = asObject(raw)
+  if (!o) return null
+  return {
+    allAccepted: bool(o.allAccepted),
+    members: objects(o.members, (member) => {
+      const user = asObject(member.user) ?? {}
+      return {
+        slotNo: int(member.slotNo),
+        owner: bool(member.owner),
+        status: upper(member.status),
+        nickname: text(user.nickname),
+        avatar: text(user.avatar),
+        percent: money(member.percent),
+        amount: nullableMoney(member.amount),
+        startProof: bool(member.startProof),
+        finishProof: bool(member.finishProof),
+      }
+    }),
+  }
+}
+
+export function readStaffOrder(o: Plain): StaffOrder {
+  return {
+    id: id(o.id, '订单主键'),
+    orderNo: text(o.orderNo),
+    status: upper(o.status),
+    orderSource: upper(o.orderSource),
+    gameName: text(o.gameName),
+    serviceType: upper(o.serviceType),
+    packageName: text(o.packageName),
+    serviceSpec: text(o.serviceSpec),
+    totalAmount: money(o.totalAmount),
+    buyerUserId: nullableText(o.buyerUserId),
+    buyerNickname: text(o.buyerNickname),
+    buyerAvatar: text(o.buyerAvatar),
+    providerUserId: nullableText(o.providerUserId),
+    masterName: text(o.masterName),
+    masterAvatar: text(o.masterAvatar),
+    gameId: text(o.gameId),
+    zoneName: text(o.zoneName),
+    region: text(o.region),
+    roleName: text(o.roleName),
+    currentRank: text(o.currentRank),
+    targetRank: text(o.targetRank),
+    preference: text(o.preference),
+    durationText: text(o.durationText),
+    scheduleText: text(o.scheduleText),
+    buyerNote: text(o.buyerNote),
+    createTime: text(o.createTime),
+    payTime: text(o.payTime),
+    csDispatchDeadline: text(o.csDispatchDeadline),
+    hallPublishTime: text(o.hallPublishTime),
+    hallDeadline: text(o.hallDeadline),
+    grabTime: text(o.grabTime),
+    grabSource: upper(o.grabSource),
+    groupNo: text(o.groupNo),
+    accepted: bool(o.accepted),
+    externalOrderNo: text(o.externalOrderNo),
+    frozen: text(o.frozen) === '1',
+    frozenReason: text(o.frozenReason),
+    frozenTime: text(o.frozenTime),
+    groupChatId: text(o.groupChatId),
+    cancellable: bool(o.cancellable),
+    externalRefundPending: bool(o.externalRefundPending),
+    proofs: objects(o.proofs, (proof) => ({ kind: upper(proof.kind), url: text(proof.url), caption: text(proof.caption), uploadedAt: text(proof.uploadedAt) })),
+    dispute: readDispute(o.dispute),
+    events: objects(o.events, (event) => ({ title: text(event.title), description: text(event.description), time: text(event.time) })),
+    split: readSplit(o.split),
+    version: int(o.version),
+  }
+}
+
+export function readEntryOptions(o: Plain): StaffEntryOptions {
+  return {
+    games: objects(o.games, (game) => ({ gameId: id(game.gameId, '游戏主键'), gameName: text(game.gameName) })),
+    serviceTypes: strings(o.serviceTypes).map((type) => type.toUpperCase()),
+    packages: objects(o.packages, (pkg) => ({
+      id: id(pkg.id, '套餐主键'),
+      packageName: text(pkg.packageName),
+      price: money(pkg.price),
+      durationMinutes: int(pkg.durationMinutes),
+      serviceSpec: text(pkg.serviceSpec),
+      groupId: text(pkg.groupId),
+      groupName: text(pkg.groupName),
+      zoneIds: strings(pkg.zoneIds),
+    })),
+    customMinAmount: nullableMoney(o.customMinAmount),
+    customMaxAmount: nullableMoney(o.customMaxAmount),
+  }
+}
+
+/** A copy without the fields that are null, undefined or empty text. */
+export function compactFields(fields: Record<string, unknown>): Record<string, unknown> {
+  return Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== null && value !== undefined && !(typeof value === 'string' && value.trim() === '')))
+}
+
+function object<T>(fallback: string, reader: (o: Plain) => T) {
+  return (raw: unknown): T => {
+    const data = asObject(decodeData(raw, fallback))
+    if (!data) throw new ApiError(fallback)
+    return reader(data)
+  }
+}
+
+function none(fallback: string) {
+  return (raw: unknown): void => {
+    decodeData(raw, fallback)
+  }
+}
+
+function orderPath(orderId: string, action = ''): string {
+  return `${ApiPath.staffOrderOrders}/${encodeURIComponent(orderId)}${action ? `/${action}` : ''}`
+}
+
+function get<T>(fallback: string, path: string, params: Record<string, unknown> | undefined, read: (raw: unknown) => T): Promise<T> {
+  return callApi(fallback, () => http.get(path, params ? { params: compactFields(params) } : undefined), read)
+}
+
+function post<T>(fallback: string, path: string, body: Record<string, unknown>, read: (raw: unknown) => T): Promise<T> {
+  return callApi(fallback, () => http.post(path, compactFields(body)), read)
+}
+
+function put<T>(fallback: string, path: string, body: Record<string, unknown>, read: (raw: unknown) => T): Promise<T> {
+  return callApi(fallback, () => http.put(path, compactFields(body)), read)
+}
+
+export interface StaffOrderQuery {
+  pageNum?: number
+  pageSize?: number
+  status?: string
+  keyword?: string
+}
+
+export const staffOrderRepository = {
+  me(): Promise<StaffOrderProfile> {
+    return get('获取订单客服资料失败', ApiPath.staffOrderMe, undefined, object('获取订单客服资料失败', readStaffOrderProfile))
+  },
+  summary(): Promise<StaffOrderSummary> {
+    return get('获取订单工作概览失败', ApiPath.staffOrderSummary, undefined, object('获取订单工作概览失败', readStaffOrderSummary))
+  },
+  orders(query: StaffOrderQuery = {}): Promise<ApiPage<StaffOrder>> {
+    const fallback = '获取待办订单失败'
+    const params = { pageNum: query.pageNum ?? 1, pageSize: query.pageSize ?? 20, status: query.status, keyword: query.keyword }
+    return get(fallback, ApiPath.staffOrderOrders, params, (raw) => decodePage(raw, readStaffOrder, fallback))
+  },
+  order(orderId: string): Promise<StaffOrder> {
+    return get('获取订单详情失败', orderPath(orderId), undefined, object('获取订单详情失败', readStaffOrder))
+  },
+  publish(orderId: string): Promise<void> {
+    return post('发布到接单大厅失败', orderPath(orderId, 'publish'), {}, none('发布到接单大厅失败'))
+  },
+  imTarget(orderId: string): Promise<OrderGroupTarget> {
+    const read = (o: Plain): OrderGroupTarget => ({ conversationId: text(o.conversationId), peerId: id(o.peerId, '订单群'), name: text(o.name) })
+    return get('获取订单群失败', orderPath(orderId, 'im-target'), undefined, object('获取订单群失败', read))
+  },
+  freeze(orderId: string, reason: string): Promise<void> {
+    return post('冻结订单失败', orderPath(orderId, 'freeze'), { reason }, none('冻结订单失败'))
+  },
+  unfreeze(orderId: string, reason: string): Promise<void> {
+    return post('解冻订单失败', orderPath(orderId, 'unfreeze'), { reason }, none('解冻订单失败'))
+  },
+  cancel(orderId: string, reason: string): Promise<void> {
+    return post('撤销录单失败', orderPath(orderId, 'cancel'), { reason }, none('撤销录单失败'))
+  },
+  confirmExternalRefund(orderId: string, remark = ''): Promise<void> {
+    return post('确认渠道退款失败', orderPath(orderId, 'external-refund'), { remark: remark.trim() }, none('确认渠道退款失败'))
+  },
+  options(query: { gameId?: string | null; serviceType?: string | null } = {}): Promise<StaffEntryOptions> {
+    return get('获取录单可选项失败', ApiPath.staffOrderOptions, { gameId: query.gameId, serviceType: query.serviceType }, object('获取录单可选项失败', readEntryOptions))
+  },
+  buyerByAccount(account: string): Promise<BuyerLookup> {
+    const read = (o: Plain): BuyerLookup => ({ userId: id(o.userId, '买家主键'), account: text(o.account), nickname: text(o.nickname), avatar: text(o.avatar) })
+    return get('未找到该账号', ApiPath.staffOrderBuyerLookup, { account: account.trim() }, object('未找到该账号', read))
+  },
+  checkExternalOrder(externalOrderNo: string): Promise<ExternalOrderCheck> {
+    const read = (o: Plain): ExternalOrderCheck => ({ used: bool(o.used), message: text(o.message) })
+    return get('核对订单号失败', ApiPath.staffOrderExternalCheck, { externalOrderNo: externalOrderNo.trim() }, object('核对订单号失败', read))
+  },
+  createOrder(request: Record<string, unknown>): Promise<string> {
+    const fallback = '录单失败'
+    return post(fallback, ApiPath.staffOrderOrders, request, (raw) => {
+      const data = decodeData(raw, fallback)
+      const orderNo = text(asObject(data)?.orderNo ?? data)
+      if (!orderNo) throw new ApiError('录单返回的订单号为空')
+      return orderNo
+    })
+  },
+  changeWorkStatus(workStatus: string, version: number): Promise<StaffOrderProfile> {
+    return put('更新接待状态失败', ApiPath.staffOrderWorkStatus, { workStatus, version }, object('更新接待状态失败', readStaffOrderProfile))
+  },
+  changeWelcomeMessage(mode: string, message: string, version: number): Promise<StaffOrderProfile> {
+    return put('更新接待欢迎语失败', ApiPath.staffOrderWelcomeMessage, { mode, message, version }, object('更新接待欢迎语失败', readStaffOrderProfile))
+  },
+  changeOfflineReply(mode: string, message: string, version: number): Promise<StaffOrderProfile> {
+    return put('更新离线自动回复失败', ApiPath.staffOrderOfflineReply, { mode, message, version }, object('更新离线自动回复失败', readStaffOrderProfile))
+  },
+}
