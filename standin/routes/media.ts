@@ -7,15 +7,18 @@ import type { IncomingMessage, ServerResponse } from 'node:http'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import type { StandinApi } from '../api'
+import { TYPES } from '../chat/constants'
+import type { ChatWorld } from '../chat/world'
+import type { Quote } from './orderQuotes'
 
 export const MEDIA_FILE_PREFIX = '/standin-files/media/'
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'media')
 const CHUNK = 256 * 1024
 
-const TYPES: Record<string, string> = { jpg: 'image/jpeg', mp4: 'video/mp4', bin: 'application/octet-stream', zip: 'application/zip', pdf: 'application/pdf', txt: 'text/plain' }
+const CONTENT_TYPES: Record<string, string> = { jpg: 'image/jpeg', mp4: 'video/mp4', bin: 'application/octet-stream', zip: 'application/zip', pdf: 'application/pdf', txt: 'text/plain' }
 
 function typeOf(name: string): string {
-  return TYPES[name.split('.').pop()?.toLowerCase() ?? ''] ?? 'application/octet-stream'
+  return CONTENT_TYPES[name.split('.').pop()?.toLowerCase() ?? ''] ?? 'application/octet-stream'
 }
 
 /** A file known by its length and a reader of any part of it, so large files need no memory. */
@@ -226,6 +229,41 @@ export function register(api: StandinApi): void {
     serve(request, response, file, path)
     return true
   })
+  /**
+   * {issuer, peer, quoteIds}: unpaid quotes with those ids issued by `issuer` to `peer`, each sent into
+   * their chat as a quote card (the issuer's own messages, a minute apart, the newest last).
+   */
+  api.control('media-quote-cards', (body) => {
+    const issuer = String(body.issuer ?? '')
+    const peer = String(body.peer ?? '')
+    const ids = Array.isArray(body.quoteIds) ? body.quoteIds.map(String) : []
+    const area = api.state.areas.get('orderQuotes') as { quotes: Quote[] } | undefined
+    const world = api.state.services.get('chatWorld') as ChatWorld | undefined
+    if (!area || !world || !issuer || !peer) throw new Error('quotes or chat world missing')
+    world.ensureSeeded()
+    const now = Date.now()
+    ids.forEach((id, index) => {
+      const quoteNo = `QT2026121600${String(index + 1).padStart(4, '0')}`
+      area.quotes.push({
+        id, quoteNo, orderSource: 'PROVIDER_CUSTOM', issuerType: 'PROVIDER', quoteKind: 'CUSTOM', status: 'SENT', issuerUserId: issuer, buyerUserId: peer,
+        gameId: 'g1', serviceType: 'COACHING', zoneId: null, requirementText: '', title: `上分陪练 ${index + 1} 小时`, description: '', serviceSpec: '',
+        packageTemplateId: null, authorizationId: null, amountCents: 8800 + index * 100, csAcceptedTime: null, sentTime: new Date(now).toISOString(),
+        expireTime: new Date(now + 86_400_000).toISOString(), createTime: new Date(now).toISOString(), orderId: null, orderNo: null, endReason: '', version: 1,
+        parentQuoteId: null, csPreference: 'RETURN',
+      })
+      const amount = `${Math.floor((8800 + index * 100) / 100)}.00`
+      const data = { quoteId: id, quoteNo, orderSource: 'PROVIDER_CUSTOM', issuerType: 'PROVIDER', quoteKind: 'CUSTOM', status: 'SENT', title: `上分陪练 ${index + 1} 小时`, content: `¥${amount}`, amount }
+      world.addHistory({ from: issuer, to: peer, timeMs: now - (ids.length - index) * 60_000, type: TYPES.MSG_CUSTOM, payload: { data: JSON.stringify({ type: 'bv_order_quote', ver: 1, data }), description: '[报价单]', extension: 'bv_order_quote' } })
+    })
+    return ids.length
+  })
+
+  /** The files the page uploaded to the chat world: name, type and the first four bytes as text. */
+  api.control('media-voice-uploads', () => {
+    const world = api.state.services.get('chatWorld') as ChatWorld | undefined
+    return (world?.listFiles() ?? []).filter((file) => /^voice-/.test(file.name)).map((file) => ({ name: file.name, type: file.contentType, head: String.fromCharCode(...file.bytes.subarray(0, 4)) }))
+  })
+
   /** The Range headers each media path was asked with since the last reset ("" for none). */
   api.control('media-requests', (body) => {
     const path = String(body.path ?? '')
