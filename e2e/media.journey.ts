@@ -1,6 +1,6 @@
 // Rich messages and media in the browser build: the merged forward's stacked overlays, file downloads,
-// the H.265 decision of the video preview with the bundled player for H.264, voice messages recorded
-// with Chromium's fake microphone, and live quote cards with their withdrawal.
+// the H.265 decision of the video preview with the bundled player for H.264, and live quote cards with
+// their withdrawal. Voice messages have their own file (they need Chromium's fake microphone).
 import { resolve } from 'node:path'
 import { RICH_PEER } from '../standin/chat/mediaSeed'
 import { DEMO, agreeBefore, expect, signInByPassword, test, type Page } from './fixtures'
@@ -45,7 +45,7 @@ test('media: a file downloads through the browser with its size shown first, and
   await openConversation(page, RICH)
   await page.locator('.file-bubble', { hasText: '赛季录像合集.zip' }).click()
   const popover = page.getByTestId('file-download-popover')
-  await expect(popover.getByTestId('file-download-status')).toHaveText('文件大小 20.0 MB')
+  await expect(popover.getByTestId('file-download-status')).toHaveText('文件大小 20 MB')
   const download = page.waitForEvent('download')
   await popover.getByRole('button', { name: '开始下载' }).click()
   await expect(popover.getByText('浏览器保存已触发')).toBeVisible()
@@ -106,9 +106,11 @@ test('media: quote cards show their live state from one request, and the sender 
   await expect(cards.last().getByTestId('card-chip')).toHaveText('待支付')
   const calls = (await control<{ path: string; query: Record<string, string> }[]>('requests')).filter((call) => call.path === '/app/order-quotes/card-states')
   expect(calls).toHaveLength(1)
+  // The list draws the cards near the viewport; the one request carries every card drawn so far.
   const asked = calls[0].query.ids.split(',')
-  const rendered = await cards.evaluateAll((nodes) => nodes.length)
-  expect(asked.length).toBe(rendered)
+  const rendered = await cards.evaluateAll((nodes) => nodes.map((node) => node.getAttribute('data-quote-id')))
+  for (const id of rendered) expect(asked).toContain(id)
+  for (const id of asked) expect(quotes).toContain(id)
   const last = cards.last()
   await last.getByTestId('quote-withdraw').click()
   await expect(last.getByTestId('quote-withdraw')).toHaveText('确认撤回？')
@@ -116,39 +118,4 @@ test('media: quote cards show their live state from one request, and the sender 
   await expect(page.getByText('已撤回这一单')).toBeVisible()
   await expect(last.getByTestId('card-chip')).toHaveText('已取消')
   await page.screenshot({ path: `${SCREENS}/media-quotes.png` })
-})
-
-test.describe('voice', () => {
-  test.use({
-    launchOptions: {
-      executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
-    },
-  })
-
-  for (const withRecorder of [true, false]) {
-    test(`media: a voice message is recorded for two seconds and sent ${withRecorder ? 'in the recorder’s format' : 'as WAV without a media recorder'}`, async ({ page, webUrl, control, context }) => {
-      await context.grantPermissions(['microphone'])
-      if (!withRecorder) await page.addInitScript(() => delete (window as unknown as { MediaRecorder?: unknown }).MediaRecorder)
-      await agreeBefore(page)
-      await signInByPassword(page, webUrl)
-      await openConversation(page, RICH)
-      await page.getByTestId('composer-voice').click()
-      const panel = page.getByTestId('voice-panel')
-      await panel.getByRole('button', { name: '开始录音' }).click()
-      await expect(panel).toHaveAttribute('data-state', 'voiceRecording')
-      await expect(panel.getByTestId('voice-hint')).toHaveText('正在录音 2"', { timeout: 10_000 })
-      await panel.getByRole('button', { name: '结束录音' }).click()
-      await expect(panel.getByText('录音完成')).toBeVisible()
-      await panel.getByRole('button', { name: '发送' }).click()
-      await expect(panel).toHaveAttribute('data-state', 'voiceIdle')
-      const sent = page.getByTestId('audio-bubble').last()
-      await expect(sent.getByTestId('voice-seconds')).toHaveText(/^[23]"$/)
-      const files = await control<{ name: string; type: string; head: string }[]>('media-voice-uploads')
-      const file = files.at(-1)!
-      if (withRecorder) expect(['audio/mp4', 'audio/wav']).toContain(file.type.split(';')[0])
-      else expect(file.head).toBe('RIFF')
-      await page.screenshot({ path: `${SCREENS}/media-voice-${withRecorder ? 'recorder' : 'wav'}.png` })
-    })
-  }
 })
