@@ -18,7 +18,7 @@ done < <(find "$BUILD" -type f -executable -name '*_bench' | sort)
 for script in \
   tools/bench-web.ts tools/bench-home.ts tools/bench-wallet.ts tools/bench-settings.ts tools/bench-chat.ts \
   tools/bench-composer.ts tools/bench-market.ts tools/bench-im-media.ts ui/im/bench/normalizeBench.ts ui/im/bench/opsBench.ts \
-  ui/contacts/bench/relationsBench.ts; do
+  ui/contacts/bench/relationsBench.ts tools/bench-hevc-probe.ts; do
   [[ -f "$script" ]] || continue
   echo "bench: $script"
   npx tsx "$script" || echo "bench: $script failed" >&2
