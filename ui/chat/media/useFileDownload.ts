@@ -129,7 +129,7 @@ async function downloadThroughPage(url: string, path: string, onProgress: (loade
   try {
     await fs.writeFile(path, bytes)
   } catch (error) {
-    throw new Error(`write failed: ${messageOf(error) || '写入文件失败'}`)
+    throw new Error(`write failed: ${messageOf(error) || '写入文件失败'}`, { cause: error })
   }
   return received
 }
@@ -236,7 +236,7 @@ export function createFileDownload(deps: FileDownloadDeps = defaultDeps) {
           })
         } catch (error) {
           const message = messageOf(error)
-          if (/^write failed/i.test(message)) throw new SaveError(message.replace(/^write failed:?\s*/i, ''))
+          if (/^write failed/i.test(message)) throw new SaveError(message.replace(/^write failed:?\s*/i, ''), { cause: error })
           throw error
         }
         update(owner, { stage: 'success', progress: 100, loadedBytes: written, totalBytes: total > 0 ? total : given > 0 ? given : written })
@@ -256,7 +256,7 @@ export function createFileDownload(deps: FileDownloadDeps = defaultDeps) {
         try {
           deps.browserSave(new Blob([bytes as BlobPart]), fileName)
         } catch (error) {
-          throw new SaveError(messageOf(error))
+          throw new SaveError(messageOf(error), { cause: error })
         }
         update(owner, { stage: 'success' })
       }
