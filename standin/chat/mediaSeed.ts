@@ -1,12 +1,14 @@
 // Rich messages of the demo: order progress, a split invitation, a gift, a red packet, a transfer, a
 // merged forward holding a red packet and a nested merged forward, videos (H.264, and H.265 with a
 // placeholder snapshot of 8 x 8 pixels), and files to download (a large one and one that is gone).
-// They sit in the conversation of both demo accounts with "江河".
+// They sit in the conversation of both demo accounts with "江河", before its last line.
 import { TYPES } from './constants'
 import type { ChatWorld } from './world'
 
 export const RICH_PEER = '1790000000000001011'
 const MINUTE = 60_000
+// Older than the conversation's last line of the main seed, so the conversation list keeps its order.
+const BEFORE = 5 * 24 * 60 * MINUTE
 
 function envelope(type: string, data: Record<string, unknown>): string {
   return JSON.stringify({ type, ver: 1, data })
@@ -18,7 +20,7 @@ export function seedRichMessages(world: ChatWorld, me: string, now: number, shif
   // The files under /standin-files/media/ come from the stand-in's own address, like the world's files.
   const base = new URL(world.storeFile(new Uint8Array([0]), 'probe.bin', 'application/octet-stream')).origin
   const media = (path: string) => `${base}/standin-files/media/${path}`
-  const at = (minutes: number) => now - minutes * MINUTE - shift
+  const at = (minutes: number) => now - BEFORE - minutes * MINUTE - shift
   const peer = RICH_PEER
   const c2c = (from: string, to: string, minutes: number, type: string, payload: Record<string, unknown>) => world.addHistory({ from, to, timeMs: at(minutes), type, payload })
   const fromPeer = (minutes: number, type: string, payload: Record<string, unknown>) => c2c(peer, me, minutes, type, payload)
