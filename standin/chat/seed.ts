@@ -6,6 +6,7 @@
 import { TYPES } from './constants'
 import { avatarSvg, sceneryPng, type Rgb } from './pictures'
 import type { ChatWorld } from './world'
+import { seedRichMessages } from './mediaSeed'
 
 export const DEMO1 = '1790000000000000001'
 export const DEMO2 = '1790000000000000002'
@@ -230,6 +231,7 @@ export function seedDemoWorld(world: ChatWorld): void {
       c2c(DEMO2, DEMO1, ago(2 * HOUR), imagePayload(2), TYPES.MSG_IMAGE)
       c2c(DEMO1, DEMO2, ago(90 * MINUTE), '图不错 [e:smile]')
     }
+    seedRichMessages(world, me, now, shift)
     void other
   }
   world.setConversationState(DEMO1, `C2C${DEMO2}`, { unreadCount: 0 })

@@ -298,6 +298,11 @@ export class ChatWorld {
     return `${this.fileBase()}${WORLD_FILE_PATH}/${id}/${encodeURIComponent(clean)}`
   }
 
+  /** Every stored file, oldest first (tests read what the page uploaded). */
+  listFiles(): WorldFile[] {
+    return [...this.files.values()]
+  }
+
   /** A stored file by the id in its URL. */
   file(id: string): WorldFile | undefined {
     this.ensureSeeded()

@@ -7,6 +7,8 @@ import { AppConfig } from '../core/runtimeConfig'
 import { type DefaultEmojiRun, splitDefaultEmojiText } from '../im/defaultEmoji'
 import { type AnyRecord, isRecord, parseJsonRecord } from '../im/fields'
 import type { ChatMessage } from '../im/records'
+import { parseRedPacketSeal, type RedPacketSeal } from '../im/customMessage'
+import { intCents } from '../wallet/money'
 import { type BusinessCard, GROUP_DISMISSED_EVENT, parseBrenvoBusinessCard, parseGroupNotice } from '../wallet/businessCard'
 import { emojiAssetCache } from './emoji/emojiAssetCache'
 
@@ -520,8 +522,8 @@ export function redPacketStatusLabel(message: MessageLike): string {
 
 export function walletAmountCents(message: MessageLike): number {
   const data = walletPayload(message)?.data ?? {}
-  const value = Number(data.amountCents ?? data.amount ?? 0)
-  return Number.isFinite(value) && value > 0 ? Math.trunc(value) : 0
+  const value = intCents(data.amountCents ?? data.amount ?? 0)
+  return value > 0 ? value : 0
 }
 
 export function transferRemark(message: MessageLike): string {
@@ -533,4 +535,11 @@ export function transferStatusLabel(message: MessageLike): string {
   if (status === 'accepted') return '已收款'
   if (status === 'rejected' || status === 'expired' || status === 'refunded') return '已退回'
   return '待确认收款'
+}
+
+// ---- Red-packet seal ----
+
+/** The seal drawn on a red packet, from the packet's payload (the default seal for anything else). */
+export function redPacketSealOf(message: MessageLike): RedPacketSeal {
+  return parseRedPacketSeal(walletPayload(message)?.data ?? {})
 }

@@ -36,7 +36,7 @@ export interface SplitCardRef {
   orderId: string
   slotNo: number
   invitee?: string
-  invitedAt?: string | number
+  invitedAt?: string | number | null
 }
 
 /** The fields of an order-progress card that can make the cached states stale. */

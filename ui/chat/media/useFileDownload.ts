@@ -2,13 +2,13 @@
 // and saved favourites all go through it. A request shows the popover; the user picks where to save (in
 // the desktop shell) or lets the browser save; the popover follows the transfer to its end.
 //
-// In the desktop shell the host fetches the file itself and streams it into a temporary file next to the
-// chosen path, renamed into place at the end, reporting progress through a channel: the page never holds
-// the file, so a large download cannot exhaust the web process. A browser keeps the fetch in the page and
-// hands the result to its own download.
+// The desktop transfer is one replaceable step (`streamToFile`): today the page fetches the file and the
+// shell writes it to the chosen path; a host command that streams straight to disk can take its place
+// without changing the popover. A browser keeps the fetch in the page and hands the result to its own
+// download.
 import { readonly, shallowRef } from 'vue'
 import { isDesktopShellRuntime } from '@/core/platform'
-import { channel, dialog, invoke } from '@/core/shell'
+import { dialog, fs } from '@/core/shell'
 
 export type FileDownloadStage = 'confirm' | 'downloading' | 'success' | 'error'
 
@@ -93,19 +93,51 @@ function defaultBrowserSave(blob: Blob, fileName: string): void {
   setTimeout(() => URL.revokeObjectURL(url), LINK_REVOKE_MS)
 }
 
-interface HostProgress {
-  loaded?: number
-  total?: number
+/**
+ * The desktop transfer while the host has no streaming download: the page fetches the file and hands it
+ * to the shell's file write. A failure of the write is reported as "write failed: …".
+ */
+async function downloadThroughPage(url: string, path: string, onProgress: (loaded: number, total: number) => void): Promise<number> {
+  const response = await fetch(url)
+  if (!response.ok) throw new Error(`下载失败 (${response.status})`)
+  const announced = Number(response.headers.get('content-length'))
+  const total = Number.isFinite(announced) && announced > 0 ? announced : 0
+  const reader = response.body?.getReader()
+  const chunks: Uint8Array[] = []
+  let received = 0
+  if (reader) {
+    for (;;) {
+      const { done, value } = await reader.read()
+      if (done) break
+      if (!value?.byteLength) continue
+      chunks.push(value)
+      received += value.byteLength
+      onProgress(received, total)
+    }
+  } else {
+    const whole = new Uint8Array(await response.arrayBuffer())
+    chunks.push(whole)
+    received = whole.byteLength
+  }
+  if (total > 0 && received < total) throw new Error('下载内容不完整，请稍后再试')
+  const bytes = new Uint8Array(received)
+  let at = 0
+  for (const chunk of chunks) {
+    bytes.set(chunk, at)
+    at += chunk.byteLength
+  }
+  try {
+    await fs.writeFile(path, bytes)
+  } catch (error) {
+    throw new Error(`write failed: ${messageOf(error) || '写入文件失败'}`, { cause: error })
+  }
+  return received
 }
 
 const defaultDeps: FileDownloadDeps = {
   isDesktop: () => isDesktopShellRuntime(),
   chooseSavePath: (fileName) => dialog.save({ title: '选择保存位置', defaultPath: fileName, filters: saveDialogFilters(fileName) }),
-  streamToFile: async (url, path, onProgress) => {
-    const handle = channel<HostProgress>((message) => onProgress(Number(message?.loaded) || 0, Number(message?.total) || 0))
-    const answer = await invoke<{ bytes?: number }>('download_url_to_file', { url, path, onProgress: handle })
-    return Number(answer?.bytes) || 0
-  },
+  streamToFile: (url, path, onProgress) => downloadThroughPage(url, path, onProgress),
   fetch: (...args) => fetch(...args),
   browserSave: defaultBrowserSave,
   log: (...args) => console.warn(...args),
@@ -204,7 +236,7 @@ export function createFileDownload(deps: FileDownloadDeps = defaultDeps) {
           })
         } catch (error) {
           const message = messageOf(error)
-          if (/^write failed/i.test(message)) throw new SaveError(message.replace(/^write failed:?\s*/i, ''))
+          if (/^write failed/i.test(message)) throw new SaveError(message.replace(/^write failed:?\s*/i, ''), { cause: error })
           throw error
         }
         update(owner, { stage: 'success', progress: 100, loadedBytes: written, totalBytes: total > 0 ? total : given > 0 ? given : written })
@@ -224,7 +256,7 @@ export function createFileDownload(deps: FileDownloadDeps = defaultDeps) {
         try {
           deps.browserSave(new Blob([bytes as BlobPart]), fileName)
         } catch (error) {
-          throw new SaveError(messageOf(error))
+          throw new SaveError(messageOf(error), { cause: error })
         }
         update(owner, { stage: 'success' })
       }

@@ -1,0 +1,55 @@
+// Voice messages in the browser build with Chromium's fake microphone: recorded for two seconds, sent,
+// shown with their seconds; in the recorder's format, or as WAV where the page has no media recorder.
+import { RICH_PEER } from '../standin/chat/mediaSeed'
+import { resolve } from 'node:path'
+import { agreeBefore, expect, signInByPassword, test, type Page } from './fixtures'
+
+const SCREENS = resolve(import.meta.dirname, '../build/e2e-screenshots')
+const RICH = `C2C${RICH_PEER}`
+
+test.use({
+  launchOptions: {
+    executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
+  },
+})
+
+test.beforeEach(async ({ control }) => {
+  await control('reset')
+})
+
+async function openConversation(page: Page, id: string): Promise<void> {
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  const list = page.getByTestId('conversation-list')
+  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`)
+  await expect(page.locator('.conv-row').first()).toBeVisible()
+  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) await list.evaluate((el) => el.scrollBy({ top: 320 }))
+  await row.click()
+  await expect(page.locator('.message-list')).toHaveAttribute('data-conversation-id', id)
+}
+
+for (const withRecorder of [true, false]) {
+  test(`media: a voice message is recorded for two seconds and sent ${withRecorder ? 'in the recorder’s format' : 'as WAV without a media recorder'}`, async ({ page, webUrl, control, context }) => {
+    await context.grantPermissions(['microphone'])
+    if (!withRecorder) await page.addInitScript(() => delete (window as unknown as { MediaRecorder?: unknown }).MediaRecorder)
+    await agreeBefore(page)
+    await signInByPassword(page, webUrl)
+    await openConversation(page, RICH)
+    await page.getByTestId('composer-voice').click()
+    const panel = page.getByTestId('voice-panel')
+    await panel.getByRole('button', { name: '开始录音' }).click()
+    await expect(panel).toHaveAttribute('data-state', 'voiceRecording')
+    await expect(panel.getByTestId('voice-hint')).toHaveText('正在录音 2"', { timeout: 10_000 })
+    await panel.getByRole('button', { name: '结束录音' }).click()
+    await expect(panel.getByText('录音完成')).toBeVisible()
+    await panel.getByRole('button', { name: '发送' }).click()
+    await expect(panel).toHaveAttribute('data-state', 'voiceIdle')
+    const sent = page.getByTestId('audio-bubble').last()
+    await expect(sent.getByTestId('voice-seconds')).toHaveText(/^[23]"$/)
+    const files = await control<{ name: string; type: string; head: string }[]>('media-voice-uploads')
+    const file = files.at(-1)!
+    if (withRecorder) expect(['audio/mp4', 'audio/wav']).toContain(file.type.split(';')[0])
+    else expect(file.head).toBe('RIFF')
+    await page.screenshot({ path: `${SCREENS}/media-voice-${withRecorder ? 'recorder' : 'wav'}.png` })
+  })
+}
