@@ -152,3 +152,28 @@ describe('provider card', () => {
     expect(wrapper.html()).not.toContain('<b>阿九</b>')
   })
 })
+
+describe('order sheet and platform notices', () => {
+  it('reloads the open order on each notice revision, but not while another sheet covers it', async () => {
+    const { serviceOrderRepository } = await import('./serviceOrderRepository')
+    const { platformNoticeStore } = await import('@/home/notices/platformNoticeStore')
+    const { default: ServiceOrderDetailView } = await import('./components/ServiceOrderDetailView.vue')
+    const detail = vi.spyOn(serviceOrderRepository, 'serviceOrderDetail').mockResolvedValue(order({ viewerRole: 'BUYER', status: 'ACCEPTED' }))
+    const wrapper = mount({ components: { ServiceOrderDetailView }, template: '<KeepAlive><ServiceOrderDetailView v-if="shown" order-id="1" /></KeepAlive>', data: () => ({ shown: true }) })
+    await flushPromises()
+    expect(detail).toHaveBeenCalledTimes(1)
+
+    platformNoticeStore.revision += 1
+    await flushPromises()
+    expect(detail).toHaveBeenCalledTimes(2)
+
+    await wrapper.setData({ shown: false })
+    platformNoticeStore.revision += 1
+    await flushPromises()
+    // Coming back reloads once; the revision seen while hidden adds nothing.
+    await wrapper.setData({ shown: true })
+    await flushPromises()
+    expect(detail).toHaveBeenCalledTimes(3)
+    wrapper.unmount()
+  })
+})

@@ -16,6 +16,8 @@ import { bumpPlatformNoticeRevision, platformNoticeStore, refreshPlatformNoticeU
 import { platformEntryShown } from '../notices/platformEntry'
 import { badgeTotal, buildAttentionBatch, type AttentionRow } from './attentionBatch'
 import { attentionSuppressedUntil } from './muteOperation'
+import { refreshOrderGiftEffects } from '@/wallet/gifts/orderGiftInbox'
+import { businessCardStateCache } from '@/chat/cards/cardStates'
 
 export interface NotifyTargetNavigation {
   openProviderHall(): void
@@ -106,6 +108,8 @@ export function createHomeAttention(options: HomeAttentionOptions) {
       void bumpPlatformNoticeRevision()
       for (const id of new Set(result.notices.map((message) => message.conversationID))) if (id) void imService.markConversationAsRead(id)
     }
+    // A buyer's thank-you gift arrives as a notice; its effect plays from the provider's gift inbox.
+    if (result.reviewGift) void refreshOrderGiftEffects()
     options.scheduleRebuild(80)
     if (usable) void desktopMessageAttentionService.notify(result.items)
     else if (result.playSound) messageNotificationSoundService.play()
@@ -136,6 +140,8 @@ export function createHomeAttention(options: HomeAttentionOptions) {
         ),
       )
       stops.push(watch(() => chatState.rows.value, markNoticeRowsRead, { immediate: true }))
+      // Card states shown in chats (quotes, splits) may have moved with any notice.
+      stops.push(watch(() => platformNoticeStore.revision, () => businessCardStateCache.invalidate()))
       if (windows) {
         stops.push(
           watch(
