@@ -181,6 +181,8 @@ test('chat-write: an official account and a mute-all group lock the composer wit
   await openConversation(page, `GROUP${GROUP_NOTICE}`)
   await expect(page.getByTestId('composer-lock')).toHaveText('当前群已开启全员禁言')
   await expect(page.getByTestId('composer-send')).toBeDisabled()
+  // The official account is pinned; opening the group scrolled the list, so the pinned filter finds it.
+  await page.getByTestId('conversation-list-pane').getByRole('tab', { name: '置顶', exact: true }).click()
   await page.locator(`.conv-row[data-conversation-id="C2C${OFFICIAL_ID}"]`).first().click()
   await expect(page.getByTestId('composer-lock')).toHaveText('官方账号仅用于发送通知，无法回复')
   await expect(page.getByTestId('composer-send')).toBeDisabled()

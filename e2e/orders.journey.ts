@@ -13,6 +13,18 @@ async function enterFundPassword(page: Page, password = '123456'): Promise<void>
   await dialog.locator('.fund-password__submit').click()
 }
 
+/** A row of the virtual order list: the list draws only the rows in view, so scroll until it is there. */
+async function orderRow(page: Page, list: ReturnType<Page['locator']>, testId: string, text: string) {
+  const row = list.getByTestId(testId).filter({ hasText: text })
+  await expect(list.getByTestId(testId).first()).toBeVisible()
+  for (let step = 0; step < 30 && (await row.count()) === 0; step += 1) {
+    await list.getByTestId(testId).first().hover()
+    await page.mouse.wheel(0, 360)
+    await page.waitForTimeout(80)
+  }
+  return row
+}
+
 const SCREENSHOT_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
 
 test('orders: a provider accepts, uploads two start screenshots and meets the accept limit', async ({ page, control, webUrl }) => {
@@ -20,10 +32,11 @@ test('orders: a provider accepts, uploads two start screenshots and meets the ac
   await agreeBefore(page)
   await signInByPassword(page, webUrl, DEMO2)
   await page.locator('.side-nav__tab[title="大神中心"]').click()
+  await page.getByTestId('desk-menu-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="provider"]')
   await expect(list).toBeVisible()
   await list.locator('[data-tab="todo"]').click()
-  const card = list.getByTestId('provider-order-card').filter({ hasText: '钻石上星耀 · 5 星' })
+  const card = await orderRow(page, list, 'provider-order-card', '钻石上星耀 · 5 星')
   await expect(card).toContainText('老板已付款，等待你接单')
   await card.click()
 
@@ -55,7 +68,7 @@ test('orders: a provider accepts, uploads two start screenshots and meets the ac
   // A third order in service is over the stand-in's limit: the next accept is answered 4291.
   await page.keyboard.press('Escape')
   await list.locator('[data-tab="todo"]').click()
-  const other = list.getByTestId('provider-order-card').filter({ hasText: '铂金上钻石 · 4 星' })
+  const other = await orderRow(page, list, 'provider-order-card', '铂金上钻石 · 4 星')
   await other.getByTestId('provider-card-main').click()
   await expect(page.getByText('同时接单已达上限')).toBeVisible()
   await expect(page.getByRole('button', { name: '去开通权益' })).toBeVisible()
@@ -86,7 +99,7 @@ test('orders: a buyer confirms, reviews with 5 stars and thanks the provider wit
   await page.getByTestId('open-my-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
-  await list.getByTestId('buyer-order-row').filter({ hasText: '铂金上钻石 · 2 星' }).click()
+  await (await orderRow(page, list, 'buyer-order-row', '铂金上钻石 · 2 星')).click()
   const sheet = page.getByTestId('order-detail')
   const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
   await sheet.getByTestId('order-primary').click()
@@ -119,7 +132,7 @@ test('orders: a dispute with one failed evidence upload needs a second press and
   await page.getByTestId('open-my-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
-  await list.getByTestId('buyer-order-row').filter({ hasText: '语音陪玩 · 2 小时' }).click()
+  await (await orderRow(page, list, 'buyer-order-row', '语音陪玩 · 2 小时')).click()
   const sheet = page.getByTestId('order-detail')
   const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
   await sheet.getByRole('button', { name: '申请介入' }).click()
