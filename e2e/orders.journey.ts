@@ -101,6 +101,11 @@ test('orders: a buyer pays an order whose answer is lost and is charged once', a
   expect(await requestsTo(control, `/app/service-orders/${orderId}/pay`)).toHaveLength(1)
 })
 
+/** The two lines of the reward layer while its SVGA animation plays on the stage. */
+function playingReward(page: Page): Locator {
+  return page.getByTestId('reward-layer').filter({ has: page.locator('.reward-stage canvas') }).locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')
+}
+
 /** A second browser profile pointed at this worker's stand-in, like the journey's own page. */
 async function otherProfile(browser: Browser, standin: WorkerStandin): Promise<BrowserContext> {
   const context = await browser.newContext()
@@ -150,10 +155,9 @@ async function buyerThanksWithAGift(page: Page, control: Control, provider: Page
   await control('clear-requests')
   await picker.getByTestId('gift-4').click()
   await enterFundPassword(page)
-  await expect(page.getByTestId('reward-headline')).toHaveText('「比心」已送给 演示用户二')
-  await expect(page.getByTestId('reward-subline')).toHaveText('你的好评和心意，TA 都会收到')
-  // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture.
-  await expect(page.locator('.reward-stage canvas')).toBeVisible()
+  // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture. One check
+  // for the stage and both lines: the animation is short, and checks in a row could straddle its end.
+  await expect(playingReward(page)).toHaveText(['「比心」已送给 演示用户二', '你的好评和心意，TA 都会收到'])
   await page.screenshot({ path: 'build/e2e/screens/orders-review-gift.png' })
   const [sent] = await requestsTo(control, '/app/gift/order/send')
   expect((sent.body as { requestId: string }).requestId).toMatch(new RegExp(`^order-${orderId}-\\d+$`))
@@ -162,8 +166,7 @@ async function buyerThanksWithAGift(page: Page, control: Control, provider: Page
 
   // The payment sends the provider an "ORDER_REVIEW_GIFT" business notice; the open page fetches the
   // pending effect, plays it and marks it shown.
-  // One check for both lines: the animation is short, and two checks in a row could straddle its end.
-  await expect(provider.locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')).toHaveText([`${DEMO.nickname} 送你「比心」`, '5 星好评 · 感谢你这一单的用心服务'])
+  await expect(provider.getByTestId('reward-layer').locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')).toHaveText([`${DEMO.nickname} 送你「比心」`, '5 星好评 · 感谢你这一单的用心服务'])
   await provider.screenshot({ path: 'build/e2e/screens/orders-review-gift-provider.png' })
   const [fetched] = (await control<LoggedRequest[]>('requests', { method: 'GET' })).filter((request) => request.path === '/app/gift/order/effects/pending')
   expect(fetched).toBeDefined()
