@@ -1,6 +1,8 @@
 // Service orders against the stand-in: a provider accepts and proves an order and meets the accept limit,
-// and a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order).
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+// a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order), and a buyer's
+// thank-you gift after a review plays on the provider's open page.
+import type { Browser, BrowserContext, Locator } from '@playwright/test'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page, type WorkerStandin } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', { path, method })
@@ -13,15 +15,18 @@ async function enterFundPassword(page: Page, password = '123456'): Promise<void>
   await dialog.locator('.fund-password__submit').click()
 }
 
-/** A row of the virtual order list: the list draws only the rows in view, so scroll until it is there. */
-async function orderRow(page: Page, list: ReturnType<Page['locator']>, testId: string, text: string) {
+/**
+ * The row of the order list with this text. The list is virtual (only the rows near the view are in the
+ * page), so it scrolls down until the row is drawn.
+ */
+async function orderRow(list: Locator, testId: string, text: string): Promise<Locator> {
   const row = list.getByTestId(testId).filter({ hasText: text })
-  await expect(list.getByTestId(testId).first()).toBeVisible()
-  for (let step = 0; step < 30 && (await row.count()) === 0; step += 1) {
-    await list.getByTestId(testId).first().hover()
-    await page.mouse.wheel(0, 360)
-    await page.waitForTimeout(80)
-  }
+  const scroller = list.locator('.order-list__rows')
+  await expect(async () => {
+    if ((await row.count()) > 0) return
+    await scroller.evaluate((element) => element.scrollBy(0, element.clientHeight / 2))
+    throw new Error(`no order row "${text}" yet`)
+  }).toPass({ timeout: 15_000 })
   return row
 }
 
@@ -32,11 +37,12 @@ test('orders: a provider accepts, uploads two start screenshots and meets the ac
   await agreeBefore(page)
   await signInByPassword(page, webUrl, DEMO2)
   await page.locator('.side-nav__tab[title="大神中心"]').click()
-  await page.getByTestId('desk-menu-orders').click()
+  // The provider centre opens on its overview; the orders are one section of its menu.
+  await page.getByText('接单、履约、交结果').click()
   const list = page.locator('[data-testid="order-list"][data-side="provider"]')
   await expect(list).toBeVisible()
   await list.locator('[data-tab="todo"]').click()
-  const card = await orderRow(page, list, 'provider-order-card', '钻石上星耀 · 5 星')
+  const card = await orderRow(list, 'provider-order-card', '钻石上星耀 · 5 星')
   await expect(card).toContainText('老板已付款，等待你接单')
   await card.click()
 
@@ -68,7 +74,7 @@ test('orders: a provider accepts, uploads two start screenshots and meets the ac
   // A third order in service is over the stand-in's limit: the next accept is answered 4291.
   await page.keyboard.press('Escape')
   await list.locator('[data-tab="todo"]').click()
-  const other = await orderRow(page, list, 'provider-order-card', '铂金上钻石 · 4 星')
+  const other = await orderRow(list, 'provider-order-card', '铂金上钻石 · 4 星')
   await other.getByTestId('provider-card-main').click()
   await expect(page.getByText('同时接单已达上限')).toBeVisible()
   await expect(page.getByRole('button', { name: '去开通权益' })).toBeVisible()
@@ -95,11 +101,44 @@ test('orders: a buyer pays an order whose answer is lost and is charged once', a
   expect(await requestsTo(control, `/app/service-orders/${orderId}/pay`)).toHaveLength(1)
 })
 
-test('orders: a buyer confirms, reviews with 5 stars and thanks the provider with a gift', async ({ signedInPage: page, control }) => {
+/** The two lines of the reward layer while its SVGA animation plays on the stage. */
+function playingReward(page: Page): Locator {
+  return page.getByTestId('reward-layer').filter({ has: page.locator('.reward-stage canvas') }).locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')
+}
+
+/** A second browser profile pointed at this worker's stand-in, like the journey's own page. */
+async function otherProfile(browser: Browser, standin: WorkerStandin): Promise<BrowserContext> {
+  const context = await browser.newContext()
+  await context.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
+  await context.addInitScript(
+    ({ payload, chatWorldUrl }) => {
+      const scope = globalThis as unknown as Record<string, unknown>
+      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
+      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
+    },
+    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
+  )
+  return context
+}
+
+test('orders: a buyer confirms, reviews with 5 stars and thanks the provider with a gift', async ({ signedInPage: page, control, browser, standin, webUrl }) => {
+  // The provider keeps the client open on home: the thank-you gift plays there without a reload.
+  const providerContext = await otherProfile(browser, standin)
+  try {
+    const provider = await providerContext.newPage()
+    await agreeBefore(provider)
+    await signInByPassword(provider, webUrl, DEMO2)
+    await buyerThanksWithAGift(page, control, provider)
+  } finally {
+    await providerContext.close()
+  }
+})
+
+async function buyerThanksWithAGift(page: Page, control: Control, provider: Page): Promise<void> {
   await page.getByTestId('open-my-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
-  await (await orderRow(page, list, 'buyer-order-row', '铂金上钻石 · 2 星')).click()
+  await (await orderRow(list, 'buyer-order-row', '铂金上钻石 · 2 星')).click()
   const sheet = page.getByTestId('order-detail')
   const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
   await sheet.getByTestId('order-primary').click()
@@ -116,23 +155,33 @@ test('orders: a buyer confirms, reviews with 5 stars and thanks the provider wit
   await control('clear-requests')
   await picker.getByTestId('gift-4').click()
   await enterFundPassword(page)
-  await expect(page.getByTestId('reward-headline')).toHaveText('「比心」已送给 演示用户二')
-  await expect(page.getByTestId('reward-subline')).toHaveText('你的好评和心意，TA 都会收到')
-  // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture.
-  await expect(page.locator('.reward-stage canvas')).toBeVisible()
+  // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture. One check
+  // for the stage and both lines: the animation is short, and checks in a row could straddle its end.
+  await expect(playingReward(page)).toHaveText(['「比心」已送给 演示用户二', '你的好评和心意，TA 都会收到'])
   await page.screenshot({ path: 'build/e2e/screens/orders-review-gift.png' })
   const [sent] = await requestsTo(control, '/app/gift/order/send')
   expect((sent.body as { requestId: string }).requestId).toMatch(new RegExp(`^order-${orderId}-\\d+$`))
   const effects = await control<{ giftNo: string; rating: number; shown: boolean }[]>('gift-effects', { userId: DEMO2.id })
-  expect(effects).toEqual([expect.objectContaining({ rating: 5, shown: false })])
+  expect(effects).toEqual([expect.objectContaining({ rating: 5 })])
+
+  // The payment sends the provider an "ORDER_REVIEW_GIFT" business notice; the open page fetches the
+  // pending effect, plays it and marks it shown.
+  await expect(provider.getByTestId('reward-layer').locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')).toHaveText([`${DEMO.nickname} 送你「比心」`, '5 星好评 · 感谢你这一单的用心服务'])
+  await provider.screenshot({ path: 'build/e2e/screens/orders-review-gift-provider.png' })
+  const [fetched] = (await control<LoggedRequest[]>('requests', { method: 'GET' })).filter((request) => request.path === '/app/gift/order/effects/pending')
+  expect(fetched).toBeDefined()
+  await expect.poll(async () => (await control<{ shown: boolean }[]>('gift-effects', { userId: DEMO2.id })).map((effect) => effect.shown)).toEqual([true])
+  const [shown] = await requestsTo(control, '/app/gift/order/effects/shown')
+  expect(shown.body).toEqual({ giftNos: [effects[0].giftNo] })
   await expect(page.getByTestId('reward-layer')).toHaveCount(0, { timeout: 12_000 })
-})
+  await expect(provider.getByTestId('reward-layer')).toHaveCount(0, { timeout: 12_000 })
+}
 
 test('orders: a dispute with one failed evidence upload needs a second press and is withdrawn', async ({ signedInPage: page, control }) => {
   await page.getByTestId('open-my-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
-  await (await orderRow(page, list, 'buyer-order-row', '语音陪玩 · 2 小时')).click()
+  await (await orderRow(list, 'buyer-order-row', '语音陪玩 · 2 小时')).click()
   const sheet = page.getByTestId('order-detail')
   const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
   await sheet.getByRole('button', { name: '申请介入' }).click()

@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url'
 import { fail, ok, Reply, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, incomeAccount, ledgerOf } from '../ledger'
 import type { StandinUser } from '../state'
+import { sendBusinessNotice } from './notices'
 import { ordersArea } from './orders'
 
 interface Gift {
@@ -130,6 +131,19 @@ export function register(api: StandinApi): void {
       order.version += 1
       const customElemData = payload(ctx, gift, giftNo, user, 1, '')
       effects.push({ giftNo, receiverUserId: order.providerUserId, senderName: user.nickname, rating: order.rating ?? 0, customElemData, shown: false })
+      // The provider hears of the gift at once: the business notice tells an open client to fetch and
+      // play the pending effect without waiting for a focus change.
+      sendBusinessNotice(state, {
+        userId: order.providerUserId,
+        domain: 'ORDER',
+        receiverRole: 'PROVIDER',
+        bizType: 'ORDER_REVIEW_GIFT',
+        bizNo: order.orderNo,
+        title: '收到感谢礼物',
+        content: `${user.nickname} 送你「${gift.name}」`,
+        targetType: 'ORDER_DETAIL',
+        targetId: order.id,
+      })
       return { applied: true, answer: ok({ giftNo, giftName: gift.name, totalCents: gift.priceCents, customElemData }) }
     })
   }, { auth: true })

@@ -232,6 +232,22 @@ export function register(api: StandinApi): void {
   })
 }
 
+/**
+ * Adds a notice for the user ({phone, userId or imUserId} plus the notice fields of the `notice-push`
+ * control) and announces it in the chat from the business notice sender, as the platform does when a
+ * business event concerns the user. Other areas call this; it needs the notices area registered.
+ */
+export function sendBusinessNotice(state: StandinState, body: Record<string, unknown>): Notice {
+  const area = state.areas.get('notices') as { notices: Map<string, Notice[]> } | undefined
+  if (!area) throw new Error('the notices area is not registered')
+  const listOf = (userId: string) => {
+    let list = area.notices.get(userId)
+    if (!list) area.notices.set(userId, (list = []))
+    return list
+  }
+  return pushNotice(state, body, listOf)
+}
+
 function findUser(state: StandinState, body: Record<string, unknown>) {
   return state.users.find((u) => u.phone === body.phone || u.id === body.userId || u.imUserId === body.imUserId) ?? null
 }
