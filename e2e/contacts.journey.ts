@@ -121,7 +121,7 @@ test('contacts: the search box looks up users only, and the add menu opens "找�
   const input = modal.getByTestId('global-search-input')
   await expect(input).toHaveAttribute('placeholder', '输入对方的用户 ID')
   await input.fill(FRIEND.id)
-  await expect(modal.getByTestId('search-section').filter({ hasText: '用户' })).toBeVisible()
+  await expect(modal.getByRole('tab', { name: '用户' })).toHaveAttribute('aria-selected', 'true')
   await expect(modal.getByText('正在搜索')).toHaveCount(0)
   await page.screenshot({ path: `${SCREENS}/contacts-search-users.png` })
   const asked = async (path: string) => (await control<LoggedRequest[]>('requests', { path })).map((request) => request.query)
