@@ -113,6 +113,29 @@ test('contacts: agreeing and rejecting join applications reach the chat world', 
   await page.screenshot({ path: `${SCREENS}/contacts-group-applications.png` })
 })
 
+test('contacts: the search box looks up users only, and the add menu opens "找人 / 找群"', async ({ signedInPage: page, control }) => {
+  await openContacts(page)
+  await control('clear-requests')
+  await page.getByRole('button', { name: '搜索联系人' }).click()
+  const modal = page.getByTestId('global-search')
+  const input = modal.getByTestId('global-search-input')
+  await expect(input).toHaveAttribute('placeholder', '输入对方的用户 ID')
+  await input.fill(FRIEND.id)
+  await expect(modal.getByRole('tab', { name: '用户' })).toHaveAttribute('aria-selected', 'true')
+  await expect(modal.getByText('正在搜索')).toHaveCount(0)
+  await page.screenshot({ path: `${SCREENS}/contacts-search-users.png` })
+  const asked = async (path: string) => (await control<LoggedRequest[]>('requests', { path })).map((request) => request.query)
+  expect(await asked('/app/search/users')).toContainEqual({ userId: FRIEND.id })
+  expect(await asked('/app/providers/page')).toEqual([])
+  await page.keyboard.press('Escape')
+  await expect(modal).toHaveCount(0)
+
+  await page.getByRole('button', { name: '添加' }).click()
+  await page.getByRole('menuitem', { name: '找人 / 找群' }).click()
+  await expect(page.getByTestId('add-friend-group-dialog')).toBeVisible()
+  await page.screenshot({ path: `${SCREENS}/contacts-find-dialog.png` })
+})
+
 test('contacts: removing the only blocked user empties the blacklist', async ({ signedInPage: page, control }) => {
   await openContacts(page)
   await page.getByTestId('contact-panel-blacklist').click()
