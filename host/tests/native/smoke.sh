@@ -664,7 +664,8 @@ return "dark/" + workspace + " tag=" + tag + " page-here=" + Boolean(el(".minor-
     start_standin
     standin_control chat/inject-message '{"from":"1790000000000001002","groupID":"orvane_community","payload":{"text":"来了"}}' >/dev/null ||
       fail "the stand-in did not take the message"
-    target="$work/saved/群二维码.png"
+    # An ASCII name: xdotool types other characters through temporary key remaps, which the dialog can miss.
+    target="$work/saved/group-qr.png"
     mkdir -p "$work/saved"
     body="$page_helpers$home_signin"'
 (await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
