@@ -5,45 +5,10 @@
 //                               entry (their lazily loaded chunks, JavaScript and style sheets)
 //
 //   npx tsx tools/bench-wallet.ts
-import { readFileSync } from 'node:fs'
-import { join } from 'node:path'
-import { gzipSync } from 'node:zlib'
-import { bench, keepToLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
-
-interface ManifestChunk {
-  file: string
-  src?: string
-  isEntry?: boolean
-  imports?: string[]
-  dynamicImports?: string[]
-  css?: string[]
-}
-
-function staticClosure(manifest: Record<string, ManifestChunk>, start: string[]): Set<string> {
-  const seen = new Set<string>()
-  const queue = [...start]
-  while (queue.length) {
-    const key = queue.pop() as string
-    if (seen.has(key) || !manifest[key]) continue
-    seen.add(key)
-    queue.push(...(manifest[key].imports ?? []))
-  }
-  return seen
-}
+import { bench, keepToLoopback, launchChromium, lazyChunksGzipKb, median, servePages } from './bench-support/pages.ts'
 
 function chunkBench(outDir: string): void {
-  const manifest = JSON.parse(readFileSync(join(outDir, '.vite', 'manifest.json'), 'utf8')) as Record<string, ManifestChunk>
-  const entry = staticClosure(manifest, ['index.html'])
-  const pages = staticClosure(manifest, ['ui/wallet/views/WalletHostView.vue', 'ui/wallet/views/MemberHostView.vue'])
-  let bytes = 0
-  const files = new Set<string>()
-  for (const key of pages) {
-    if (entry.has(key)) continue
-    files.add(manifest[key].file)
-    for (const css of manifest[key].css ?? []) files.add(css)
-  }
-  for (const file of files) bytes += gzipSync(readFileSync(join(outDir, file)), { level: 9 }).length
-  bench('wallet_chunk_gzip_kb', bytes / 1024, 'KB')
+  bench('wallet_chunk_gzip_kb', lazyChunksGzipKb(outDir, ['ui/wallet/views/WalletHostView.vue', 'ui/wallet/views/MemberHostView.vue']), 'KB')
 }
 
 const pages = await servePages('wallet')

@@ -1,9 +1,10 @@
 // What the browser benchmarks share: the line they print, the statistics they take, a build of the
 // interface with its test pages served on loopback, and the Chromium they measure in.
 import { spawnSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
+import { gzipSync } from 'node:zlib'
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core'
 import { preview } from 'vite'
 import { buildRuntimePayload } from '../runtime-config/payload.ts'
@@ -97,4 +98,41 @@ export function isLoopback(url: string): boolean {
 /** Aborts every request of the context or page that would leave this machine. */
 export async function keepToLoopback(target: BrowserContext | Page): Promise<void> {
   await target.route('**/*', (route) => (isLoopback(route.request().url()) ? route.continue() : route.abort()))
+}
+
+interface ManifestChunk {
+  file: string
+  imports?: string[]
+  css?: string[]
+}
+
+function staticClosure(manifest: Record<string, ManifestChunk>, start: string[]): Set<string> {
+  const seen = new Set<string>()
+  const queue = [...start]
+  while (queue.length) {
+    const key = queue.pop() as string
+    if (seen.has(key) || !manifest[key]) continue
+    seen.add(key)
+    queue.push(...(manifest[key].imports ?? []))
+  }
+  return seen
+}
+
+/**
+ * Gzip size in KB of what opening the given source modules loads beyond the entry: their lazily loaded
+ * chunks with the chunks those import statically, JavaScript and style sheets, read from the build's
+ * manifest.
+ */
+export function lazyChunksGzipKb(outDir: string, modules: string[]): number {
+  const manifest = JSON.parse(readFileSync(join(outDir, '.vite', 'manifest.json'), 'utf8')) as Record<string, ManifestChunk>
+  const entry = staticClosure(manifest, ['index.html'])
+  const files = new Set<string>()
+  for (const key of staticClosure(manifest, modules)) {
+    if (entry.has(key)) continue
+    files.add(manifest[key].file)
+    for (const css of manifest[key].css ?? []) files.add(css)
+  }
+  let bytes = 0
+  for (const file of files) bytes += gzipSync(readFileSync(join(outDir, file)), { level: 9 }).length
+  return bytes / 1024
 }
