@@ -170,7 +170,7 @@ export function seedDemoWorld(world: ChatWorld): void {
     world.setConversationState(me, `C2C${OFFICIAL_ID}`, { isPinned: true, unreadCount: 1 })
 
     // P1: pinned, mixed kinds over several days.
-    c2c(P1, me, ago(5 * DAY + 2 * HOUR + shift), '你好呀，今晚有空一起打排位吗？[e:smile]')
+    c2c(P1, me, ago(5 * DAY + 2 * HOUR + shift), '你好呀，今晚有空一起打排位吗？[e:009]')
     c2c(me, P1, ago(5 * DAY + HOUR + shift), '可以，八点见')
     c2c(P1, me, ago(4 * DAY + shift), imagePayload(0), TYPES.MSG_IMAGE)
     c2c(P1, me, ago(26 * HOUR + shift), cardPayload(P5, '大熊', world.users.get(P5)?.avatar ?? ''), TYPES.MSG_CUSTOM)
@@ -229,7 +229,7 @@ export function seedDemoWorld(world: ChatWorld): void {
       c2c(DEMO2, DEMO1, ago(26 * HOUR), '你好，我是演示用户二')
       c2c(DEMO1, DEMO2, ago(25 * HOUR), '你好！看看这个 https://example.com/team')
       c2c(DEMO2, DEMO1, ago(2 * HOUR), imagePayload(2), TYPES.MSG_IMAGE)
-      c2c(DEMO1, DEMO2, ago(90 * MINUTE), '图不错 [e:smile]')
+      c2c(DEMO1, DEMO2, ago(90 * MINUTE), '图不错 [e:009]')
     }
     seedRichMessages(world, me, now, shift)
     void other

@@ -577,7 +577,7 @@ export class ChatWorld {
       const data = JSON.stringify({ type: 'bv_sticker', ver: 1, data: { source: 'store', packId: 1001, assetId: 5, url, hash: '' } })
       return { type: TYPES.MSG_CUSTOM, payload: { data, description: '[表情]', extension: 'bv_sticker' } }
     }
-    const text = i % 10 === 5 ? `第 ${i + 1} 条：攻略见 https://example.com/guide/${i + 1} [e:smile]` : `历史消息 ${i + 1}`
+    const text = i % 10 === 5 ? `第 ${i + 1} 条：攻略见 https://example.com/guide/${i + 1} [e:009]` : `历史消息 ${i + 1}`
     return { type: TYPES.MSG_TEXT, payload: { text } }
   }
 

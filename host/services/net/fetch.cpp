@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace orvane::net {
 namespace {
@@ -30,6 +32,28 @@ std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// Development and test builds: ORVANE_FETCH_RESOLVE ("name:port:127.0.0.1", several separated by
+// blanks) pins dotted host names to loopback addresses, so a native run can send a link with a real
+// looking name to a page served on this machine. Entries naming any other address are left out, and
+// builds that may not reach loopback ignore the variable.
+std::vector<std::string> loopback_pins() {
+  std::vector<std::string> pins;
+  if (!loopback_allowed_by_build()) return pins;
+  const char* value = std::getenv("ORVANE_FETCH_RESOLVE");
+  if (value == nullptr) return pins;
+  std::string_view rest(value);
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find_first_of(" \t");
+    const std::string_view entry = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+    const std::size_t last = entry.rfind(':');
+    if (entry.empty() || last == std::string_view::npos) continue;
+    const std::string_view address = entry.substr(last + 1);
+    if (address.starts_with("127.") || address == "[::1]") pins.emplace_back(entry);
+  }
+  return pins;
 }
 
 // Why our own callbacks stopped a transfer; libcurl then reports a write or callback error that
@@ -215,6 +239,14 @@ FetchResult fetch(const FetchRequest& request) {
   set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body));
   set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
   if (header_list) set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get()));
+  std::unique_ptr<curl_slist, SlistDeleter> pin_list;
+  for (const std::string& pin : loopback_pins()) {
+    curl_slist* next = curl_slist_append(pin_list.get(), pin.c_str());
+    if (next == nullptr) return error(FetchErrorKind::ClientSetup, "http client setup failed");
+    static_cast<void>(pin_list.release());
+    pin_list.reset(next);
+  }
+  if (pin_list) set(curl_easy_setopt(h, CURLOPT_RESOLVE, pin_list.get()));
   if (!setup_ok) return error(FetchErrorKind::ClientSetup, "http client setup failed");
 
   if (curl_multi_add_handle(multi.get(), h) != CURLM_OK) {

@@ -702,6 +702,134 @@ return "toast=" + toast;'
     [[ "$size" == "960x1296" ]] || fail "the saved card is $size"
     ;;
 
+  chat_send_enter)
+    # A text typed into the desktop's composer (real key events through the X server) and sent with
+    # Enter arrives in a browser page: Chromium running the same web build, signed in as the second
+    # demo account with the conversation open.
+    [[ -d "$repo/dist" ]] || fail "no web build in $repo/dist"
+    peer_port=$(node -e 'const s = require("net").createServer(); s.listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')
+    export STANDIN_BROWSER_ORIGINS="http://127.0.0.1:$peer_port"
+    start_standin
+    text="hello from the desktop $RANDOM"
+    (cd "$repo" && exec timeout 110 npx tsx host/tests/native/browser_peer.ts dist "$peer_port" "$text") >"$work/peer.out" 2>&1 &
+    pids+=($!)
+    wait_for "$work/peer.out" "peer ready" 60 || fail "the browser page did not get ready"
+    body="$page_helpers$home_signin"'
+(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+(await until("the conversation", () => el(".conv-row[data-conversation-id=\"C2C1790000000000000002\"]"), 30000)).click();
+const editor = await until("the composer", () => el("[data-testid=\"composer-editor\"]"), 20000);
+editor.focus();
+await until("the composer focused", () => document.activeElement === editor);
+return "ready";'
+    start_app app ORVANE_TEST_SCRIPT="$(script send "$body")"
+    wait_for "$work/app.out" "[test-hook] result ready" 60 || fail "the desktop did not get ready: $(grep -F '[test-hook]' "$work/app.out")"
+    win=$(visible_orvane_windows | head -n 1)
+    [[ -n "$win" ]] || fail "no Orvane window"
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    xdotool type --delay 20 "$text"
+    xdotool key Return
+    wait_for "$work/peer.out" "peer received $text" 60 || fail "the browser page did not receive the text"
+    ;;
+
+  chat_link_card)
+    # A link received in a chat gets its card: the host fetches the page (served on loopback, its dotted
+    # name pinned there for this run) and the bubble shows the page's og:title. A numeric address is
+    # no link, so the message names the page by a host name.
+    start_standin
+    serve_page '<!doctype html><html><head><meta charset="utf-8"><meta property="og:title" content="Misty Valley guide"><title>plain title</title></head><body>guide</body></html>'
+    link="http://guide.orvane.test:$port/guide.html"
+    standin_control chat/inject-message "{\"from\":\"1790000000000000002\",\"to\":\"1790000000000000001\",\"payload\":{\"text\":\"see $link\"}}" >/dev/null ||
+      fail "the chat world did not take the message"
+    body="$page_helpers$home_signin"'
+(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+(await until("the conversation", () => el(".conv-row[data-conversation-id=\"C2C1790000000000000002\"]"), 30000)).click();
+const title = await until("the link card", () => {
+  const bubble = [...document.querySelectorAll(".text-bubble")].find((node) => node.textContent.includes("guide.orvane.test"));
+  const text = bubble?.querySelector("[data-testid=\"link-card\"]")?.textContent?.trim() ?? "";
+  return text.includes("Misty Valley guide") && text;
+}, 30000).catch(() => [...document.querySelectorAll("[data-testid=\"link-card\"]")].map((card) => card.textContent.trim()).join(" | "));
+return "card=" + title;'
+    start_app app ORVANE_TEST_SCRIPT="$(script link "$body")" ORVANE_FETCH_RESOLVE="guide.orvane.test:$port:127.0.0.1"
+    wait_for "$work/app.out" "[test-hook] " 60 || fail "the link script did not answer"
+    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    grep -qF "Misty Valley guide" <<<"$line" || fail "link card: $line"
+    ;;
+
+  chat_hevc_native)
+    # The desktop's web view decodes H.265 itself: the preview of the H.265 video takes the native
+    # player (no decoder fallback) and the video reports its width once loaded.
+    start_standin
+    body="$page_helpers$home_signin"'
+(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+await until("the conversation list", () => el(".conv-row"), 30000);
+// The list draws only the rows in view: scroll down to the conversation.
+(await until("the media conversation", () => {
+  const row = el(".conv-row[data-conversation-id=\"C2C1790000000000001011\"]");
+  if (!row) el("[data-testid=\"conversation-list\"]")?.scrollBy({ top: 320 });
+  return row;
+}, 30000)).click();
+const bubbles = await until("two video bubbles", () => {
+  const found = [...document.querySelectorAll("[data-testid=\"video-bubble\"]")];
+  return found.length >= 2 && found;
+}, 30000);
+bubbles[1].querySelector("button[aria-label=\"播放视频\"]").click();
+const preview = await until("the preview", () => el("[data-testid=\"media-preview\"]"));
+const mode = await until("the player mode", () => preview.getAttribute("data-mode"), 20000);
+const width = await until("the decoded width", () => el("[data-testid=\"preview-video\"]")?.videoWidth, 30000);
+return "mode=" + mode + " width=" + width;'
+    start_app app ORVANE_TEST_SCRIPT="$(script hevc "$body")"
+    wait_for "$work/app.out" "[test-hook] " 90 || fail "the video script did not answer"
+    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    grep -qE "\[test-hook\] result mode=native width=[1-9][0-9]*$" <<<"$line" || fail "H.265 preview: $line"
+    ;;
+
+  sticker_cache_restart)
+    # Stickers shown in the composer's panel land in the emoji cache folder; after a restart the panel
+    # shows them from there without asking the server for the sticker files again.
+    start_standin
+    panel_steps='
+(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+(await until("the conversation", () => el(".conv-row[data-conversation-id=\"C2C1790000000000000002\"]"), 30000)).click();
+(await until("the emoji button", () => el("[data-testid=\"composer-emoji\"]"))).click();
+(await until("the pack tab", () => el("[data-testid=\"emoji-panel\"] [data-tab-key=\"pack:1790000000000000101\"]"), 20000)).click();
+const shown = await until("the pack stickers drawn", () => {
+  const images = [...document.querySelectorAll("[data-testid=\"emoji-panel\"] [data-asset-id] img")];
+  return images.length > 0 && images.every((img) => img.complete && img.naturalWidth > 0) && images;
+}, 30000);
+const sources = [...new Set(shown.map((img) => img.src.split(":")[0]))].join(",");'
+    body="$page_helpers$home_signin$panel_steps"'
+return "count=" + shown.length;'
+    start_app first ORVANE_TEST_SCRIPT="$(script first "$body")"
+    first_pid=$last_pid
+    wait_for "$work/first.out" "[test-hook] " 90 || fail "the first start's script did not answer"
+    line=$(grep -F "[test-hook] " "$work/first.out" | head -n 1)
+    count=$(sed -n 's/.*\[test-hook\] result count=\([0-9]*\)$/\1/p' <<<"$line")
+    [[ "${count:-0}" -gt 0 ]] || fail "first start: $line"
+    cached=0
+    for _ in $(seq 1 300); do
+      cached=$(find "$XDG_DATA_HOME" "$XDG_CACHE_HOME" -path '*/emoji/1790000000000000101/*' -name '2790*.png' -type f -size +0 2>/dev/null | wc -l)
+      [[ "$cached" -ge "$count" ]] && break
+      sleep 0.1
+    done
+    [[ "$cached" -ge "$count" ]] || fail "$cached files in the emoji cache folder for $count stickers"
+    kill -TERM "$first_pid"
+    wait_exit "$first_pid" 15
+    [[ $? -ne 124 ]] || fail "the first start did not end"
+    standin_control clear-requests '{}' >/dev/null || fail "the stand-in did not answer"
+    body="$page_helpers"'
+await until("the signed-in view", homeName, 30000);'"$panel_steps"'
+return "count=" + shown.length + " sources=" + sources;'
+    start_app second ORVANE_TEST_SCRIPT="$(script second "$body")"
+    wait_for "$work/second.out" "[test-hook] " 90 || fail "the second start's script did not answer"
+    line=$(grep -F "[test-hook] " "$work/second.out" | head -n 1)
+    grep -qE "\[test-hook\] result count=[1-9]" <<<"$line" || fail "second start: $line"
+    fetched=$(standin_control requests '{}' | node -e '
+      let text = ""; process.stdin.on("data", (d) => (text += d)).on("end", () => {
+        console.log(JSON.parse(text).filter((r) => r.path.startsWith("/standin-stickers/")).map((r) => r.path).join(" "));
+      });')
+    [[ -z "$fetched" ]] || fail "the second start fetched sticker files again: $fetched ($line)"
+    ;;
+
   *)
     fail "unknown case"
     ;;
