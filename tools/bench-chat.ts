@@ -5,9 +5,11 @@
 //   chat_scroll_long_frames_pct  share of those frames longer than 33 ms
 //   conv_list_1k_render_ms     1,000 conversation rows handed to the list → first frame with rows (median of 7)
 //   conv_filter_switch_ms      a filter chip click → the next frame with the filtered rows (median of 15)
+// and the first three again in WebKitGTK, the desktop's engine (names ending in "_webkitgtk"), through the
+// host build's page runner under Xvfb; left out when the host is not built.
 //
 //   npx tsx tools/bench-chat.ts
-import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, percentile, servePages } from './bench-support/pages.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, percentile, runInWebKit, servePages } from './bench-support/pages.ts'
 
 const RUNS = 7
 
@@ -41,6 +43,25 @@ try {
   const filter: number[] = []
   for (let i = 0; i < 15; i += 1) filter.push((await page.evaluate('window.chatBench.switchFilter()')) as number)
   bench('conv_filter_switch_ms', median(filter), 'ms')
+
+  const webkit = (await runInWebKit(
+    `${pages.origin}/e2e/pages/chat-bench.html`,
+    `const until = async (probe) => { while (!probe()) await new Promise((r) => setTimeout(r, 50)) };
+     await until(() => document.body.dataset.ready === "1");
+     const open = [];
+     for (let i = 0; i < ${RUNS}; i += 1) {
+       window.chatBench.reset();
+       open.push(await window.chatBench.openMessages(10000));
+     }
+     return { open, intervals: await window.chatBench.scrollFrames(6) };`,
+  )) as { open: number[]; intervals: number[] } | null
+  if (webkit) {
+    bench('chat_open_10k_ms_webkitgtk', median(webkit.open), 'ms')
+    bench('chat_scroll_frame_p95_ms_webkitgtk', percentile(webkit.intervals, 95), 'ms')
+    bench('chat_scroll_long_frames_pct_webkitgtk', (100 * webkit.intervals.filter((ms) => ms > 33).length) / Math.max(1, webkit.intervals.length), '%')
+  } else {
+    console.log('bench: no WebKitGTK page runner in the build; the chat benchmarks ran in Chromium only')
+  }
 } finally {
   await browser.close()
   await pages.close()

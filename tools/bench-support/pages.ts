@@ -1,7 +1,7 @@
 // What the browser benchmarks share: the line they print, the statistics they take, a build of the
 // interface with its test pages served on loopback, and the Chromium they measure in.
-import { spawnSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { spawn, spawnSync } from 'node:child_process'
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { gzipSync } from 'node:zlib'
@@ -135,4 +135,43 @@ export function lazyChunksGzipKb(outDir: string, modules: string[]): number {
   let bytes = 0
   for (const file of files) bytes += gzipSync(readFileSync(join(outDir, file)), { level: 9 }).length
   return bytes / 1024
+}
+
+/**
+ * Runs `script` (the body of an async function) in `url` loaded by WebKitGTK, the desktop's engine,
+ * through the build's page runner under an Xvfb of its own, and answers the script's value. Null when
+ * the runner was not built (the host build makes it beside the tests).
+ */
+export async function runInWebKit(url: string, script: string, seconds = 300): Promise<unknown> {
+  const runner = join(process.env.BUILD ?? 'build', 'tests', 'support', 'webkit_page_runner')
+  if (!existsSync(runner)) return null
+  const work = mkdtempSync(join(tmpdir(), 'orvane-webkit-'))
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] })
+  try {
+    const display = await new Promise<string>((resolve, reject) => {
+      let text = ''
+      xvfb.stdio[3]?.on('data', (chunk: Buffer) => {
+        text += chunk.toString()
+        if (text.includes('\n')) resolve(text.trim())
+      })
+      xvfb.once('exit', () => reject(new Error('Xvfb ended before it named its display')))
+    })
+    writeFileSync(join(work, 'script.js'), script)
+    // Not spawnSync: the pages are served from this very process.
+    const runnerProcess = spawn(runner, [url, join(work, 'script.js'), String(seconds)], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+      env: { ...process.env, DISPLAY: `:${display}`, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' },
+    })
+    let stdout = ''
+    let stderr = ''
+    runnerProcess.stdout.on('data', (chunk: Buffer) => (stdout += chunk.toString()))
+    runnerProcess.stderr.on('data', (chunk: Buffer) => (stderr += chunk.toString()))
+    const status = await new Promise<number | null>((resolve) => runnerProcess.once('exit', resolve))
+    const line = stdout.split('\n').find((text) => text.startsWith('RESULT ') || text.startsWith('ERROR '))
+    if (!line?.startsWith('RESULT ')) throw new Error(`WebKitGTK page run: ${line ?? stderr.trim().split('\n').at(-1) ?? `exit ${status}`}`)
+    return JSON.parse(line.slice('RESULT '.length)) as unknown
+  } finally {
+    xvfb.kill()
+    rmSync(work, { recursive: true, force: true })
+  }
 }
