@@ -65,5 +65,6 @@ window.__deskBench = () =>
       } else requestAnimationFrame(check)
     }
     app.mount(host)
+    ;(window as unknown as { __deskMountMs: number }).__deskMountMs = performance.now() - started
     requestAnimationFrame(check)
   })

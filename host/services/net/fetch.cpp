@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,7 @@ std::vector<std::string> loopback_pins() {
 
 // Why our own callbacks stopped a transfer; libcurl then reports a write or callback error that
 // means something different for each of these.
-enum class Stop { None, Truncated, ErrorStatus, TooLarge };
+enum class Stop { None, Truncated, ErrorStatus, TooLarge, SinkStopped };
 
 struct Transfer {
   explicit Transfer(const FetchRequest& r) : request(r) {}
@@ -76,6 +77,8 @@ struct Transfer {
 
   bool final_head = false;  // the head of the response that ends the chain has arrived
   Clock::time_point head_time{};
+  Clock::time_point last_piece{};  // the latest body piece (or the head), for the stall limit
+  std::size_t received = 0;        // body bytes taken so far, kept or handed to the sink
   std::string body;
   Stop stop = Stop::None;
 };
@@ -135,35 +138,46 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (t.status < 200 || redirect) return n;
   t.final_head = true;
   t.head_time = Clock::now();
+  t.last_piece = t.head_time;
 
   if ((t.status < 200 || t.status > 299) && !t.request.read_error_bodies) {
     t.stop = Stop::ErrorStatus;
     return 0;  // stops the transfer before its body
   }
-  if (t.request.on_body_limit == BodyLimit::Fail) {
-    for (const auto& [name, value] : t.headers) {
-      if (name != "content-length") continue;
-      char* end = nullptr;
-      const unsigned long long announced = std::strtoull(value.c_str(), &end, 10);
-      if (end != value.c_str() && announced > t.request.max_body_bytes) {
-        t.stop = Stop::TooLarge;
-        return 0;
-      }
+  long long announced_length = -1;
+  for (const auto& [name, value] : t.headers) {
+    if (name != "content-length") continue;
+    char* end = nullptr;
+    const unsigned long long announced = std::strtoull(value.c_str(), &end, 10);
+    if (end == value.c_str()) continue;
+    announced_length = static_cast<long long>(std::min<unsigned long long>(announced, LLONG_MAX));
+    if (t.request.on_body_limit == BodyLimit::Fail && announced > t.request.max_body_bytes) {
+      t.stop = Stop::TooLarge;
+      return 0;
     }
   }
+  if (t.request.on_head) t.request.on_head(t.status, announced_length);
   return n;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* userdata) {
   auto& t = *static_cast<Transfer*>(userdata);
   const std::size_t n = size * count;
-  const std::size_t room = t.request.max_body_bytes - std::min(t.body.size(), t.request.max_body_bytes);
-  if (n <= room) {
-    t.body.append(data, n);
-    return n;
-  }
+  t.last_piece = Clock::now();
+  const std::size_t room = t.request.max_body_bytes - std::min(t.received, t.request.max_body_bytes);
+  const auto take = [&t, data](std::size_t length) {
+    t.received += length;
+    if (!t.request.body_sink) {
+      t.body.append(data, length);
+      return true;
+    }
+    if (length == 0 || t.request.body_sink(std::string_view(data, length))) return true;
+    t.stop = Stop::SinkStopped;
+    return false;
+  };
+  if (n <= room) return take(n) ? n : 0;
   if (t.request.on_body_limit == BodyLimit::Truncate) {
-    t.body.append(data, room);
+    if (!take(room)) return 0;
     t.stop = Stop::Truncated;
   } else {
     t.stop = Stop::TooLarge;
@@ -214,7 +228,10 @@ FetchResult fetch(const FetchRequest& request) {
 
   char error_buffer[CURL_ERROR_SIZE] = {};
   const long response_ms = static_cast<long>(request.response_timeout.count());
-  const long total_ms = static_cast<long>((request.response_timeout + request.body_timeout).count()) + 1000;
+  // A streamed body with a stall limit has no total limit: a large file on a slow line may take long.
+  const long total_ms = request.body_stall_timeout.count() > 0
+                            ? 0L
+                            : static_cast<long>((request.response_timeout + request.body_timeout).count()) + 1000;
 
   CURL* h = easy.get();
   bool setup_ok = true;
@@ -261,8 +278,10 @@ FetchResult fetch(const FetchRequest& request) {
     int running = 0;
     if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
     if (running == 0) break;
-    const Clock::time_point deadline =
-        t.final_head ? t.head_time + request.body_timeout : start + request.response_timeout;
+    const bool stall_limit = request.body_stall_timeout.count() > 0;
+    const Clock::time_point deadline = !t.final_head ? start + request.response_timeout
+                                       : stall_limit ? t.last_piece + request.body_stall_timeout
+                                                     : t.head_time + request.body_timeout;
     const Clock::time_point now = Clock::now();
     if (now >= deadline) {
       timed_out = true;
@@ -289,6 +308,9 @@ FetchResult fetch(const FetchRequest& request) {
   if (!finished) return error(FetchErrorKind::Network, "transfer did not complete");
 
   const bool stopped_by_us = rc == CURLE_WRITE_ERROR && t.stop != Stop::None;
+  if (stopped_by_us && t.stop == Stop::SinkStopped) {
+    return error(FetchErrorKind::SinkStopped, "the body sink stopped the transfer");
+  }
   if (stopped_by_us && t.stop == Stop::TooLarge) {
     return error(FetchErrorKind::TooLarge,
                  "response body is larger than " + std::to_string(request.max_body_bytes) + " bytes");
@@ -302,6 +324,7 @@ FetchResult fetch(const FetchRequest& request) {
       case CURLE_TOO_MANY_REDIRECTS: return error(FetchErrorKind::TooManyRedirects, "too many redirects: " + detail);
       case CURLE_UNSUPPORTED_PROTOCOL: return error(FetchErrorKind::Protocol, "unsupported protocol: " + detail);
       case CURLE_URL_MALFORMAT: return error(FetchErrorKind::InvalidUrl, "invalid url: " + detail);
+      case CURLE_PARTIAL_FILE: return error(FetchErrorKind::Incomplete, "incomplete body: " + detail);
       default: return error(FetchErrorKind::Network, "request failed: " + detail);
     }
   }

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/command_list.hpp"
+#include "desktop/file_download.hpp"
 #include "desktop/media.hpp"
 #include "desktop/tray_text.hpp"
 
@@ -22,6 +23,9 @@ Answer open_settings(DesktopPort& port, SettingsPane pane) {
   if (Status launched = port.launch_program(*argv); !launched) return make_error(launched.error());
   return Json(true);
 }
+
+// The page redraws its bar from these; more than ten a second only costs the page time.
+constexpr std::chrono::milliseconds kProgressEvery{100};
 
 std::optional<SettingsPane> privacy_pane(std::string_view raw_kind) {
   auto kind = parse_media_kind(raw_kind);
@@ -97,6 +101,32 @@ void register_desktop(CommandTable& table, DesktopServices& s) {
     auto pane = privacy_pane(kind);
     if (!pane) return Json(false);
     return open_settings(s.port, *pane);
+  });
+
+  // ---- Saving a remote file ----
+  // Only to the exact path the save dialog has just answered to the calling window: the page names
+  // the place, but the user chose it.
+  define_command<"save_remote_file">(table, [&s](const CallingWindow& caller, const std::string& url,
+                                                const std::string& path,
+                                                const std::shared_ptr<Channel>& progress) -> Answer {
+    if (!s.files || !s.files->granted(caller.label, path)) return make_error("write failed: forbidden path: " + path);
+    StreamedDownload download;
+    download.url = url;
+    download.target = path;
+    auto last = std::chrono::steady_clock::time_point{};
+    download.on_progress = [&progress, &last](std::uint64_t written, std::uint64_t announced) {
+      if (!progress) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last < kProgressEvery && written != announced) return;
+      last = now;
+      progress->send(Json{{"loaded", written}, {"total", announced}});
+    };
+    auto saved = stream_url_to_file(download);
+    if (!saved) {
+      spdlog::info("save_remote_file: {}", saved.error());
+      return make_error(saved.error());
+    }
+    return Json(*saved);
   });
 }
 

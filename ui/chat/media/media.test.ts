@@ -1,5 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { barPercent, cleanFileName, createFileDownload, saveDialogFilters, transferProgress, type FileDownloadDeps } from './useFileDownload'
+import { installFakeBridge } from '@/core/shell/fake'
+import { setBridgeForTests } from '@/core/shell'
+import {
+  barPercent,
+  cleanFileName,
+  createFileDownload,
+  saveDialogFilters,
+  streamThroughHost,
+  transferProgress,
+  type FileDownloadDeps,
+} from './useFileDownload'
 import {
   claimPreviewLayer,
   mediaPreviewSourcesInUse,
@@ -258,5 +268,48 @@ describe('file download flow', () => {
     await first
     h.timers.forEach((fn) => fn())
     expect(h.download.fileDownload.value).toMatchObject({ stage: 'confirm', url: 'http://h/2' })
+  })
+})
+
+describe('the host stream on the desktop', () => {
+  afterEach(() => setBridgeForTests(undefined))
+
+  it('hands the URL and chosen path to the host and relays its progress from the channel', async () => {
+    const bridge = installFakeBridge()
+    const seen: [number, number][] = []
+    bridge.handle('save_remote_file', (args) => {
+      const id = (args?.onProgress as { __channel__: number }).__channel__
+      bridge.sendOnChannel(id, { loaded: 4096, total: 10240 })
+      bridge.sendOnChannel(id, { loaded: 'x', total: null })
+      return 10240
+    })
+    const written = await streamThroughHost('http://h/big.zip', '/home/u/big.zip', (loaded, total) => seen.push([loaded, total]))
+    expect(written).toBe(10240)
+    expect(bridge.callsOf('save_remote_file')[0].args).toMatchObject({ url: 'http://h/big.zip', path: '/home/u/big.zip' })
+    expect(seen).toEqual([
+      [4096, 10240],
+      [0, 0],
+    ])
+  })
+
+  it.each([
+    ['download failed (404)', '下载失败 (404)'],
+    ['incomplete download: 5 of 10 bytes', '下载内容不完整，请稍后再试'],
+    ['write failed: No space left on device', 'write failed: No space left on device'],
+    ['write failed: forbidden path: /etc/passwd', 'write failed: forbidden path: /etc/passwd'],
+    ['download failed: refused address 10.0.0.1 (private)', '下载失败，请稍后再试'],
+  ])('reads the host failure "%s" as "%s"', async (hostText, message) => {
+    const bridge = installFakeBridge()
+    bridge.fail('save_remote_file', hostText)
+    await expect(streamThroughHost('http://h/f', '/home/u/f', () => {})).rejects.toThrow(message)
+  })
+
+  it('shows a host write failure as a saving failure in the popover', async () => {
+    const bridge = installFakeBridge()
+    bridge.fail('save_remote_file', 'write failed: No space left on device')
+    const h = harness({ isDesktop: () => true, streamToFile: streamThroughHost })
+    h.download.requestFileDownload({ url: 'http://h/f.bin', fileName: 'f.bin' })
+    await h.download.chooseSavePathAndDownload()
+    expect(h.download.fileDownload.value).toMatchObject({ stage: 'error', errorMessage: '保存失败：No space left on device' })
   })
 })

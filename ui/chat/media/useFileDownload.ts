@@ -2,13 +2,12 @@
 // and saved favourites all go through it. A request shows the popover; the user picks where to save (in
 // the desktop shell) or lets the browser save; the popover follows the transfer to its end.
 //
-// The desktop transfer is one replaceable step (`streamToFile`): today the page fetches the file and the
-// shell writes it to the chosen path; a host command that streams straight to disk can take its place
-// without changing the popover. A browser keeps the fetch in the page and hands the result to its own
-// download.
+// The desktop transfer is one step (`streamToFile`): the host streams the file straight to the chosen
+// path and reports progress, so a large file never passes through the page. A browser keeps the fetch
+// in the page and hands the result to its own download.
 import { readonly, shallowRef } from 'vue'
 import { isDesktopShellRuntime } from '@/core/platform'
-import { dialog, fs } from '@/core/shell'
+import { channel, dialog, invoke } from '@/core/shell'
 
 export type FileDownloadStage = 'confirm' | 'downloading' | 'success' | 'error'
 
@@ -94,50 +93,43 @@ function defaultBrowserSave(blob: Blob, fileName: string): void {
 }
 
 /**
- * The desktop transfer while the host has no streaming download: the page fetches the file and hands it
- * to the shell's file write. A failure of the write is reported as "write failed: …".
+ * The page's reading of a failed host download. The host begins its error texts with a fixed word:
+ * a status answer, a body cut short and a failed write keep their meaning here; a write failure keeps
+ * its "write failed" word, which the flow shows as a saving failure.
  */
-async function downloadThroughPage(url: string, path: string, onProgress: (loaded: number, total: number) => void): Promise<number> {
-  const response = await fetch(url)
-  if (!response.ok) throw new Error(`下载失败 (${response.status})`)
-  const announced = Number(response.headers.get('content-length'))
-  const total = Number.isFinite(announced) && announced > 0 ? announced : 0
-  const reader = response.body?.getReader()
-  const chunks: Uint8Array[] = []
-  let received = 0
-  if (reader) {
-    for (;;) {
-      const { done, value } = await reader.read()
-      if (done) break
-      if (!value?.byteLength) continue
-      chunks.push(value)
-      received += value.byteLength
-      onProgress(received, total)
-    }
-  } else {
-    const whole = new Uint8Array(await response.arrayBuffer())
-    chunks.push(whole)
-    received = whole.byteLength
-  }
-  if (total > 0 && received < total) throw new Error('下载内容不完整，请稍后再试')
-  const bytes = new Uint8Array(received)
-  let at = 0
-  for (const chunk of chunks) {
-    bytes.set(chunk, at)
-    at += chunk.byteLength
-  }
+export function hostDownloadMessage(text: string): string {
+  const status = /^download failed \((\d{3})\)/.exec(text)
+  if (status) return `下载失败 (${status[1]})`
+  if (/^incomplete download/.test(text)) return '下载内容不完整，请稍后再试'
+  if (/^write failed/i.test(text)) return text
+  return '下载失败，请稍后再试'
+}
+
+/**
+ * The desktop transfer: the host fetches the file and writes it piece by piece beside the chosen path,
+ * naming it only once it is whole, so neither the page nor the host ever holds the whole file. The host
+ * writes only to the path its save dialog has just answered to this window.
+ */
+export async function streamThroughHost(url: string, path: string, onProgress: (loaded: number, total: number) => void): Promise<number> {
+  const onEvent = channel<{ loaded?: unknown; total?: unknown }>((message) => {
+    const loaded = Number(message?.loaded)
+    const total = Number(message?.total)
+    onProgress(Number.isFinite(loaded) ? loaded : 0, Number.isFinite(total) ? total : 0)
+  })
+  let written: unknown
   try {
-    await fs.writeFile(path, bytes)
+    written = await invoke('save_remote_file', { url, path, onProgress: onEvent })
   } catch (error) {
-    throw new Error(`write failed: ${messageOf(error) || '写入文件失败'}`, { cause: error })
+    throw new Error(hostDownloadMessage(messageOf(error)), { cause: error })
   }
-  return received
+  const bytes = Number(written)
+  return Number.isFinite(bytes) && bytes >= 0 ? bytes : 0
 }
 
 const defaultDeps: FileDownloadDeps = {
   isDesktop: () => isDesktopShellRuntime(),
   chooseSavePath: (fileName) => dialog.save({ title: '选择保存位置', defaultPath: fileName, filters: saveDialogFilters(fileName) }),
-  streamToFile: (url, path, onProgress) => downloadThroughPage(url, path, onProgress),
+  streamToFile: (url, path, onProgress) => streamThroughHost(url, path, onProgress),
   fetch: (...args) => fetch(...args),
   browserSave: defaultBrowserSave,
   log: (...args) => console.warn(...args),

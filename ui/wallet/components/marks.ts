@@ -15,3 +15,22 @@ export const PAY_CHANNEL_MARKS: Readonly<Record<string, { color: string; ink: st
 
 /** A QR code is read dark on light whatever the theme. */
 export const QR_SURFACE = '#FFFFFF'
+
+const beanPictures = new Map<boolean, string>()
+
+/** The bean coin as an SVG document (a data URL), with the inner ring for the larger sizes. */
+export function beanPictureUrl(innerRing: boolean): string {
+  let url = beanPictures.get(innerRing)
+  if (url) return url
+  const c = BEAN_COLORS
+  const svg =
+    '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">' +
+    `<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="${c.gradientFrom}"/><stop offset="1" stop-color="${c.gradientTo}"/></linearGradient></defs>` +
+    `<circle cx="16" cy="16" r="15" fill="${c.rim}"/><circle cx="16" cy="16" r="13" fill="url(#g)"/>` +
+    (innerRing ? `<circle cx="16" cy="16" r="10.5" fill="none" stroke="${c.innerRing}" stroke-width="1"/>` : '') +
+    `<path d="M12.2 19.6c-1.9-2.4-1.2-6.4 1.6-8.2 2.6-1.7 6-.9 6.9 1.4.6 1.5-.3 2.4-1.5 2.9-1.3.5-2 1.3-2.2 2.6-.4 2.4-3.2 3.4-4.8 1.3z" fill="${c.bean}"/>` +
+    '</svg>'
+  url = `data:image/svg+xml,${encodeURIComponent(svg)}`
+  beanPictures.set(innerRing, url)
+  return url
+}

@@ -62,7 +62,7 @@ describe('BeanAmount', () => {
     expect(wrapper.find('.bean-amount__figure').text()).toBe(figure)
     expect(wrapper.find('.bean-amount').attributes('title') ?? '').toBe(tooltip)
     expect(wrapper.find('.bean-amount__sign').exists()).toBe(negative)
-    expect(wrapper.find('svg[aria-label="金豆"]').exists()).toBe(true)
+    expect(wrapper.find('img[alt="金豆"]').exists()).toBe(true)
   })
 })
 

@@ -113,6 +113,8 @@ inline constexpr std::array kCommands = {
                  {"assetType", OptionalString}}},
     CommandSpec{
         "resolve_cached_emoji_asset", Task, {{"userId", String}, {"packId", OptionalString}, {"assetId", String}}},
+    // Streams a remote file to the path the save dialog has just answered to the calling window.
+    CommandSpec{"save_remote_file", Task, {{"url", String}, {"path", String}, {"onProgress", Channel}}},
 };
 
 }  // namespace command_list_detail
@@ -160,6 +162,12 @@ struct ArgValue<ArgType::Record> {
 template <>
 struct ArgValue<ArgType::Channel> {
   using type = std::shared_ptr<Channel>;
+};
+
+// A body that must know which window called (to check what that window was granted) takes this as an
+// extra first parameter, before the declared ones; the page cannot set it.
+struct CallingWindow {
+  std::string label;
 };
 
 // A command name as a template argument: define_command<"name">.
@@ -218,17 +226,35 @@ DeclaredValues<Index> read_declared(const CommandArgs& args, std::index_sequence
   return DeclaredValues<Index>{read_arg<kCommands[Index].param(I).type>(args, kCommands[Index].param(I).key)...};
 }
 
+// Whether a body's parameters start with CallingWindow, and the ones after it.
+template <class Tuple>
+struct WindowFirst {
+  static constexpr bool value = false;
+  using rest = Tuple;
+};
+template <class... Rest>
+struct WindowFirst<std::tuple<CallingWindow, Rest...>> {
+  static constexpr bool value = true;
+  using rest = std::tuple<Rest...>;
+};
+
 // Defines the command at `Index` of the list with `body`; see define_command.
 template <std::size_t Index, class Body>
 void define_at(CommandTable& table, Body body) {
   using Declared = DeclaredValues<Index>;
-  static_assert(std::is_same_v<typename BodyParams<Body>::type, Declared>,
+  using Params = typename BodyParams<Body>::type;
+  constexpr bool wants_window = WindowFirst<Params>::value;
+  static_assert(std::is_same_v<typename WindowFirst<Params>::rest, Declared>,
                 "the body's parameters differ from the command's declared parameters (core/command_list.hpp)");
   static_assert(std::is_same_v<typename BodyParams<Body>::result, Answer>, "a command body answers an Answer");
   constexpr const CommandSpec& spec = kCommands[Index];
   table.define(std::string(spec.name), spec.runs, [body = std::move(body)](Invocation& call) mutable -> Answer {
     Declared values = read_declared<Index>(call.args, std::make_index_sequence<std::tuple_size_v<Declared>>());
-    return std::apply(body, std::move(values));
+    if constexpr (wants_window) {
+      return std::apply(body, std::tuple_cat(std::make_tuple(CallingWindow{call.window_label}), std::move(values)));
+    } else {
+      return std::apply(body, std::move(values));
+    }
   });
 }
 

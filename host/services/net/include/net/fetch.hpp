@@ -24,10 +24,15 @@
 // - the body of a response outside 200-299 is not read (the transfer stops after its head) unless
 //   `read_error_bodies` is set.
 //
+// A large body (a file the user saves) goes to `body_sink` piece by piece instead of into
+// `FetchResponse::body`, so it is never whole in memory; `body_stall_timeout` then bounds the wait for
+// each next piece rather than the whole body.
+//
 // fetch() blocks the calling thread for the whole transfer; call it from a blocking worker.
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +64,14 @@ struct FetchRequest {
   std::size_t max_body_bytes = 16u * 1024u * 1024u;
   BodyLimit on_body_limit = BodyLimit::Fail;
   bool read_error_bodies = false;
+  // Takes the body of a 200-299 response as it arrives, in order; `body` stays empty. The head's
+  // fields come first through `on_head` (status and Content-Length as announced, -1 when none).
+  // Answering false stops the transfer with FetchErrorKind::SinkStopped.
+  std::function<bool(std::string_view chunk)> body_sink;
+  std::function<void(long status, long long announced_length)> on_head;
+  // When set, the body may take as long as it needs while no gap between two pieces of it is longer
+  // than this; `body_timeout` is then not used.
+  std::chrono::milliseconds body_stall_timeout{0};
   // Narrows the build's permission: a build without ORVANE_ALLOW_LOOPBACK_FETCH refuses loopback
   // whatever this says; tests clear it to exercise the refusing mode in a development build.
   bool allow_loopback = loopback_allowed_by_build();
@@ -86,6 +99,8 @@ enum class FetchErrorKind {
   Timeout,           // response_timeout or body_timeout ran out
   TooManyRedirects,  // more than max_redirects
   TooLarge,          // BodyLimit::Fail and the body is larger than max_body_bytes
+  SinkStopped,       // the body sink answered false
+  Incomplete,        // the connection ended before the announced Content-Length was read
   Network,           // resolving, connecting, TLS, a broken transfer
   ClientSetup,       // the HTTP client could not be set up
 };
