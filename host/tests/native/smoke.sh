@@ -731,6 +731,45 @@ return "ready";'
     wait_for "$work/peer.out" "peer received $text" 60 || fail "the browser page did not receive the text"
     ;;
 
+  chat_file_save)
+    # "选择位置并下载" of a 20 MB file: the save dialog asks for the place (typed here into the real GTK
+    # dialog), the host streams the file there and the popover says it is saved.
+    start_standin
+    target="$work/saved/season-clips.zip"
+    mkdir -p "$work/saved"
+    body="$page_helpers$home_signin"'
+(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+await until("the conversation list", () => el(".conv-row"), 30000);
+(await until("the media conversation", () => {
+  const row = el(".conv-row[data-conversation-id=\"C2C1790000000000001011\"]");
+  if (!row) el("[data-testid=\"conversation-list\"]")?.scrollBy({ top: 320 });
+  return row;
+}, 30000)).click();
+(await until("the file bubble", () => [...document.querySelectorAll(".file-bubble")].find((bubble) => bubble.textContent.includes("赛季录像合集.zip")), 30000)).click();
+(await until("the save button", () => [...document.querySelectorAll(".download-popover__button")].find((button) => button.textContent.trim() === "选择位置并下载"))).click();
+const hint = await until("the saved hint", () => el("[data-testid=\"file-download-popover\"][data-stage=\"success\"] .download-popover__hint")?.textContent?.trim(), 60000);
+return "hint=" + hint;'
+    start_app app ORVANE_TEST_SCRIPT="$(script file_save "$body")"
+    dialog_win=""
+    for _ in $(seq 1 600); do
+      dialog_win=$(xdotool search --onlyvisible --name '^选择保存位置$' 2>/dev/null | head -n 1)
+      [[ -n "$dialog_win" ]] && break
+      grep -qF "[test-hook] " "$work/app.out" && break
+      sleep 0.1
+    done
+    [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
+    sleep 0.5
+    xdotool windowactivate --sync "$dialog_win" 2>/dev/null || xdotool windowfocus --sync "$dialog_win"
+    xdotool key --window "$dialog_win" ctrl+a
+    xdotool type --window "$dialog_win" --delay 15 "$target"
+    xdotool key --window "$dialog_win" Return
+    wait_for "$work/app.out" "[test-hook] " 90 || fail "the download script did not answer"
+    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    grep -qF "[test-hook] result hint=已保存到本地" <<<"$line" || fail "download: $line"
+    size=$(stat -c %s "$target" 2>/dev/null || echo 0)
+    [[ "$size" -eq $((20 * 1024 * 1024)) ]] || fail "the saved file has $size bytes"
+    ;;
+
   chat_link_card)
     # A link received in a chat gets its card: the host fetches the page (served on loopback, its dotted
     # name pinned there for this run) and the bubble shows the page's og:title. A numeric address is
