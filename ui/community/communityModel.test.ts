@@ -17,7 +17,7 @@ import {
 } from './communityRecords'
 import { communityGameFilter, communityRepository, communityUnreadState, resetCommunityUnreadState } from './communityRepository'
 import { communityRelativeTime } from './communityTime'
-import { formatFileSize, mediaComposeRules } from './mediaComposeRules'
+import { mediaComposeRules } from './mediaComposeRules'
 import { buildMomentShareCard } from './momentShareCard'
 
 type Handler = (request: TransportRequest, url: URL) => unknown
@@ -170,15 +170,6 @@ describe('media composition', () => {
     expect(mediaComposeRules.remainingImages(4, 0)).toBe(5)
     expect(mediaComposeRules.remainingImages(0, 1)).toBe(0)
     expect(mediaComposeRules.mediaKindOf(3, 0)).toBe('1')
-  })
-
-  it.each([
-    [512, '512B'],
-    [1536, '1.5KB'],
-    [52_428_801, '50.0MB'],
-    [200 * 1024 * 1024, '200MB'],
-  ])('%s bytes read as %s', (bytes, shown) => {
-    expect(formatFileSize(bytes)).toBe(shown)
   })
 })
 

@@ -26,16 +26,3 @@ export const mediaComposeRules = {
     return 'TEXT'
   },
 }
-
-/** A size for an error text: B, KB, MB or GB, one decimal below 100. */
-export function formatFileSize(bytes: number): string {
-  const units = ['B', 'KB', 'MB', 'GB']
-  let value = Math.max(0, bytes)
-  let unit = 0
-  while (value >= 1024 && unit < units.length - 1) {
-    value /= 1024
-    unit += 1
-  }
-  if (unit === 0) return `${Math.round(value)}B`
-  return `${value < 100 ? value.toFixed(1) : Math.round(value)}${units[unit]}`
-}
