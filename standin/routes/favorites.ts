@@ -1,7 +1,7 @@
 // Favourites of chat messages: one per user and message key; adding the same message again answers
 // `duplicated`. Media favourites carry the transferred copies next to the chat's own URLs; each demo
 // account starts with one favourite of every kind, one video whose transfer failed among them.
-import { fail, ok, page, type RouteContext, type StandinApi } from '../api'
+import { fail, ok, type RouteContext, type StandinApi } from '../api'
 
 type Row = Record<string, unknown>
 
