@@ -71,6 +71,8 @@ describe('provider console', () => {
       ['头像本人', false, false],
       ['夜间守护', false, true],
       ['金牌教练', false, false],
+      ['段位认证', false, false],
+      ['金牌陪玩', false, false],
     ])
     const images = await providerRepository.certifiedAvatarImages()
     expect(images).toHaveLength(1)

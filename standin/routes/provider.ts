@@ -213,10 +213,23 @@ function seedWorld(state: StandinState): ProviderWorld | null {
     depositOrders: new Map(),
     advisor: advisor ? { publicUserId: advisor.publicUserId, nickname: '人事顾问小周', imUserId: advisor.imUserId, avatar: '' } : null,
     badgeCatalogue: [
-      { id: '301', badgeCode: 'avatar', badgeName: '头像本人认证', shortName: '头像本人', themeColor: '#2563EB', userSummary: '头像为本人', sort: 1 },
-      { id: '302', badgeCode: 'gold', badgeName: '金牌大神', themeColor: '#D97706', userSummary: '历史评价优秀', sort: 2 },
-      { id: '303', badgeCode: 'night', badgeName: '夜间守护', themeColor: '#4F46E5', userDescription: '深夜也在线', sort: 3 },
-      { id: '304', badgeCode: 'coach', badgeName: '金牌教练', themeColor: '#059669', requiresServiceType: 'COACHING', sort: 4 },
+      { id: '301', badgeCode: 'avatar', badgeName: '头像本人认证', shortName: '头像本人', themeColor: '#2563EB', userSummary: '头像为本人', sort: 1, groupType: 'IDENTITY', acquisitionMode: 'APPLY', applicationEnabled: true, evidenceMinCount: 1, evidenceMaxCount: 3, obtainDescription: '上传清晰的本人正脸照片，审核通过后点亮。' },
+      { id: '302', badgeCode: 'gold', badgeName: '金牌大神', themeColor: '#D97706', userSummary: '历史评价优秀', sort: 2, groupType: 'SKILL', acquisitionMode: 'AUTO', earnedMessage: '感谢你持续的优质服务' },
+      { id: '303', badgeCode: 'night', badgeName: '夜间守护', themeColor: '#4F46E5', userDescription: '深夜也在线', sort: 3, groupType: 'OTHER', acquisitionMode: 'APPLY', applicationEnabled: true },
+      { id: '304', badgeCode: 'coach', badgeName: '金牌教练', themeColor: '#059669', requiresServiceType: 'COACHING', sort: 4, groupType: 'SKILL', acquisitionMode: 'MANUAL' },
+      {
+        id: '305', badgeCode: 'rank', badgeName: '段位认证', themeColor: '80FF0000', userSummary: '认证你的游戏段位', sort: 5, groupType: 'SKILL', acquisitionMode: 'HYBRID', applicationEnabled: true,
+        evidenceMinCount: 1, evidenceMaxCount: 3, validityType: 'DAYS', validityDays: 180, obtainDescription: '提交段位截图，审核通过后点亮。',
+        applicationSchema: JSON.stringify({
+          fields: [
+            { key: 'gameId', label: '游戏', type: 'SELECT', required: true, options: [{ value: '101', label: '星陨战场' }, { value: '102', label: '雾谷传说' }] },
+            { key: 'rankCode', label: '段位', type: 'SELECT', required: true, dependsOn: 'gameId', options: [{ value: 'S-STAR', label: '星耀', parentValue: '101' }, { value: 'S-KING', label: '王者', parentValue: '101' }, { value: 'M-MIST', label: '雾隐大师', parentValue: '102' }] },
+            { key: 'nickname', label: '游戏昵称', required: true, placeholder: '与截图一致的游戏昵称', maxLength: 20 },
+            { key: 'remark', label: '补充说明', type: 'TEXTAREA', maxLength: 200 },
+          ],
+        }),
+      },
+      { id: '306', badgeCode: 'escort', badgeName: '金牌陪玩', themeColor: '#EC4899', requiresServiceType: 'COMPANION', sort: 6, groupType: 'SKILL', acquisitionMode: 'APPLY', applicationEnabled: true, userSummary: '陪玩服务认证', evidenceMaxCount: 2 },
     ],
     myBadges: [{ userBadgeId: '3101', badgeId: '302', status: 'ACTIVE', obtainedTime: serverTime(now - 30 * DAY) }],
     badgeApplications: [
@@ -476,6 +489,58 @@ export function register(api: StandinApi): void {
     return ok((w?.badgeApplications ?? []).map((a) => ({ ...a, evidenceUrls: (a.evidenceUrls as string[]).map((url) => absolute(ctx, url)) })))
   }, auth)
 
+  // Applying, cancelling and wearing. An application keeps the body the client sent, so tests see what
+  // the form submitted; the server refuses an application for a badge that already waits for review.
+  api.route('POST', '/app/badges/:id/apply', (ctx) => {
+    const w = mine(ctx)
+    if (!w) return notProvider()
+    const badge = w.badgeCatalogue.find((b) => b.id === ctx.params.id)
+    if (!badge) return fail(404, '勋章不存在')
+    const open = ['PENDING', 'APPLYING', 'REVIEWING', 'UNDER_REVIEW', 'SUBMITTED']
+    if (w.badgeApplications.some((a) => a.badgeId === badge.id && open.includes(String(a.status)))) return fail(400, '该勋章已有审核中的申请')
+    const input = bodyOf(ctx)
+    const ids = Array.isArray(input.evidenceOssIds) ? input.evidenceOssIds.map(textOf).filter(Boolean) : []
+    w.sequence += 1
+    const id = String(3300 + w.sequence)
+    w.badgeApplications.push({
+      id,
+      applicationNo: `BA${id}`,
+      badgeId: badge.id,
+      badgeCode: badge.badgeCode,
+      badgeName: badge.badgeName,
+      status: 'PENDING',
+      version: 1,
+      createTime: serverTime(Date.now()),
+      evidenceOssIds: ids,
+      evidenceUrls: [],
+      request: input,
+    })
+    return ok(null)
+  }, auth)
+
+  api.route('PUT', '/app/badges/applications/:id/cancel', (ctx) => {
+    const w = mine(ctx)
+    if (!w) return notProvider()
+    const application = w.badgeApplications.find((a) => a.id === ctx.params.id)
+    if (!application) return fail(404, '申请不存在')
+    if (Number(bodyOf(ctx).version) !== Number(application.version ?? 0)) return stale()
+    application.status = 'CANCELLED'
+    application.version = Number(application.version ?? 0) + 1
+    return ok(null)
+  }, auth)
+
+  api.route('PUT', '/app/badges/me/:userBadgeId/wear', (ctx) => {
+    const w = mine(ctx)
+    if (!w) return notProvider()
+    const own = w.myBadges.find((b) => b.userBadgeId === ctx.params.userBadgeId)
+    if (!own) return fail(404, '勋章不存在')
+    const worn = bodyOf(ctx).worn === true
+    if (worn && !own.worn && w.myBadges.filter((b) => b.worn).length >= 3) return fail(400, '最多佩戴 3 个勋章')
+    own.worn = worn
+    own.version = Number(own.version ?? 0) + 1
+    return ok(null)
+  }, auth)
+
   // ---- Entitlement patch: the grace period the member area reports for the provider ----
 
   state.services.set('providerEntitlementPatch', (userId: string): Row | undefined => {
@@ -684,7 +749,7 @@ export function register(api: StandinApi): void {
 
   // ---- Controls ----
 
-  /** {variant: "normal" | "expired" | "disabled", disableReason?, orderFull?}: the provider console's state. */
+  /** {variant: "normal" | "expired" | "disabled" | "companion-suspended", disableReason?, orderFull?}: the provider console's state. */
   api.control('provider-console', (input) => {
     if (!world) throw new Error('no provider seeded')
     const variant = textOf(input.variant) || 'normal'
@@ -693,6 +758,8 @@ export function register(api: StandinApi): void {
       c1.status = 'EXPIRED'
       c1.endAt = Date.now() - DAY
     }
+    // "companion-suspended": the platform pauses every COMPANION authorisation (badges that need it stop).
+    if (variant === 'companion-suspended') for (const a of world.authorizations) if (a.serviceType === 'COMPANION') a.status = 'SUSPENDED'
     world.profile.status = variant === 'disabled' ? 'DISABLED' : 'ACTIVE'
     world.profile.disableReason = variant === 'disabled' ? textOf(input.disableReason) || 'QUALITY_VIOLATION' : ''
     if (typeof input.orderFull === 'boolean') world.profile.orderFull = input.orderFull
@@ -714,6 +781,9 @@ export function register(api: StandinApi): void {
     world.payMode = mode
     return mode
   })
+
+  /** The badge applications as submitted (with the request body each one carried). */
+  api.control('badge-applications', () => world?.badgeApplications ?? [])
 
   /** What the provider area holds: renewal contracts and refunds, for checks that nothing happened twice. */
   api.control('provider-state', () => ({
