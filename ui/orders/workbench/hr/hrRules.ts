@@ -2,6 +2,7 @@
 // duration and size texts, attachment names, game colours, and the calendar dates of contracts.
 import { serverTime } from '@/core/envelope'
 import { fileNameOfUrl, isPictureUrl, normalizeHexColor } from '@/market/desk/contractRecords'
+import type { WorkStatusChoice } from '../workStatus'
 
 export type HrTone = 'accent' | 'success' | 'warning' | 'danger' | 'muted'
 
@@ -70,12 +71,6 @@ export function hrServiceLabel(type: string | null | undefined): string {
   return raw
 }
 
-const RECEPTION: Readonly<Record<string, string>> = Object.freeze({ AVAILABLE: '可接待', BUSY: '处理中', OFFLINE: '已离线' })
-
-export function receptionText(status: string | null | undefined): string {
-  return word(RECEPTION, status, (status ?? '').trim(), '未知状态')
-}
-
 const CONTACTABLE = new Set(['COMMUNICATING', 'CONTRACT_PENDING', 'REVIEW_PENDING', 'DEPOSIT_PENDING', 'APPROVED', 'PARTIALLY_APPROVED'])
 
 export function isContactable(status: string | null | undefined): boolean {
@@ -139,6 +134,17 @@ export function durationText(seconds: number): string {
   const minutes = Math.floor((s % 3600) / 60)
   return minutes === 0 ? `${hours} 小时` : `${hours} 小时 ${minutes} 分钟`
 }
+
+export const HR_WORK_STATUS_CHOICES: readonly WorkStatusChoice[] = Object.freeze([
+  { value: 'AVAILABLE', title: '可接待', subtitle: '可以接收新的入驻申请', icon: 'available' },
+  { value: 'BUSY', title: '处理中', subtitle: '暂缓分配新的申请；超过 24 小时，你长期负责的用户的新申请会改派给其他同事', icon: 'busy' },
+  {
+    value: 'OFFLINE',
+    title: '已离线',
+    subtitle: '停止接收新的申请，申请人发消息时自动发送离线回复；超过 24 小时，你长期负责的用户的新申请会改派给其他同事',
+    icon: 'offline',
+  },
+])
 
 // ---- Relations and contracts ----
 
