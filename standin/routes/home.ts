@@ -14,8 +14,8 @@ interface HomeArea {
 }
 
 const SEED_PROVIDER_PHONES = ['13800000002']
-/** Staff roles of the demo accounts, so that `make run` shows the workbenches. */
-const SEED_STAFF_ROLES: Record<string, string[]> = { '13800000002': ['HR_SERVICE'] }
+/** Staff roles of the seed, so `make run` shows both workbenches to the demo provider. */
+export const SEED_STAFF_ROLES: Readonly<Record<string, string[]>> = { '13800000002': ['ORDER_SERVICE', 'HR_SERVICE'] }
 
 function seed(state: StandinState): HomeArea {
   const providers = new Set(state.users.filter((user) => SEED_PROVIDER_PHONES.includes(user.phone)).map((user) => user.id))

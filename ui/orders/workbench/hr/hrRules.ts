@@ -146,6 +146,23 @@ export const HR_WORK_STATUS_CHOICES: readonly WorkStatusChoice[] = Object.freeze
   },
 ])
 
+export interface HrMetric {
+  label: string
+  field: 'assignedCount' | 'communicatingCount' | 'contractPendingCount' | 'reviewPendingCount' | 'depositPendingCount' | 'activeRelationCount'
+  /** The application status the metric lists; null for the relations. */
+  status: string | null
+  color: string
+}
+
+export const HR_METRICS: readonly HrMetric[] = Object.freeze([
+  { label: '待开始', field: 'assignedCount', status: 'ASSIGNED', color: '#8B5CF6' },
+  { label: '沟通中', field: 'communicatingCount', status: 'COMMUNICATING', color: '#06B6D4' },
+  { label: '合同上传', field: 'contractPendingCount', status: 'CONTRACT_PENDING', color: '#F59E0B' },
+  { label: '待终审', field: 'reviewPendingCount', status: 'REVIEW_PENDING', color: '#EC4899' },
+  { label: '待缴保证金', field: 'depositPendingCount', status: 'DEPOSIT_PENDING', color: '#3B82F6' },
+  { label: '长期负责', field: 'activeRelationCount', status: null, color: '#22C55E' },
+])
+
 // ---- Relations and contracts ----
 
 const RELATION_CONTRACT: Readonly<Record<string, string>> = Object.freeze({
