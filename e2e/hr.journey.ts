@@ -82,10 +82,11 @@ test('我的大神: a provider with an active membership is moved to another lev
   expect(puts.map((request) => request.body)).toEqual([{ vipLevel: 2, reason: '连续三个月好评' }])
   await expect(member.getByRole('button', { name: '黄金大神' })).toBeDisabled()
 
+  await page.screenshot({ path: `${SCREENS}/hr-provider-file.png` })
   await file.locator('[data-contract]').first().click()
   const archive = page.getByTestId('hr-archive-dialog')
   await expect(archive).toContainText('¥450.00')
-  await page.screenshot({ path: `${SCREENS}/hr-provider-file.png` })
+  await page.screenshot({ path: `${SCREENS}/hr-contract-archive.png` })
   await page.keyboard.press('Escape')
   await expect(archive).toBeHidden()
 
