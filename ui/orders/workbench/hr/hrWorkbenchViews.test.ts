@@ -8,6 +8,7 @@ import { resetStorageForTests } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { staffCapabilitiesStore } from '../../staffCapabilitiesStore'
 import HrApplicationDetail from './components/HrApplicationDetail.vue'
+import HrAvatar from './components/HrAvatar.vue'
 import HrProviderDetail from './components/HrProviderDetail.vue'
 import HrWorkbenchPane from './components/HrWorkbenchPane.vue'
 import { hrWorkbenchRepository, readHrApplication, readHrRelation, readHrRelationDetail, readHrStaffProfile, readHrSummary } from './hrWorkbenchRepository'
@@ -175,5 +176,25 @@ describe('HR provider file', () => {
     await flushPromises()
     expect(wrapper.emitted('open-renewal')).toEqual([[{ applicationId: '7008', contractId: '8190' }]])
     expect(document.querySelector('[data-testid="hr-archive-dialog"]')).toBeNull()
+  })
+})
+
+describe('HR avatar', () => {
+  it.each([
+    ['a blank URL', { url: '  ', name: ' 小周' }, '小'],
+    ['no URL and no name', { url: null, name: '', fallback: '申' }, '申'],
+  ])('shows the letter for %s', (_name, props, letter) => {
+    const w = mount(HrAvatar, { props })
+    expect(w.find('img').exists()).toBe(false)
+    expect(w.text()).toBe(letter)
+    w.unmount()
+  })
+
+  it('switches a picture that fails to load to the letter, at round(size × 0.38) pixels', async () => {
+    const w = mount(HrAvatar, { props: { url: 'https://img.example/a.png', name: '雪见', size: 44 } })
+    await w.get('img').trigger('error')
+    expect(w.text()).toBe('雪')
+    expect((w.element as HTMLElement).style.fontSize).toBe('17px')
+    w.unmount()
   })
 })
