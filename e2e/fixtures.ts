@@ -189,8 +189,6 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
   journeyGuard: [
     async ({ context, page, workerStandin }, use, testInfo) => {
       workerStandin.standin.state.resetToSeed()
-      // Journeys start without the seed's staff roles and grant the ones they need by the role control.
-      ;(workerStandin.standin.state.areas.get('home') as { roles: Map<string, string[]> }).roles.clear()
       const blocked: string[] = []
       await context.route('**/*', (route) => {
         const url = route.request().url()

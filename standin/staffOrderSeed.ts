@@ -66,7 +66,7 @@ export function serverClock(ms: number): string {
 export function emptyStaffOrder(fields: Partial<StoredStaffOrder> & Pick<StoredStaffOrder, 'id' | 'orderNo' | 'staffUserId'>): StoredStaffOrder {
   return {
     status: 'PENDING_DISPATCH',
-    orderSource: 'DISPATCH',
+    orderSource: 'HOME_DISPATCH',
     gameId: '',
     gameName: '',
     serviceType: 'COMPANION',
