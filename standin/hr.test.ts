@@ -20,14 +20,16 @@ async function call(method: string, path: string, token: string, body?: unknown)
   return (await response.json()) as Answer
 }
 
+/** The second demo account is the HR advisor: tests grant the role themselves. */
 async function tokens() {
   const [player, staff] = await t.control<{ id: string; phone: string }[]>('accounts')
+  await t.control('home-roles', { phone: staff.phone, roles: ['HR_SERVICE'] })
   const token = async (userId: string) => (await t.control<{ access_token: string }>('issue-session', { userId })).access_token
   return { player: await token(player.id), staff: await token(staff.id), playerPhone: player.phone }
 }
 
 describe('the HR workbench of the stand-in', () => {
-  it('answers only HR staff: the seeded advisor, and a player once the role is given', async () => {
+  it('answers only HR staff: the advisor, and a player once the role is given', async () => {
     const { player, staff, playerPhone } = await tokens()
     expect((await call('GET', '/app/staff/hr/me', staff)).code).toBe(200)
     expect((await call('GET', '/app/staff/hr/summary', player)).code).toBe(403)
@@ -66,6 +68,7 @@ describe('the HR workbench of the stand-in', () => {
     expect((await call('PUT', `/app/staff/hr/relations/${active.relation.id}/vip-level`, staff, { vipLevel: 3, reason: '表现优秀' })).code).toBe(200)
     expect(((await call('GET', `/app/staff/hr/relations/${active.relation.id}`, staff)).data as typeof active).member?.vipLevel).toBe(3)
     await t.control('reset')
+    await t.control('home-roles', { phone: '13800000002', roles: ['HR_SERVICE'] })
     expect(((await call('GET', `/app/staff/hr/relations/${active.relation.id}`, staff)).data as typeof active).member?.vipLevel).toBe(active.member!.vipLevel)
   })
 })
