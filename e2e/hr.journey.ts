@@ -65,6 +65,8 @@ test('人事工作台: an assigned application is taken up and gets a same-day c
 
 test('我的大神: a provider with an active membership is moved to another level, then a 403 removes the workbench', async ({ page, webUrl, control }) => {
   await openHrWorkbench(page, webUrl)
+  await expect(page.getByTestId('hr-dashboard')).toContainText('近 30 天平均首次处理')
+  await page.screenshot({ path: `${SCREENS}/hr-dashboard.png` })
   await page.getByRole('tab', { name: '我的大神' }).click()
   await page.getByTestId('hr-relation-card').filter({ hasText: '雪见' }).click()
   const file = page.getByTestId('hr-provider-detail')
