@@ -70,7 +70,7 @@ test('home: a provider sees 大神中心; a granted order role opens 订单, and
   await expect(page.locator('.side-nav [data-tab="provider-desk"]')).toHaveCount(0)
   await dispatch(page, 'bv:open-workbench-order', { orderId: 'SO-1' })
   await expect(page.locator('.side-nav [data-tab="order-workbench"]')).toHaveText('订单')
-  await expect(page.locator('[data-pane="order-workbench"] [data-testid="placeholder-request"]')).toContainText('SO-1')
+  await expect(page.locator('[data-pane="order-workbench"] [data-testid="order-workbench"]')).toContainText('订单客服工作台')
 
   await control('home-roles', { phone: DEMO.phone, roles: [] })
   await page.clock.fastForward('01:01')

@@ -29,6 +29,11 @@ export interface StandinOptions {
    * desktop app and requests that carry no Origin (default: defaultBrowserOrigins()).
    */
   browserOrigins?: string[]
+  /**
+   * The demo run's staff roles: 13800000002 holds ORDER_SERVICE and HR_SERVICE from the seed on, so both
+   * workbenches show. Tests and journeys leave it off and grant the roles they need by control.
+   */
+  demoStaffRoles?: boolean
 }
 
 export interface Standin {
@@ -136,6 +141,7 @@ async function loadRouteModules(): Promise<{ name: string; register(api: Standin
 export async function startStandin(options: StandinOptions = {}): Promise<Standin> {
   const keys = options.keys ?? (options.keyDir ? loadOrCreateKeyPair(options.keyDir) : generateKeyPair())
   const state = new StandinState()
+  state.services.set('demoStaffRoles', options.demoStaffRoles === true)
   const routes: Route[] = []
   const controls = new Map<string, ControlHandler>()
   const rawHandlers: ((request: IncomingMessage, response: ServerResponse) => boolean)[] = []

@@ -6,7 +6,7 @@ import { startStandin } from './app'
 const port = Number(process.env.STANDIN_PORT ?? 18080)
 const keyDir = resolve(process.env.STANDIN_KEY_DIR ?? 'build/standin')
 
-const standin = await startStandin({ port: Number.isFinite(port) ? port : 18080, keyDir })
+const standin = await startStandin({ port: Number.isFinite(port) ? port : 18080, keyDir, demoStaffRoles: true })
 process.stdout.write(`standin: listening on ${standin.url}\n`)
 for (const user of standin.state.users) {
   process.stdout.write(`standin: demo account ${user.phone} (${user.nickname}) password ${user.password}, SMS code ${standin.state.smsCode}\n`)

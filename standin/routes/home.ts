@@ -14,10 +14,14 @@ interface HomeArea {
 }
 
 const SEED_PROVIDER_PHONES = ['13800000002']
+/** Staff roles of the demo run's seed (the stand-in's `demoStaffRoles`), so `make run` shows both workbenches. */
+export const SEED_STAFF_ROLES: Readonly<Record<string, string[]>> = { '13800000002': ['ORDER_SERVICE', 'HR_SERVICE'] }
 
 function seed(state: StandinState): HomeArea {
   const providers = new Set(state.users.filter((user) => SEED_PROVIDER_PHONES.includes(user.phone)).map((user) => user.id))
-  return { roles: new Map(), providers, noticeCounts: new Map(), canCreateGroup: true, canCreateGroupMsg: '当前账号未开通建群权限' }
+  const demo = state.services.get('demoStaffRoles') === true
+  const roles = new Map(state.users.filter((user) => demo && SEED_STAFF_ROLES[user.phone]).map((user) => [user.id, [...SEED_STAFF_ROLES[user.phone]]]))
+  return { roles, providers, noticeCounts: new Map(), canCreateGroup: true, canCreateGroupMsg: '当前账号未开通建群权限' }
 }
 
 function userIdOf(state: StandinState, body: Record<string, unknown>): string {

@@ -91,7 +91,8 @@ describe('role requests', () => {
     await flushPromises()
     expect(refresh).toHaveBeenCalledWith(true)
     expect(wrapper.vm.activeTab).toBe('order-workbench')
-    expect(wrapper.find('[data-pane="order-workbench"] [data-testid="placeholder-request"]').text()).toContain('o-1')
+    expect(wrapper.find('[data-pane="order-workbench"]').exists()).toBe(true)
+    expect(wrapper.find('[data-pane="order-workbench"] [data-testid="placeholder-request"]').exists()).toBe(false)
     wrapper.unmount()
   })
 

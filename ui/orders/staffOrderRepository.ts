@@ -1,7 +1,8 @@
 // The order-service workbench's calls: the staff member's own record and reception settings, the orders
 // assigned to them and what they may do with them, and the choices of the order entry. Every failure is a
 // StaffWorkbenchError with the server's message or the operation's fallback text; query and body fields
-// that are null or empty text are left out.
+// that are null or empty text are left out. Amounts are read into whole cents without passing through a
+// binary fraction: a present amount that reads as no amount is null, which views show as "—".
 import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
 import {
@@ -12,7 +13,6 @@ import {
   decodePage,
   id,
   int,
-  money,
   nullableInt,
   nullableText,
   objects,
@@ -21,6 +21,7 @@ import {
   type ApiPage,
 } from '@/core/envelope'
 import { http } from '@/core/http'
+import { yuanToCents } from '@/wallet/money'
 
 type Plain = Record<string, unknown>
 
@@ -73,8 +74,9 @@ export interface StaffDispute {
   description: string
   evidenceUrls: string[]
   decision: string
-  buyerRefundAmount: number
-  providerSettlementAmount: number
+  /** Cents; null when the server's amount does not read. */
+  buyerRefundCents: number | null
+  providerSettlementCents: number | null
   decisionReason: string
   closeReason: string
   createTime: string
@@ -89,7 +91,8 @@ export interface StaffSplitMember {
   nickname: string
   avatar: string
   percent: number
-  amount: number | null
+  /** Cents; null when no amount is known yet. */
+  amountCents: number | null
   startProof: boolean
   finishProof: boolean
 }
@@ -103,7 +106,8 @@ export interface StaffOrder {
   serviceType: string
   packageName: string
   serviceSpec: string
-  totalAmount: number
+  /** Cents; null when the server's amount does not read. */
+  totalCents: number | null
   buyerUserId: string | null
   buyerNickname: string
   buyerAvatar: string
@@ -152,7 +156,7 @@ export interface OrderGroupTarget {
 export interface StaffEntryPackage {
   id: string
   packageName: string
-  price: number
+  priceCents: number | null
   durationMinutes: number
   serviceSpec: string
   groupId: string
@@ -164,8 +168,9 @@ export interface StaffEntryOptions {
   games: { gameId: string; gameName: string }[]
   serviceTypes: string[]
   packages: StaffEntryPackage[]
-  customMinAmount: number | null
-  customMaxAmount: number | null
+  /** The custom amount's range in cents; null when the server names no bound. */
+  customMinCents: number | null
+  customMaxCents: number | null
 }
 
 export interface BuyerLookup {
@@ -184,10 +189,24 @@ function upper(value: unknown): string {
   return text(value).toUpperCase()
 }
 
-function nullableMoney(value: unknown): number | null {
-  if (value === null || value === undefined || (typeof value === 'string' && value.trim() === '')) return null
-  const parsed = typeof value === 'number' ? value : Number.parseFloat(String(value))
-  return Number.isFinite(parsed) ? parsed : null
+function absent(value: unknown): boolean {
+  return value === null || value === undefined || (typeof value === 'string' && value.trim() === '')
+}
+
+/** An amount the record always has: absent reads 0 cents, present but unreadable null. */
+function cents(value: unknown): number | null {
+  return absent(value) ? 0 : yuanToCents(value)
+}
+
+/** An amount that may be missing: absent and unreadable both read null. */
+function optionalCents(value: unknown): number | null {
+  return absent(value) ? null : yuanToCents(value)
+}
+
+/** A percentage as the server writes it ("33", "33.5", 20): a finite number, else 0. */
+function percent(value: unknown): number {
+  const parsed = typeof value === 'number' ? value : Number.parseFloat(text(value))
+  return Number.isFinite(parsed) ? parsed : 0
 }
 
 export function readStaffOrderProfile(o: Plain): StaffOrderProfile {
@@ -238,8 +257,8 @@ function readDispute(raw: unknown): StaffDispute | null {
     description: text(o.description),
     evidenceUrls: strings(o.evidenceUrls),
     decision: upper(o.decision),
-    buyerRefundAmount: money(o.buyerRefundAmount),
-    providerSettlementAmount: money(o.providerSettlementAmount),
+    buyerRefundCents: cents(o.buyerRefundAmount),
+    providerSettlementCents: cents(o.providerSettlementAmount),
     decisionReason: text(o.decisionReason),
     closeReason: text(o.closeReason),
     createTime: text(o.createTime),
@@ -261,8 +280,8 @@ function readSplit(raw: unknown): StaffOrder['split'] {
         status: upper(member.status),
         nickname: text(user.nickname),
         avatar: text(user.avatar),
-        percent: money(member.percent),
-        amount: nullableMoney(member.amount),
+        percent: percent(member.percent),
+        amountCents: optionalCents(member.amount),
         startProof: bool(member.startProof),
         finishProof: bool(member.finishProof),
       }
@@ -280,7 +299,7 @@ export function readStaffOrder(o: Plain): StaffOrder {
     serviceType: upper(o.serviceType),
     packageName: text(o.packageName),
     serviceSpec: text(o.serviceSpec),
-    totalAmount: money(o.totalAmount),
+    totalCents: cents(o.totalAmount),
     buyerUserId: nullableText(o.buyerUserId),
     buyerNickname: text(o.buyerNickname),
     buyerAvatar: text(o.buyerAvatar),
@@ -328,15 +347,15 @@ export function readEntryOptions(o: Plain): StaffEntryOptions {
     packages: objects(o.packages, (pkg) => ({
       id: id(pkg.id, '套餐主键'),
       packageName: text(pkg.packageName),
-      price: money(pkg.price),
+      priceCents: cents(pkg.price),
       durationMinutes: int(pkg.durationMinutes),
       serviceSpec: text(pkg.serviceSpec),
       groupId: text(pkg.groupId),
       groupName: text(pkg.groupName),
       zoneIds: strings(pkg.zoneIds),
     })),
-    customMinAmount: nullableMoney(o.customMinAmount),
-    customMaxAmount: nullableMoney(o.customMaxAmount),
+    customMinCents: optionalCents(o.customMinAmount),
+    customMaxCents: optionalCents(o.customMaxAmount),
   }
 }
 

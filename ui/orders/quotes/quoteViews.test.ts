@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { gameCatalogService } from '@/market/gameCatalogService'
 import { normalizeOrderQuote, orderQuoteRepository, type OrderQuote } from '../orderQuoteRepository'
+import ServiceOrderList from '../components/ServiceOrderList.vue'
 import OrderWorkbenchQuotes from './OrderWorkbenchQuotes.vue'
 
 const q = (fields: Record<string, unknown>) => normalizeOrderQuote({ id: 'q1', ...fields }) as OrderQuote
@@ -44,6 +45,33 @@ describe('the quote list', () => {
     await (wrapper.vm as unknown as { refresh(): Promise<void> }).refresh()
     expect(mine).toHaveBeenCalledTimes(3)
     expect(wrapper.text()).toContain('新的')
+    wrapper.unmount()
+  })
+})
+
+describe('the order list\'s quote panel', () => {
+  afterEach(() => vi.restoreAllMocks())
+
+  it.each([
+    [false, '我的报价', '返回我买的服务', 'mine'],
+    [true, '已发报价', '返回我的接单', 'issued'],
+  ] as const)('provider side %s: "%s" shows the quote list until "%s"', async (providerSide, open, back, call) => {
+    vi.spyOn(gameCatalogService, 'catalogMap').mockResolvedValue(new Map())
+    const loaded = vi.spyOn(orderQuoteRepository, call).mockResolvedValue([q({ id: 'a', title: '周末开黑', viewerRole: providerSide ? 'ISSUER' : 'BUYER' })])
+    const source = { page: async () => ({ rows: [], nextCursor: '' }), statusCounts: async () => ({}) }
+    const wrapper = mount(ServiceOrderList, { props: { providerSide, source } })
+    await flushPromises()
+    const toggle = wrapper.get('[data-testid="order-list-quotes"]')
+    expect(toggle.text()).toBe(open)
+    await toggle.trigger('click')
+    await flushPromises()
+    await flushPromises()
+    expect(loaded).toHaveBeenCalled()
+    expect(wrapper.text()).toContain('周末开黑')
+    expect(wrapper.find('[data-testid="order-list-empty"]').exists()).toBe(false)
+    expect(toggle.text()).toBe(back)
+    await toggle.trigger('click')
+    expect(wrapper.find('[data-testid="order-list-empty"]').exists()).toBe(true)
     wrapper.unmount()
   })
 })
