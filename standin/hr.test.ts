@@ -23,6 +23,8 @@ async function call(method: string, path: string, token: string, body?: unknown)
 async function tokens() {
   const [player, staff] = await t.control<{ id: string; phone: string }[]>('accounts')
   const token = async (userId: string) => (await t.control<{ access_token: string }>('issue-session', { userId })).access_token
+  // Tests start without the demo run's staff roles: the advisor is granted hers here.
+  await t.control('home-roles', { phone: staff.phone, roles: ['HR_SERVICE'] })
   return { player: await token(player.id), staff: await token(staff.id), playerPhone: player.phone }
 }
 
@@ -66,6 +68,7 @@ describe('the HR workbench of the stand-in', () => {
     expect((await call('PUT', `/app/staff/hr/relations/${active.relation.id}/vip-level`, staff, { vipLevel: 3, reason: '表现优秀' })).code).toBe(200)
     expect(((await call('GET', `/app/staff/hr/relations/${active.relation.id}`, staff)).data as typeof active).member?.vipLevel).toBe(3)
     await t.control('reset')
+    await t.control('home-roles', { phone: '13800000002', roles: ['HR_SERVICE'] })
     expect(((await call('GET', `/app/staff/hr/relations/${active.relation.id}`, staff)).data as typeof active).member?.vipLevel).toBe(active.member!.vipLevel)
   })
 })
