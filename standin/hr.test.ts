@@ -25,6 +25,8 @@ async function tokens() {
   const [player, staff] = await t.control<{ id: string; phone: string }[]>('accounts')
   await t.control('home-roles', { phone: staff.phone, roles: ['HR_SERVICE'] })
   const token = async (userId: string) => (await t.control<{ access_token: string }>('issue-session', { userId })).access_token
+  // Tests start without the demo run's staff roles: the advisor is granted hers here.
+  await t.control('home-roles', { phone: staff.phone, roles: ['HR_SERVICE'] })
   return { player: await token(player.id), staff: await token(staff.id), playerPhone: player.phone }
 }
 
