@@ -1,5 +1,5 @@
 import { flushPromises, mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, describe, expect, it } from 'vitest'
 import { shallowRef } from 'vue'
 import { CONTACT_REFRESH_REQUESTED_EVENT } from '@/core/events'
 import { createProfilePaneController, HOME_PROFILE_CARD } from '../../profilePaneController'
