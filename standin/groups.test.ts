@@ -5,16 +5,7 @@ import { useStandinForTests } from './testing'
 
 const t = useStandinForTests()
 
-type Answer = { code: number; data?: unknown; msg?: string; rows?: unknown[]; total?: number }
-
-async function call(method: string, path: string, token: string, body?: unknown): Promise<Answer> {
-  const response = await fetch(`${t.standin.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  return (await response.json()) as Answer
-}
+const call = t.call
 
 async function demoTokens(): Promise<[string, string]> {
   const [one, two] = await t.control<{ id: string }[]>('accounts')
