@@ -3,7 +3,7 @@
 // history, and what arrives while reading.
 import { resolve } from 'node:path'
 import { PEERS } from '../standin/chat/seed'
-import { DEMO, DEMO2, agreeBefore, expect, framesRendered, signInByPassword, test, type Control, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, framesRendered, signInByPassword, test, otherProfile, type Control, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 // The seed's peer with 40 messages, the newest 30 unread; and the one with 200 read messages.
@@ -186,16 +186,7 @@ test('chats: while reading above the bottom new messages raise the prompt; revok
 
 test('chats: a message from demo2 moves the row to the top with its badge; opening it gives demo2 the double tick', async ({ signedInPage: page, control, browser, webUrl, standin }) => {
   // demo2's own browser profile, pointed at this worker's stand-in like the journey's own page.
-  const context2 = await browser.newContext()
-  await context2.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
-  await context2.addInitScript(
-    ({ payload, chatWorldUrl }) => {
-      const scope = globalThis as unknown as Record<string, unknown>
-      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
-      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
-    },
-    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
-  )
+  const context2 = await otherProfile(browser, standin)
   try {
     const page2 = await context2.newPage()
     await agreeBefore(page2)

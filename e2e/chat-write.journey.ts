@@ -1,7 +1,7 @@
 // Writing in chats in the browser build against the stand-in and its chat world: mentions in a group,
 // input-method compositions, replies and revoking, a failed send and its retry, drafts across a reload,
 // the send lock of an official account and a mute-all group, read counts and anti-fraud tips.
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, otherProfile, type Page } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_NOTICE = 'orvane_notice'
@@ -31,16 +31,7 @@ async function worldMessages(control: (name: string, body?: Record<string, unkno
 
 test('chat-write: @ and two letters open the member picker; the chip reaches the peer as a mention', async ({ signedInPage: page, control, browser, webUrl, standin }) => {
   // demo2 signed in on a page of its own, like a second user of the same group.
-  const context2 = await browser.newContext()
-  await context2.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
-  await context2.addInitScript(
-    ({ payload, chatWorldUrl }) => {
-      const scope = globalThis as unknown as Record<string, unknown>
-      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
-      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
-    },
-    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
-  )
+  const context2 = await otherProfile(browser, standin)
   const page2 = await context2.newPage()
   await agreeBefore(page2)
   await signInByPassword(page2, webUrl, DEMO2)

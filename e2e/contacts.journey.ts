@@ -136,6 +136,27 @@ test('contacts: the search box looks up users only, and the add menu opens "找�
   await page.screenshot({ path: `${SCREENS}/contacts-find-dialog.png` })
 })
 
+test('contacts: a user found in "找人" is refreshed like the profile card, and "私信" opens the chat', async ({ signedInPage: page, control }) => {
+  await openContacts(page)
+  await control('clear-requests')
+  await page.getByRole('button', { name: '添加' }).click()
+  await page.getByRole('menuitem', { name: '找人 / 找群' }).click()
+  const dialog = page.getByTestId('add-friend-group-dialog')
+  await dialog.getByTestId('find-input').fill(FRIEND.publicNumber)
+  await dialog.getByTestId('find-input').press('Enter')
+  const preview = dialog.getByTestId('friend-profile-pane')
+  // The query by number answers the nickname; the relation's remark comes with the refresh.
+  await expect(preview).toContainText(FRIEND.remark)
+  await expect(preview.getByTestId('profile-public-number')).toHaveText(FRIEND.publicNumber)
+  const asked = async (path: string) => (await control<LoggedRequest[]>('requests', { path })).map((request) => request.query)
+  expect(await asked('/app/user/query')).toEqual(expect.arrayContaining([{ username: FRIEND.publicNumber }, { id: FRIEND.id }]))
+  await page.screenshot({ path: `${SCREENS}/contacts-find-user-preview.png` })
+  await preview.getByRole('button', { name: '私信' }).click()
+  await expect(dialog).toHaveCount(0)
+  await expect(page.locator('.side-nav [data-tab="chats"]')).toHaveAttribute('aria-current', 'page')
+  await expect(page.getByTestId('chat-session-header')).toContainText(FRIEND.remark)
+})
+
 test('contacts: removing the only blocked user empties the blacklist', async ({ signedInPage: page, control }) => {
   await openContacts(page)
   await page.getByTestId('contact-panel-blacklist').click()

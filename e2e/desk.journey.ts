@@ -2,7 +2,7 @@
 // the expired-contract console, zones and a skill-only save, a deposit paid by QR code with an excess, a
 // renewal whose answer is lost (made once) with its contract copy, and an application made once with the
 // hostile agreement kept harmless.
-import { DEMO2, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method?: string): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', method ? { path, method } : { path })
@@ -166,4 +166,46 @@ test('onboarding: the hostile agreement stays harmless and an application whose 
   expect(cancel.body).toEqual({ version: 1, reason: '用户主动取消入驻申请' })
   const hostile = (await requestsTo(control, '/__hostile/script')).concat(await requestsTo(control, '/__hostile/onerror'), await requestsTo(control, '/__hostile/img'), await requestsTo(control, '/__hostile/link'))
   expect(hostile).toEqual([])
+})
+
+test('onboarding: the contract copy is submitted, then the deposit is paid by QR code and the services open', async ({ signedInPage: page, control }) => {
+  // An application whose advisor has sent the contract to sign.
+  await control('onboarding-status', { phone: DEMO.phone, status: 'CONTRACT_PENDING', hr: true })
+  await page.getByTestId('open-provider-onboarding').click()
+  const contract = page.getByTestId('onboarding-contract')
+  await expect(contract).toContainText('合同号 OC')
+  const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64')
+  await contract.locator('input[type="file"]').setInputFiles({ name: '合同.png', mimeType: 'image/png', buffer: png })
+  await toastShown(page, '附件已添加，请确认无误后提交')
+  await expect(contract).toContainText('申请人合同副本 1/9')
+  await control('clear-requests')
+  await contract.getByRole('button', { name: '确认提交合同副本' }).click()
+  await page.getByRole('dialog', { name: '提交合同副本' }).getByRole('button', { name: '确认提交' }).click()
+  await toastShown(page, '合同副本已提交')
+  const [copy] = (await control<LoggedRequest[]>('requests', { method: 'PUT' })).filter((request) => /^\/app\/provider\/onboarding\/contract\/\d+\/applicant-copy$/.test(request.path))
+  expect(copy.body).toMatchObject({ version: 1 })
+  expect((copy.body?.attachmentOssIds as string[]).length).toBe(1)
+  await expect(page.getByTestId('onboarding-status')).toHaveText('合同核验中')
+
+  // The advisor approved the copy: the deposit is due.
+  await control('onboarding-status', { phone: DEMO.phone, status: 'DEPOSIT_PENDING' })
+  await page.getByTestId('provider-onboarding').getByRole('button', { name: '刷新' }).click()
+  const deposit = page.getByTestId('onboarding-deposit')
+  await expect(deposit).toContainText('¥500.00')
+  await deposit.getByRole('button', { name: '缴纳保证金并开通服务' }).click()
+  const dialog = page.getByTestId('deposit-pay-dialog')
+  await expect(dialog).toContainText('¥500.00')
+  await page.getByTestId('deposit-go-pay').click()
+  const password = page.locator('.fund-password')
+  await password.locator('input').fill('123456')
+  await password.locator('.fund-password__submit').click()
+  await expect(page.getByAltText('支付二维码')).toBeVisible()
+  const [order] = await control<{ orderNo: string }[]>('pay-orders', { userId: DEMO.id, kind: 'deposit' })
+  await control('pay-order', { orderNo: order.orderNo, status: 'paid' })
+  await toastShown(page, '保证金已缴纳，大神服务已开通')
+  await expect(dialog).toBeHidden()
+  const state = await control<{ application: { status: string } }>('onboarding-state', { phone: DEMO.phone })
+  expect(state.application.status).toBe('APPROVED')
+  const audit = await control<{ balanced: boolean }>('money-audit')
+  expect(audit.balanced).toBe(true)
 })

@@ -29,7 +29,7 @@
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, relative, resolve } from 'node:path'
-import { test as base, expect, type Page } from '@playwright/test'
+import { test as base, expect, type Browser, type BrowserContext, type Page } from '@playwright/test'
 import { startStandin, type Standin } from '../standin/app'
 import { buildRuntimePayload } from '../tools/runtime-config/payload'
 
@@ -241,3 +241,31 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
 
 /** Journeys of this worker that called allowPageErrors(). */
 const pageErrorsAllowed = new Set<string>()
+
+/**
+ * A second browser profile pointed at this worker's stand-in like the journey's own page (loopback only,
+ * the stand-in's payload and chat world), for a second user of the same conversation or order.
+ */
+export async function otherProfile(browser: Browser, standin: WorkerStandin): Promise<BrowserContext> {
+  const context = await browser.newContext()
+  await context.route('**/*', (route) => (isLoopback(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
+  await context.addInitScript(
+    ({ payload, chatWorldUrl }) => {
+      const scope = globalThis as unknown as Record<string, unknown>
+      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
+      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
+    },
+    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
+  )
+  return context
+}
+
+/** A page of `account` signed in on a profile of its own (closed with the returned context). */
+export async function signedInElsewhere(browser: Browser, standin: WorkerStandin, webUrl: string, account: { phone: string; password: string; nickname: string }): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await otherProfile(browser, standin)
+  const page = await context.newPage()
+  await agreeBefore(page)
+  await signInByPassword(page, webUrl, account)
+  return { context, page }
+}
+

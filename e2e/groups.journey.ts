@@ -2,7 +2,7 @@
 // finding and applying to a group by its invite link, the side panel of a 250-member group with its
 // notice and QR card, and the management dialog with mutes, a work group and the owner transfer.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, otherProfile, type LoggedRequest, type Page } from './fixtures'
 import { GROUP_COMMUNITY, GROUP_WORK, PEERS } from '../standin/chat/seed'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
@@ -179,16 +179,7 @@ test('groups: the invite link finds a group by number; the application reaches i
   await expect(card.getByRole('button', { name: '已申请' })).toBeDisabled()
 
   // The owner, in a second browser, finds the application among the group applications.
-  const context2 = await browser.newContext()
-  await context2.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
-  await context2.addInitScript(
-    ({ payload, chatWorldUrl }) => {
-      const scope = globalThis as unknown as Record<string, unknown>
-      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
-      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
-    },
-    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
-  )
+  const context2 = await otherProfile(browser, standin)
   try {
     const page2 = await context2.newPage()
     await agreeBefore(page2)

@@ -2,7 +2,7 @@
 // first answer is lost, a consultation received by staff who send a custom order the buyer pays, the
 // order hall's signals and a lost grab, and an order split shared with another provider.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, signedInElsewhere, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
@@ -12,6 +12,17 @@ test.beforeEach(async ({ control }) => {
 
 function sheet(page: Page) {
   return page.locator('.detail-sheet')
+}
+
+/** Opens a conversation of the chats tab, scrolling the virtual list until its row is drawn. */
+async function openConversation(page: Page, id: string): Promise<void> {
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  const list = page.getByTestId('conversation-list')
+  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`)
+  await expect(page.locator('.conv-row').first()).toBeVisible()
+  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) await list.evaluate((el) => el.scrollBy({ top: 320 }))
+  await row.first().click()
+  await expect(page.locator('.message-list')).toHaveAttribute('data-conversation-id', id)
 }
 
 test('order ways: a self order survives a lost answer as one order, and cancelling the password leads to its sheet', async ({ signedInPage: page, control }) => {
@@ -57,19 +68,7 @@ test('order ways: a consultation is received by staff, who send a custom order t
   await expect(buyer.getByTestId('composer-editor')).toBeVisible({ timeout: 20_000 })
 
   // The staff member's own browser profile, pointed at this worker's stand-in like the buyer's page.
-  const context = await browser.newContext()
-  await context.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
-  await context.addInitScript(
-    ({ payload, chatWorldUrl }) => {
-      const scope = globalThis as unknown as Record<string, unknown>
-      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
-      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
-    },
-    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
-  )
-  const staff = await context.newPage()
-  await agreeBefore(staff)
-  await signInByPassword(staff, webUrl, DEMO2)
+  const { context, page: staff } = await signedInElsewhere(browser, standin, webUrl, DEMO2)
   await staff.locator('.side-nav [data-tab="chats"]').click()
   await staff.locator(`.conv-row[data-conversation-id="C2C${DEMO.id}"]`).first().click()
   await toastShown(staff, '已接待，欢迎语已发给对方')
@@ -87,7 +86,10 @@ test('order ways: a consultation is received by staff, who send a custom order t
 
   const quotes = (await control<{ id: string; title: string; amountCents: number }[]>('order-quotes')).filter((quote) => quote.title === '双排开黑 10 局' && quote.amountCents === 8850)
   expect(quotes).toHaveLength(1)
-  await buyer.evaluate((quoteId) => window.dispatchEvent(new CustomEvent('bv:open-detail-sheet', { detail: { kind: 'quote', quoteId } })), quotes[0].id)
+  // The quote card arrives in the buyer's open chat with the staff member and opens the quote sheet.
+  const card = buyer.locator(`[data-testid="business-card"][data-quote-id="${quotes[0].id}"]`)
+  await expect(card).toBeVisible({ timeout: 20_000 })
+  await card.click()
   const quoteSheet = buyer.getByTestId('order-quote-detail')
   await expect(quoteSheet).toContainText('双排开黑 10 局')
   await quoteSheet.getByRole('button', { name: '确认并支付' }).click()
@@ -143,12 +145,16 @@ test('order ways: hall signals refresh once after a burst, a lost grab drops the
   expect(await control<LoggedRequest[]>('requests', { path: '/app/service-orders/hall/leave' })).toHaveLength(1)
 })
 
-test('order ways: an owner splits an accepted order in three and shares a part with another provider', async ({ page, control, webUrl }) => {
+test('order ways: an owner splits an accepted order in three, shares a part, and the member accepts it from the chat card', async ({ page, browser, standin, control, webUrl }) => {
   await control('home-provider', { phone: DEMO.phone, provider: true })
   await agreeBefore(page)
   await signInByPassword(page, webUrl, DEMO2)
-  // The seeded accepted order of 13800000002; the order sheet's split entry belongs to the order sheet.
-  await page.evaluate(() => window.dispatchEvent(new CustomEvent('bv:open-detail-sheet', { detail: { kind: 'orderSplit', orderId: '1004' } })))
+  // The seeded accepted order of 13800000002: its order group holds the order's progress card.
+  await openConversation(page, 'GROUPorder_grp_1004')
+  await page.locator('[data-testid="business-card"][data-card-kind="order-progress"]').last().click()
+  const order = page.getByTestId('order-detail')
+  await expect(order).toHaveAttribute('data-order-id', '1004')
+  await order.getByTestId('order-split-entry').filter({ hasText: '拆分订单' }).click()
   const view = page.getByTestId('order-split-view')
   await view.getByRole('button', { name: '3 份' }).click()
   await control('clear-requests')
@@ -165,4 +171,26 @@ test('order ways: an owner splits an accepted order in three and shares a part w
   await toastShown(page, `已分享给 ${DEMO.nickname}，对方会在私聊收到卡片`)
   await expect(view.locator('[data-slot="1"]')).toContainText(DEMO.nickname)
   await page.screenshot({ path: `${SCREENS}/order-ways-split.png` })
+
+  // Back on the order sheet the owner cannot start before every share is accepted.
+  await sheet(page).getByRole('button', { name: '返回' }).click()
+  await expect(order.getByTestId('order-hint')).toHaveText('拆分的订单还有 2 份没被接受，全部接受后才能开始')
+  await expect(order.getByRole('button', { name: '开始服务' })).toHaveCount(0)
+
+  // The member finds the invitation card in the private chat with the owner and accepts from its sheet.
+  const { context, page: member } = await signedInElsewhere(browser, standin, webUrl, DEMO)
+  try {
+    await openConversation(member, `C2C${DEMO2.id}`)
+    const invitation = member.locator('[data-testid="business-card"][data-card-kind="order-split"]').last()
+    await expect(invitation).toBeVisible({ timeout: 20_000 })
+    await invitation.click()
+    const memberOrder = member.getByTestId('order-detail')
+    await expect(memberOrder).toHaveAttribute('data-order-id', '1004')
+    await memberOrder.getByTestId('order-primary').filter({ hasText: '接受分份' }).click()
+    await member.getByRole('button', { name: '确定接受' }).click()
+    await toastShown(member, '已接受，记得上传开始截图')
+    await member.screenshot({ path: `${SCREENS}/order-ways-split-accepted.png` })
+  } finally {
+    await context.close()
+  }
 })

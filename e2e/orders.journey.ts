@@ -1,8 +1,8 @@
 // Service orders against the stand-in: a provider accepts and proves an order and meets the accept limit,
 // a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order), and a buyer's
 // thank-you gift after a review plays on the provider's open page.
-import type { Browser, BrowserContext, Locator } from '@playwright/test'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page, type WorkerStandin } from './fixtures'
+import type { Locator } from '@playwright/test'
+import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', { path, method })
@@ -107,20 +107,6 @@ function playingReward(page: Page): Locator {
 }
 
 /** A second browser profile pointed at this worker's stand-in, like the journey's own page. */
-async function otherProfile(browser: Browser, standin: WorkerStandin): Promise<BrowserContext> {
-  const context = await browser.newContext()
-  await context.route('**/*', (route) => (/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
-  await context.addInitScript(
-    ({ payload, chatWorldUrl }) => {
-      const scope = globalThis as unknown as Record<string, unknown>
-      scope.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = payload
-      scope.__ORVANE_CHAT_WORLD_URL__ = chatWorldUrl
-    },
-    { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
-  )
-  return context
-}
-
 test('orders: a buyer confirms, reviews with 5 stars and thanks the provider with a gift', async ({ signedInPage: page, control, browser, standin, webUrl }) => {
   // The provider keeps the client open on home: the thank-you gift plays there without a reload.
   const providerContext = await otherProfile(browser, standin)

@@ -3,14 +3,7 @@ import { useStandinForTests } from './testing'
 
 const t = useStandinForTests()
 
-async function call(method: string, path: string, token: string, body?: unknown): Promise<{ code: number; data?: unknown; msg?: string }> {
-  const response = await fetch(`${t.standin.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-  })
-  return (await response.json()) as { code: number; data?: unknown; msg?: string }
-}
+const call = t.call
 
 async function tokenOf(index: number): Promise<string> {
   const accounts = await t.control<{ id: string }[]>('accounts')

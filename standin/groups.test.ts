@@ -5,16 +5,7 @@ import { useStandinForTests } from './testing'
 
 const t = useStandinForTests()
 
-type Answer = { code: number; data?: unknown; msg?: string; rows?: unknown[]; total?: number }
-
-async function call(method: string, path: string, token: string, body?: unknown): Promise<Answer> {
-  const response = await fetch(`${t.standin.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  return (await response.json()) as Answer
-}
+const call = t.call
 
 async function demoTokens(): Promise<[string, string]> {
   const [one, two] = await t.control<{ id: string }[]>('accounts')
@@ -70,6 +61,8 @@ describe('the group registry of the stand-in', () => {
     expect((await call('GET', '/app/search/users?userId=orvane_demo2', demo1)).data).toMatchObject({ userId: '1790000000000000002', following: true, isSelf: false })
     expect((await call('GET', '/app/search/users?userId=1790000000000000001', demo1)).data).toMatchObject({ isSelf: true })
     expect((await call('GET', '/app/search/users?userId=nobody', demo1)).data).toBeNull()
+    // A friend of the chat seed without a platform account.
+    expect((await call('GET', '/app/search/users?userId=1790000000000000102', demo1)).data).toMatchObject({ userId: '1790000000000000102', imUserId: '1790000000000000102', nickname: '阿杰教练', isSelf: false })
     const moments = await call('GET', '/app/community/search?userId=OV10002&pageNum=1&pageSize=20', demo1)
     expect(moments.total).toBe(2)
   })

@@ -3,22 +3,8 @@ import { useStandinForTests } from './testing'
 
 const t = useStandinForTests()
 
-type Answer = { code: number; data?: unknown; msg?: string }
-
-async function call(method: string, path: string, token: string, body?: unknown): Promise<Answer> {
-  const response = await fetch(`${t.standin.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-  })
-  return (await response.json()) as Answer
-}
-
-async function session(phone: string): Promise<string> {
-  const accounts = await t.control<{ id: string; phone: string }[]>('accounts')
-  const account = accounts.find((a) => a.phone === phone)!
-  return (await t.control<{ access_token: string }>('issue-session', { userId: account.id })).access_token
-}
+const call = t.call
+const session = t.tokenFor
 
 describe('the order hall of the stand-in', () => {
   it('lists the open orders of the provider directions, with a chat-room channel, and the first grab wins', async () => {

@@ -3,14 +3,7 @@ import { useStandinForTests } from './testing'
 
 const t = useStandinForTests()
 
-async function call(method: string, path: string, token: string, body?: unknown): Promise<{ code: number; data?: unknown; msg?: string }> {
-  const response = await fetch(`${t.standin.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  return (await response.json()) as { code: number; data?: unknown }
-}
+const call = t.call
 
 describe('platform notices and notification settings of the stand-in', () => {
   it('serve each account its notices, mark, delete, push and reset', async () => {

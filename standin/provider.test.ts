@@ -165,6 +165,34 @@ describe('onboarding', () => {
     expect(all[2].body.requestId).not.toBe(all[0].body.requestId)
   })
 
+  it('leads an application through its contract, the copies and the deposit to an opened provider', async () => {
+    await signIn(DEMO1)
+    await onboardingRepository.apply([{ gameId: '101', serviceType: 'COMPANION', zoneIds: ['1011'] }], true)
+    expect(await onboardingRepository.signingContract()).toBeNull()
+    await control('onboarding-status', { phone: '13800000001', status: 'CONTRACT_PENDING', hr: true })
+    const contract = (await onboardingRepository.signingContract())!
+    expect(contract).toMatchObject({ status: 'DRAFT', applicantAttachmentOssIds: [] })
+    expect(contract.staffAttachmentUrls).toHaveLength(1)
+    const stale = await failure(() => onboardingRepository.submitApplicantContract(contract.id, ['oss-1'], contract.version + 1))
+    expect((stale as Error).message).toBe('合同已更新，请刷新后重试')
+    await onboardingRepository.submitApplicantContract(contract.id, ['oss-1'], contract.version)
+    expect((await onboardingRepository.mine())?.status).toBe('REVIEW_PENDING')
+    expect((await onboardingRepository.signingContract())?.applicantAttachmentOssIds).toEqual(['oss-1'])
+
+    await control('onboarding-status', { phone: '13800000001', status: 'DEPOSIT_PENDING' })
+    const deposit = await onboardingRepository.contractDeposit(contract.contractNo)
+    expect(deposit).toMatchObject({ canPay: true })
+    expect(amountDueCents(deposit)).toBe(50_000)
+    const order = await providerContractRepository.createDepositPayOrder(contract.contractNo, 'alipay', '123456')
+    expect((await onboardingRepository.mine())?.status).toBe('DEPOSIT_PENDING')
+    await control('pay-order', { orderNo: order.orderNo, status: 'paid' })
+    expect((await onboardingRepository.mine())?.status).toBe('APPROVED')
+    expect((await onboardingRepository.signingContract())).toBeNull()
+    const audit = await control<{ balanced: boolean; balances: Record<string, number> }>('money-audit')
+    expect(audit.balanced).toBe(true)
+    expect(audit.balances[`deposit:${contract.contractNo}`]).toBe(50_000)
+  })
+
   it('reads the agreement page and refuses demo 2, who may not apply', async () => {
     await signIn(DEMO2)
     const page = await onboardingRepository.legalContent('provider_deposit_rules', '保证金与结算规则')

@@ -3,22 +3,8 @@ import { useStandinForTests } from './testing'
 
 const t = useStandinForTests()
 
-type Answer = { code: number; data?: unknown; msg?: string }
-
-async function call(method: string, path: string, token: string, body?: unknown): Promise<Answer> {
-  const response = await fetch(`${t.standin.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-  })
-  return (await response.json()) as Answer
-}
-
-async function session(phone: string): Promise<string> {
-  const accounts = await t.control<{ id: string; phone: string }[]>('accounts')
-  const account = accounts.find((a) => a.phone === phone)!
-  return (await t.control<{ access_token: string }>('issue-session', { userId: account.id })).access_token
-}
+const call = t.call
+const session = t.tokenFor
 
 describe('quotes of the stand-in', () => {
   it('seeds an open consultation of 13800000001 with quotes in every status', async () => {
@@ -67,5 +53,29 @@ describe('quotes of the stand-in', () => {
     expect(states).toEqual([{ quoteId: sent.id, status: 'PAID' }])
     const audit = await t.control<{ balanced: boolean }>('money-audit')
     expect(audit.balanced).toBe(true)
+  })
+
+  it('answers card states the control sets, holds answers back on request and forgets it all on reset', async () => {
+    const buyer = await session('13800000001')
+    const seeded = ((await call('GET', '/app/order-quotes/mine', buyer)).data as { id: string; status: string }[]).find((q) => q.status === 'SENT')!
+    await t.control('card-states', { quotes: { [seeded.id]: 'paid', 'Q-unknown': 'CANCELLED' }, splits: { 'O-1/2': 'ACCEPTED' } })
+    expect((await call('GET', `/app/order-quotes/card-states?ids=${seeded.id},Q-unknown,nope`, buyer)).data).toEqual([
+      { quoteId: seeded.id, status: 'PAID' },
+      { quoteId: 'Q-unknown', status: 'CANCELLED' },
+    ])
+    const cards = { cards: [{ orderId: 'O-1', slotNo: 2 }, { orderId: 'O-1', slotNo: 3 }] }
+    expect((await call('POST', '/app/order-splits/card-states', buyer, cards)).data).toEqual([{ state: 'ACCEPTED' }, { state: 'ORDER_CLOSED' }])
+
+    await t.control('card-states', { delayMs: 400, times: 1 })
+    const started = Date.now()
+    await call('POST', '/app/order-splits/card-states', buyer, cards)
+    const held = Date.now() - started
+    const next = Date.now()
+    await call('POST', '/app/order-splits/card-states', buyer, cards)
+    expect(held).toBeGreaterThanOrEqual(380)
+    expect(Date.now() - next).toBeLessThan(held)
+
+    await t.control('reset')
+    expect((await call('GET', `/app/order-quotes/card-states?ids=${seeded.id},Q-unknown`, buyer)).data).toEqual([{ quoteId: seeded.id, status: 'SENT' }])
   })
 })

@@ -1,7 +1,7 @@
 // Where quotes and creations place the service orders they make: in the service-order area's own list,
 // so the order's sheet, payment and later steps work on it like on any other order.
 import { GAMES } from './market/seed'
-import { escrowAccount, ordersArea, type StoredOrder } from './routes/orders'
+import { blankOrder, escrowAccount, ordersArea, type StoredOrder } from './routes/orders'
 import type { StandinState } from './state'
 
 export interface PlacedOrderInput {
@@ -35,8 +35,7 @@ export function placeServiceOrder(state: StandinState, input: PlacedOrderInput):
   const now = Date.now()
   const id = String(area.nextId++)
   const order: StoredOrder = {
-    id,
-    orderNo: `SO${String(now).slice(-8)}${id.padStart(4, '0')}`,
+    ...blankOrder(id, now),
     buyerUserId: input.buyerUserId,
     providerUserId: input.providerUserId ?? '',
     status: input.status,
@@ -49,38 +48,14 @@ export function placeServiceOrder(state: StandinState, input: PlacedOrderInput):
     region: '',
     packageName: input.packageName,
     serviceSpec: input.serviceSpec,
-    roleName: '',
     currentRank: '',
     buyerNote: input.buyerNote,
     scheduleText: input.scheduleText,
-    durationText: '',
     totalCents: input.totalCents,
     incomeCents: providerIncome(input.totalCents),
-    progress: 0,
-    proofs: [],
     events: [{ title: '创建订单', description: '', time: now }],
-    dispute: null,
-    slots: [],
-    reviewed: false,
-    rating: null,
-    reviewText: '',
-    giftName: '',
-    frozen: '0',
-    frozenReason: '',
-    groupChatId: '',
-    groupNo: '',
-    createTime: now,
-    payTime: null,
     acceptTime: input.status === 'ACCEPTED' ? now : null,
-    completeTime: null,
-    settled: false,
-    settledCents: 0,
-    settledAt: null,
-    afterSaleDeadline: null,
-    autoConfirmTime: null,
     payDeadline: input.status === 'PENDING_PAYMENT' ? now + 24 * 3600_000 : null,
-    version: 1,
-    escrowCents: 0,
   }
   area.orders.push(order)
   const view = state.services.get('serviceOrderView') as ((order: StoredOrder, userId: string) => Record<string, unknown>) | undefined

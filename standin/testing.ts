@@ -9,6 +9,15 @@ import { uninstallFakeBridge, useBrowserRuntimeForTests } from '../ui/core/shell
 import { resetStorageForTests, storage, StorageKeys } from '../ui/core/storage'
 import { startStandin, type Standin } from './app'
 
+/** The platform's envelope as a test reads it. */
+export interface Answer {
+  code: number
+  msg?: string
+  data?: unknown
+  rows?: unknown[]
+  total?: number
+}
+
 export interface StandinForTests {
   /** The running server (set once the file's first hook ran). */
   readonly standin: Standin
@@ -16,6 +25,10 @@ export interface StandinForTests {
   control<T = unknown>(name: string, body?: Record<string, unknown>): Promise<T>
   /** Issues a session for the user and stores its tokens where a sign-in puts them. */
   storeSession(userId: string): Promise<Record<string, string>>
+  /** An access token of a demo account named by its user id or phone. */
+  tokenFor(account: string): Promise<string>
+  /** One request with that bearer token (a JSON body when given); answers the envelope. */
+  call(method: string, path: string, token: string, body?: unknown): Promise<Answer>
 }
 
 /** `config` is added to the stand-in's address and public key in the runtime configuration. */
@@ -40,6 +53,22 @@ export function useStandinForTests(config: Partial<RuntimeSecretConfig> = {}): S
     storage.set(StorageKeys.userSig, tokens.user_sig)
     storage.set(StorageKeys.imUserId, tokens.im_user_id)
     return tokens
+  }
+
+  async function tokenFor(account: string): Promise<string> {
+    const accounts = await control<{ id: string; phone: string }[]>('accounts')
+    const found = accounts.find((a) => a.id === account || a.phone === account)
+    if (!found) throw new Error(`no demo account ${account}`)
+    return (await control<{ access_token: string }>('issue-session', { userId: found.id })).access_token
+  }
+
+  async function call(method: string, path: string, token: string, body?: unknown): Promise<Answer> {
+    const response = await fetch(`${running().url}${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })
+    return (await response.json()) as Answer
   }
 
   // Making the stand-in's key pair is slow on a busy machine; the hook gets a minute for it.
@@ -69,5 +98,7 @@ export function useStandinForTests(config: Partial<RuntimeSecretConfig> = {}): S
     },
     control,
     storeSession,
+    tokenFor,
+    call,
   }
 }

@@ -5,12 +5,16 @@
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { ledgerOf } from '../ledger'
 import type { StandinState, StandinUser } from '../state'
+import { depositDueCents, type DepositRecord } from './provider'
 import { serverTime } from './wallet'
 
 type Row = Record<string, unknown>
 
 const FINISHED = ['APPROVED', 'PARTIALLY_APPROVED', 'REJECTED', 'CANCELLED']
 const CANCELLABLE = ['WAITING_ASSIGNMENT', 'ASSIGNED', 'COMMUNICATING']
+const CONTRACT_PHASE = ['CONTRACT_PENDING', 'REVIEW_PENDING', 'DEPOSIT_PENDING']
+/** The deposit each new direction asks for while onboarding, in cents. */
+const ONBOARDING_DEPOSIT_CENTS = 50_000
 
 interface Eligibility {
   staff: boolean
@@ -20,9 +24,25 @@ interface Eligibility {
   blockReason: string
 }
 
+/** The contract an application signs once its advisor agreed the directions with the applicant. */
+interface SigningContract {
+  id: string
+  contractNo: string
+  status: string
+  startTime: string
+  endTime: string
+  staffAttachmentUrls: string[]
+  applicantAttachmentOssIds: string[]
+  applicantAttachmentUrls: string[]
+  rejectReason: string
+  version: number
+}
+
 interface OnboardingWorld {
   eligibility: Map<string, Eligibility>
   applications: Map<string, Row>
+  /** user id → the contract of the user's application in its contract phase. */
+  contracts: Map<string, SigningContract>
   progress: Map<string, Row[]>
   hostileAgreement: boolean
   sequence: number
@@ -39,7 +59,7 @@ function hostileAgreement(origin: string) {
 function seed(state: StandinState): OnboardingWorld {
   const eligibility = new Map<string, Eligibility>()
   for (const user of state.users) eligibility.set(user.id, { staff: false, realNameVerified: true, walletActive: true, allowed: user.phone === '13800000001', blockReason: '' })
-  return { eligibility, applications: new Map(), progress: new Map(), hostileAgreement: false, sequence: 0 }
+  return { eligibility, applications: new Map(), progress: new Map(), contracts: new Map(), hostileAgreement: false, sequence: 0 }
 }
 
 function textOf(value: unknown): string {
@@ -78,9 +98,94 @@ export function register(api: StandinApi): void {
     world.progress.set(userId, list)
   }
 
-  api.route('GET', '/app/provider/onboarding/me', (ctx) => ok(world.applications.get(userOf(ctx).id) ?? null), auth)
+  // ---- The contract phase: the contract, the applicant's copies and the deposit ----
+
+  const providerDeposits = () => (state.areas.get('provider') as { deposits: Map<string, DepositRecord> } | undefined)?.deposits
+
+  /** Makes the contract (and, from "DEPOSIT_PENDING" on, the deposit) of an application entering the contract phase. */
+  function enterContractPhase(userId: string, application: Row): void {
+    let contract = world.contracts.get(userId)
+    if (!contract) {
+      const now = Date.now()
+      contract = {
+        id: String(9100 + world.sequence),
+        contractNo: `OC${String(world.sequence).padStart(6, '0')}`,
+        status: 'DRAFT',
+        startTime: serverTime(now),
+        endTime: serverTime(now + 365 * 86_400_000),
+        staffAttachmentUrls: [`${api.origin()}/standin-files/contracts/onboarding-contract.pdf`],
+        applicantAttachmentOssIds: [],
+        applicantAttachmentUrls: [],
+        rejectReason: '',
+        version: 1,
+      }
+      world.contracts.set(userId, contract)
+    }
+    application.contractNo = contract.contractNo
+    const deposits = providerDeposits()
+    if (application.status === 'DEPOSIT_PENDING' && deposits && !deposits.has(contract.contractNo)) {
+      const intents = Array.isArray(application.intents) ? (application.intents as Row[]) : []
+      deposits.set(contract.contractNo, {
+        contractNo: contract.contractNo,
+        userId,
+        scopes: intents.map((intent) => ({ gameName: textOf(intent.gameName), serviceType: textOf(intent.serviceType), requiredCents: ONBOARDING_DEPOSIT_CENTS, heldCents: 0, forfeitedCents: 0 })),
+        ledger: [],
+        refund: null,
+        payDeadline: Date.now() + 7 * 86_400_000,
+      })
+    }
+  }
+
+  /** A paid deposit ends the application: the directions are opened and the applicant becomes a provider. */
+  function settleDeposit(userId: string, application: Row | undefined): void {
+    if (!application || application.status !== 'DEPOSIT_PENDING') return
+    const deposit = providerDeposits()?.get(textOf(application.contractNo))
+    if (!deposit || depositDueCents(deposit) > 0) return
+    application.status = 'APPROVED'
+    application.version = Number(application.version) + 1
+    application.lastStatusTime = serverTime(Date.now())
+    for (const intent of Array.isArray(application.intents) ? (application.intents as Row[]) : []) intent.reviewStatus = 'APPROVED'
+    const contract = world.contracts.get(userId)
+    if (contract) contract.status = 'ACTIVE'
+    const home = state.areas.get('home') as { providers?: Set<string> } | undefined
+    home?.providers?.add(userId)
+    note(userId, 'APPROVED', '保证金已缴纳，大神服务已开通')
+  }
+
+  api.route('GET', '/app/provider/onboarding/me', (ctx) => {
+    const user = userOf(ctx)
+    settleDeposit(user.id, world.applications.get(user.id))
+    return ok(world.applications.get(user.id) ?? null)
+  }, auth)
   api.route('GET', '/app/provider/onboarding/me/progress', (ctx) => ok(world.progress.get(userOf(ctx).id) ?? []), auth)
-  api.route('GET', '/app/provider/onboarding/contract', () => ok(null), auth)
+  api.route('GET', '/app/provider/onboarding/contract', (ctx) => {
+    const user = userOf(ctx)
+    const application = world.applications.get(user.id)
+    if (!application || !CONTRACT_PHASE.includes(String(application.status))) return ok(null)
+    return ok(world.contracts.get(user.id) ?? null)
+  }, auth)
+
+  /** The applicant's copies of the signed contract; the advisor then reviews them. */
+  api.route('PUT', '/app/provider/onboarding/contract/:id/applicant-copy', (ctx) => {
+    const user = userOf(ctx)
+    const input = body(ctx)
+    const contract = world.contracts.get(user.id)
+    const application = world.applications.get(user.id)
+    if (!contract || contract.id !== ctx.params.id || !application) return fail(404, '合同不存在')
+    if (Number(input.version) !== contract.version) return fail(409, '合同已更新，请刷新后重试')
+    if (application.status !== 'CONTRACT_PENDING') return fail(500, '当前状态不能提交合同副本')
+    const ids = Array.isArray(input.attachmentOssIds) ? input.attachmentOssIds.map(textOf).filter(Boolean) : []
+    if (ids.length === 0 || ids.length > 9) return fail(400, '合同副本数量不正确')
+    contract.applicantAttachmentOssIds = ids
+    contract.applicantAttachmentUrls = ids.map((id) => `${api.origin()}/standin-files/oss/${id}`)
+    contract.status = 'SIGNED'
+    contract.version += 1
+    application.status = 'REVIEW_PENDING'
+    application.version = Number(application.version) + 1
+    application.lastStatusTime = serverTime(Date.now())
+    note(user.id, 'REVIEW_PENDING', '已提交合同副本，等待审核')
+    return ok(null)
+  }, auth)
 
   api.route('POST', '/app/provider/onboarding/apply', (ctx) => {
     const user = userOf(ctx)
@@ -168,6 +273,7 @@ export function register(api: StandinApi): void {
       const advisor = state.users.find((u) => u.id !== user.id)
       if (advisor) Object.assign(application, { hrPublicUserId: advisor.publicUserId, hrNickname: '入驻顾问小周', hrImUserId: advisor.imUserId, hrAvatar: '' })
     }
+    if (CONTRACT_PHASE.includes(String(application.status))) enterContractPhase(user.id, application)
     note(user.id, String(application.status), '')
     return application
   })
@@ -181,6 +287,6 @@ export function register(api: StandinApi): void {
   /** The applications of an account (checks that nothing was made twice). */
   api.control('onboarding-state', (input) => {
     const user = userByPhone(input)
-    return { application: world.applications.get(user.id) ?? null, progress: world.progress.get(user.id) ?? [] }
+    return { application: world.applications.get(user.id) ?? null, progress: world.progress.get(user.id) ?? [], contract: world.contracts.get(user.id) ?? null }
   })
 }

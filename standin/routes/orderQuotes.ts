@@ -10,6 +10,7 @@ import { GAMES } from '../market/seed'
 import { marketOf } from '../marketWorld'
 import { platformPackages } from './packageTemplates'
 import { escrowPayment, placeServiceOrder } from '../serviceOrderSink'
+import { holdCardStateAnswer, quoteCardOverride, registerCardStateControl } from '../cardStates'
 
 export interface Quote {
   id: string
@@ -297,12 +298,14 @@ export function register(api: StandinApi): void {
   api.route('GET', '/app/order-quotes/mine', (ctx) => listOf(ctx, 'buyerUserId'), { auth: true })
   api.route('GET', '/app/order-quotes/issued', (ctx) => listOf(ctx, 'issuerUserId'), { auth: true })
 
-  api.route('GET', '/app/order-quotes/card-states', (ctx) => {
+  registerCardStateControl(api)
+  api.route('GET', '/app/order-quotes/card-states', async (ctx) => {
+    await holdCardStateAnswer(state)
     expireDue()
     const ids = textOf(ctx.query.get('ids')).split(',').map((id) => id.trim()).filter(Boolean)
     return ok(ids.flatMap((id) => {
-      const quote = area.quotes.find((q) => q.id === id)
-      return quote ? [{ quoteId: quote.id, status: quote.status }] : []
+      const status = quoteCardOverride(state, id) ?? area.quotes.find((q) => q.id === id)?.status
+      return status ? [{ quoteId: id, status }] : []
     }))
   }, { auth: true })
 

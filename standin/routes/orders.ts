@@ -110,7 +110,8 @@ const textOf = (value: unknown) => (value === undefined || value === null ? '' :
 const bodyOf = (ctx: RouteContext) => ((ctx.body ?? {}) as Record<string, unknown>)
 const time = (ms: number | null) => (ms === null ? null : ms)
 
-function blankOrder(id: string, now: number): StoredOrder {
+/** A new unpaid order with demo defaults; seeds and creations set what differs. */
+export function blankOrder(id: string, now: number): StoredOrder {
   return {
     id,
     orderNo: `SO${String(now).slice(-8)}${id.padStart(4, '0')}`,
@@ -368,6 +369,20 @@ export function register(api: StandinApi): void {
     return Number(version) === order.version ? null : fail(409, '订单已更新，请刷新后重试')
   }
 
+  /**
+   * What a write to the order of the path starts from: the order, the caller, the caller's role and the
+   * body; or the refusal when the order is not the caller's or the body's version is stale.
+   */
+  function orderToWrite(ctx: RouteContext): { order: StoredOrder; userId: string; role: string; input: Record<string, unknown> } | Reply {
+    const order = find(ctx, ctx.params.id)
+    if (isReply(order)) return order
+    const input = bodyOf(ctx)
+    const staleReply = stale(order, input.version)
+    if (staleReply) return staleReply
+    const userId = me(ctx)
+    return { order, userId, role: roleOf(order, userId), input }
+  }
+
   function bump(order: StoredOrder, title: string, description = ''): void {
     order.version += 1
     order.events.push({ title, description, time: Date.now() })
@@ -479,13 +494,9 @@ export function register(api: StandinApi): void {
   }, { auth: true })
 
   api.route('POST', '/app/service-orders/:id/actions', (ctx) => {
-    const order = find(ctx, ctx.params.id)
-    if (isReply(order)) return order
-    const userId = me(ctx)
-    const input = bodyOf(ctx)
-    const staleReply = stale(order, input.version)
-    if (staleReply) return staleReply
-    const role = roleOf(order, userId)
+    const write = orderToWrite(ctx)
+    if ('code' in write) return write
+    const { order, userId, role, input } = write
     const action = textOf(input.action).toUpperCase()
     const refuse = () => fail(400, '订单当前状态不能执行该操作')
     const buyer = role === 'BUYER'
@@ -550,13 +561,9 @@ export function register(api: StandinApi): void {
   }, { auth: true })
 
   api.route('POST', '/app/service-orders/:id/proofs', (ctx) => {
-    const order = find(ctx, ctx.params.id)
-    if (isReply(order)) return order
-    const userId = me(ctx)
-    const input = bodyOf(ctx)
-    const staleReply = stale(order, input.version)
-    if (staleReply) return staleReply
-    const role = roleOf(order, userId)
+    const write = orderToWrite(ctx)
+    if ('code' in write) return write
+    const { order, userId, role, input } = write
     if (role !== 'PROVIDER' && role !== 'MEMBER') return fail(403, '无权上传凭证')
     if (!['ACCEPTED', 'IN_SERVICE'].includes(order.status)) return fail(400, '订单当前状态不能上传凭证')
     const kind = textOf(input.proofKind).toUpperCase()

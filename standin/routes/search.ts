@@ -2,6 +2,7 @@
 // community moments of a user. The moments are a small seeded list; the community area replaces them when
 // it keeps real moments.
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
+import type { ChatWorld } from '../chat/world'
 import type { StandinUser } from '../state'
 
 interface Moment {
@@ -34,11 +35,21 @@ export function register(api: StandinApi): void {
     return social?.follows?.has(`${from}>${to}`) ?? false
   }
 
+  // Chat users of the seed who have no platform account of their own (the coach, the night owl) are still
+  // found by their id, as the platform finds every user the chat service knows.
+  const chatUserHit = (key: string) => {
+    const world = state.services.get('chatWorld') as Pick<ChatWorld, 'users' | 'ensureSeeded'> | undefined
+    world?.ensureSeeded()
+    const user = world?.users.get(key)
+    if (!user) return null
+    return { userId: user.userID, imUserId: user.userID, username: '', nickname: user.nick, avatar: user.avatar, remark: '', following: false, isSelf: false }
+  }
+
   api.route('GET', '/app/search/users', (ctx) => {
     const key = (ctx.query.get('userId') ?? '').trim()
     if (!key) return fail(400, '请输入用户 ID')
     const user = findUser(key)
-    if (!user) return ok(null)
+    if (!user) return ok(chatUserHit(key))
     const self = user.id === me(ctx).id
     return ok({
       userId: user.id,

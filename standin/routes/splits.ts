@@ -3,6 +3,7 @@
 // and the live states of split invitation cards. Members accept and reject in the service-order area.
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import type { StandinUser } from '../state'
+import { holdCardStateAnswer, splitCardOverride } from '../cardStates'
 import { ordersArea, SPLIT_MAX_PARTS, type StoredOrder } from './orders'
 
 type Body = Record<string, unknown>
@@ -30,9 +31,12 @@ export function register(api: StandinApi): void {
     order.events.push({ title, description: '', time: Date.now() })
   }
 
-  api.route('POST', '/app/order-splits/card-states', (ctx) => {
+  api.route('POST', '/app/order-splits/card-states', async (ctx) => {
+    await holdCardStateAnswer(state)
     const cards = Array.isArray((ctx.body as Body | undefined)?.cards) ? ((ctx.body as Body).cards as Body[]) : []
     return ok(cards.map((card) => {
+      const override = splitCardOverride(state, textOf(card.orderId), card.slotNo)
+      if (override) return { state: override }
       const order = ordersArea(state).orders.find((item) => item.id === textOf(card.orderId))
       const slot = order?.slots.find((item) => item.slotNo === Number(card.slotNo))
       if (!order || ['COMPLETED', 'CANCELLED', 'REFUNDED', 'REVIEW'].includes(order.status)) return { state: 'ORDER_CLOSED' }

@@ -4,6 +4,9 @@ import { followRepository } from './followRepository'
 import { createProfilePaneController, type ProfileControllerDeps } from './profilePaneController'
 import type { UserProfile } from './userQueryRepository'
 import type { FollowRelation } from './types'
+import type { ChatUserProfile } from './profilePane'
+
+type ChatUserProfileList = ChatUserProfile[]
 
 const rel = (id: string, over: Partial<FollowRelation> = {}): FollowRelation => ({
   userId: '17',
@@ -119,5 +122,77 @@ describe('profile card controller', () => {
     expect(controller.state.data).toMatchObject({ isBlocked: false, followedBy: true })
     expect(controller.state.actionLoading).toBe(false)
     unblock.mockRestore()
+  })
+
+  describe('the find dialog\'s preview', () => {
+    const found = { id: 'u9', username: '88001', nickname: '查到的名字', bio: '查询签名' } as UserProfile
+
+    it('shows the found profile at once and refreshes it from the relation, the query by id and the chat profile', async () => {
+      const { controller, relations, deps } = setup({
+        query: vi.fn(async () => ({ ...found, vipLevel: 3 }) as UserProfile),
+        profiles: vi.fn(async () => [{ userID: 'u9', nick: '聊天昵称', signature: '聊天签名' }]),
+      })
+      relations.fetchRelations.mockResolvedValue([rel('u9', { following: true })])
+      controller.loadPreview(found)
+      expect(controller.preview).toMatchObject({ loading: true, data: { userId: 'u9', name: '查到的名字', brenvoId: '88001', following: false } })
+      expect(relations.refreshStaleRelations).toHaveBeenCalledWith(['u9'])
+      await vi.advanceTimersByTimeAsync(0)
+      expect(deps.query).toHaveBeenCalledWith('u9')
+      expect(controller.preview).toMatchObject({ loading: false, data: { name: '聊天昵称', signature: '聊天签名', following: true, vipLevel: 3 } })
+      expect(controller.state.open).toBe(false)
+    })
+
+    it('keeps the found profile when the query by id fails, and drops answers after a clear or a newer preview', async () => {
+      const slow = deferred<ChatUserProfileList>()
+      const profiles = vi.fn((id: string) => (id === 'u9' ? slow.promise : Promise.resolve([])))
+      const { controller } = setup({ query: vi.fn(async () => { throw new Error('网络错误') }), profiles })
+      controller.loadPreview(found)
+      await vi.advanceTimersByTimeAsync(0)
+      expect(controller.preview.data).toMatchObject({ name: '查到的名字', brenvoId: '88001' })
+      controller.clearPreview()
+      slow.resolve([{ userID: 'u9', nick: '迟到' }])
+      await vi.advanceTimersByTimeAsync(0)
+      expect(controller.preview.data).toBeNull()
+      controller.loadPreview({ ...found, id: 'u10', nickname: '新的' })
+      await vi.advanceTimersByTimeAsync(0)
+      expect(controller.preview.data).toMatchObject({ userId: 'u10', name: '新的' })
+    })
+
+    it.each([
+      { blocked: false, opened: true },
+      { blocked: true, opened: false },
+    ])('"私信"/"取消拉黑" on the preview (blocked: $blocked) answers $opened', async ({ blocked, opened }) => {
+      const unblock = vi.spyOn(followRepository, 'unblock').mockResolvedValue()
+      const { controller, relations, deps } = setup({ query: async () => null })
+      relations.fetchRelations.mockResolvedValueOnce([rel('u1')]).mockResolvedValueOnce([rel('u9', { blocked })]).mockResolvedValue([rel('u9')])
+      controller.open({ userId: 'u1' })
+      controller.loadPreview(found)
+      await vi.advanceTimersByTimeAsync(0)
+      expect(await controller.previewPrimary()).toBe(opened)
+      if (opened) {
+        expect(deps.openChat).toHaveBeenCalledWith('C2Cu9')
+        expect(controller.state.open).toBe(false)
+      } else {
+        expect(unblock).toHaveBeenCalled()
+        expect(deps.openChat).not.toHaveBeenCalled()
+        expect(controller.preview.data?.isBlocked).toBe(false)
+        expect(controller.state.open).toBe(true)
+      }
+      unblock.mockRestore()
+    })
+
+    it('follows from the preview without touching the open card', async () => {
+      const follow = vi.spyOn(followRepository, 'follow').mockResolvedValue()
+      const { controller, relations } = setup({ query: async () => null })
+      relations.fetchRelations.mockResolvedValueOnce([rel('u1')]).mockResolvedValueOnce([rel('u9')]).mockResolvedValue([rel('u9', { following: true })])
+      controller.open({ userId: 'u1' })
+      controller.loadPreview(found)
+      await vi.advanceTimersByTimeAsync(0)
+      await controller.previewSecondary()
+      expect(follow).toHaveBeenCalled()
+      expect(controller.preview.data).toMatchObject({ userId: 'u9', following: true })
+      expect(controller.state.data).toMatchObject({ userId: 'u1', following: false })
+      follow.mockRestore()
+    })
   })
 })

@@ -1,8 +1,10 @@
-// The level programme's growth rules as the profile editor needs them: a rule's growth value and
-// whether the user earned it already. The Me pages add the summary, the check-in and the levels here.
+// The level programme's calls: the configuration (rules and level ranges) and the user's level record,
+// read together; the daily check-in; and a rule's growth value with whether the user earned it already
+// (the profile editor asks for "complete_profile"). Every read updates the page-wide check-in flag.
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, nullableInt, toApiError } from '@/core/envelope'
+import { asObject, decodeData, int, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
+import { growthCheckedInToday, noteDailyProgress, readGrowthProgress, readGrowthRules, summarise, type GrowthSummary } from './growthModel'
 
 export interface RuleStatus {
   amount: number
@@ -12,39 +14,45 @@ export interface RuleStatus {
 
 type Plain = Record<string, unknown>
 
-function pick(o: Plain, camel: string, snake: string): unknown {
-  return o[camel] ?? o[snake]
-}
-
-function ruleList(config: Plain): Plain[] {
-  const raw = pick(config, 'rules', 'growth_rules') ?? config.growthRules
-  return Array.isArray(raw) ? raw.map(asObject).filter((item): item is Plain => item !== null) : []
-}
-
-function progressOf(me: Plain, code: string): Plain | null {
-  const raw = pick(me, 'ruleProgress', 'rule_progress')
-  if (Array.isArray(raw)) {
-    return raw.map(asObject).find((item) => item && String(pick(item, 'ruleCode', 'rule_code') ?? '') === code) ?? null
-  }
-  return asObject(asObject(raw)?.[code])
-}
-
-function flag(value: unknown): boolean {
-  return value === true || value === 1 || value === '1' || value === 'true'
+/** Both reads of the level programme; each answer's data as an object (anything else reads as empty). */
+export async function readGrowthSources(fallback: string): Promise<{ config: Plain | null; me: Plain | null }> {
+  const [configResponse, meResponse] = await Promise.all([http.get(ApiPath.memberConfig, { params: { platform: 'pc' } }), http.get(ApiPath.memberMe)])
+  return { config: asObject(decodeData(configResponse.data, fallback)), me: asObject(decodeData(meResponse.data, fallback)) }
 }
 
 export const memberGrowthService = {
+  async load(): Promise<GrowthSummary> {
+    try {
+      const { config, me } = await readGrowthSources('获取等级进度失败')
+      noteDailyProgress(readGrowthProgress(me ?? {}))
+      return summarise(config ?? {}, me ?? {})
+    } catch (error) {
+      throw toApiError(error, '获取等级进度失败')
+    }
+  },
+
   async loadRuleStatus(code: string): Promise<RuleStatus | null> {
     try {
-      const [configResponse, meResponse] = await Promise.all([http.get(ApiPath.memberConfig, { params: { platform: 'pc' } }), http.get(ApiPath.memberMe)])
-      const config = asObject(decodeData(configResponse.data, '获取成长规则失败')) ?? {}
-      const me = asObject(decodeData(meResponse.data, '获取成长规则失败')) ?? {}
-      const rule = ruleList(config).find((item) => String(pick(item, 'ruleCode', 'rule_code') ?? '') === code)
+      const { config, me } = await readGrowthSources('获取成长规则失败')
+      const rule = readGrowthRules(config ?? {}).find((item) => item.ruleCode === code)
       if (!rule) return null
-      const progress = progressOf(me, code)
-      return { amount: nullableInt(pick(rule, 'growthValue', 'growth_value')) ?? 0, earned: progress ? flag(progress.completed) : null }
+      const progress = readGrowthProgress(me ?? {}).progress[code]
+      return { amount: rule.growthValue, earned: progress ? progress.completed : null }
     } catch (error) {
       throw toApiError(error, '获取成长规则失败')
     }
   },
+
+  /** The growth gained by this check-in; 0 when today's was already counted. */
+  async checkIn(): Promise<number> {
+    try {
+      const response = await http.post(ApiPath.memberGrowthCheckIn, {})
+      const gained = Math.max(0, int(decodeData(response.data, '签到失败')))
+      growthCheckedInToday.value = true
+      return gained
+    } catch (error) {
+      throw toApiError(error, '签到失败')
+    }
+  },
 }
+

@@ -177,3 +177,29 @@ describe('order sheet and platform notices', () => {
     wrapper.unmount()
   })
 })
+
+describe('order sheet split entry', () => {
+  const plan = (fields: Record<string, unknown>) => ({ orderId: '1', orderNo: 'SO1', parts: 1, ownerPercent: 100, slots: [], viewerRole: 'OWNER', editable: true, canCreate: false, maxParts: 10, ...fields })
+  const slot = { slotNo: 1, status: 'INVITED', percent: 33 }
+  it.each([
+    { name: 'an owner of an editable plan without shares', fields: { status: 'ACCEPTED', split: plan({}) }, entry: '拆分订单' },
+    { name: 'an owner with shares', fields: { status: 'ACCEPTED', split: plan({ slots: [slot] }) }, entry: '管理拆分' },
+    { name: 'an owner once the plan is locked', fields: { status: 'SUBMITTED', split: plan({ slots: [slot], editable: false }) }, entry: null },
+    { name: 'a member', fields: { status: 'ACCEPTED', viewerRole: 'MEMBER', split: plan({ slots: [slot], viewerRole: 'MEMBER', viewerSlotNo: 1 }) }, entry: null },
+  ])('$name sees $entry', async ({ fields, entry }) => {
+    const { serviceOrderRepository } = await import('./serviceOrderRepository')
+    const events = await import('@/core/events')
+    const { default: ServiceOrderDetailView } = await import('./components/ServiceOrderDetailView.vue')
+    vi.spyOn(serviceOrderRepository, 'serviceOrderDetail').mockResolvedValue(order(fields))
+    const opened = vi.spyOn(events, 'dispatchOpenDetailSheet').mockImplementation(() => {})
+    const wrapper = mount(ServiceOrderDetailView, { props: { orderId: '1' } })
+    await flushPromises()
+    const button = wrapper.find('[data-testid="order-split-entry"]')
+    expect(button.exists() ? button.text() : null).toBe(entry)
+    if (entry) {
+      await button.trigger('click')
+      expect(opened).toHaveBeenCalledWith({ kind: 'orderSplit', orderId: '1' })
+    }
+    wrapper.unmount()
+  })
+})

@@ -19,7 +19,7 @@ describe('FriendRemarkDialog', () => {
   it('closes on Escape unless saving', async () => {
     const wrapper = mount(FriendRemarkDialog, { props: { open: true, value: null, loading: true }, attachTo: document.body })
     expect(wrapper.find('h3').text()).toBe('设置备注')
-    expect(wrapper.find('.remark-dialog__primary').text()).toBe('保存中...')
+    expect(wrapper.find('.dialog-button--primary').text()).toBe('保存中...')
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     expect(wrapper.emitted('close')).toBeUndefined()
     await wrapper.setProps({ loading: false })

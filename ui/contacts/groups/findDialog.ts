@@ -1,58 +1,69 @@
 // The state behind the "找人 / 找群" dialog: whether it is open and the profile preview of the user it
 // found, with the preview's chat and follow actions. The chats toolbar and the contacts toolbar both
 // open the same dialog, so both hold it through this one place; only where a chosen conversation
-// opens differs, and the caller says that.
-import { ref } from 'vue'
-import { toast } from '@/core/toast'
-import { relationStore } from '@/contacts/contactsSession'
-import { followRepository } from '@/contacts/followRepository'
-import { buildPaneData, type ProfilePaneData } from '@/contacts/profilePane'
+// opens differs, and the caller says that. The preview is the home view's profile controller's: it is
+// built from the found profile and refreshed from the relation, the profile by id and the chat service,
+// and its actions are the profile card's own.
+import { inject, ref } from 'vue'
+import { requestContactRefresh } from '@/contacts/contactRefresh'
+import { HOME_PROFILE_CARD, type ProfilePaneController } from '@/contacts/profilePaneController'
 import type { UserProfile } from '@/contacts/userQueryRepository'
 
-export function useFindDialog(openConversation: (conversationId: string) => void) {
+export interface FindDialogOptions {
+  /** Where a group chosen in the dialog (or a group just created) opens. */
+  openConversation(conversationId: string): void
+  /** Whether the dialog belongs to the contacts tab, where an open profile card stays when it closes. */
+  insideContacts: boolean
+  /** The profile controller; the home view's by default. */
+  profiles?: ProfilePaneController
+}
+
+export function useFindDialog(options: FindDialogOptions) {
+  const card = options.profiles ?? inject(HOME_PROFILE_CARD, null)
+  if (!card) throw new Error('the find dialog needs the home view’s profile controller')
   const open = ref(false)
-  const preview = ref<ProfilePaneData | null>(null)
-  const previewUser = ref<UserProfile | null>(null)
-  const acting = ref(false)
 
   function loadPreview(payload: { user: UserProfile }): void {
-    const user = payload.user
-    previewUser.value = user
-    preview.value = buildPaneData({ userId: user.id, query: user, cached: relationStore.relationFor(user.id) ?? null })
+    card!.loadPreview(payload.user)
   }
 
   function clearPreview(): void {
-    preview.value = null
-    previewUser.value = null
+    card!.clearPreview()
   }
 
-  function primary(): void {
-    const user = previewUser.value
-    if (!user) return
+  function close(): void {
     open.value = false
-    openConversation(`C2C${user.id}`)
+    card!.clearPreview()
+    // Outside the contacts tab a profile card has no list to stay beside: it leaves with the dialog.
+    if (!options.insideContacts && card!.state.open) card!.close()
   }
 
-  async function secondary(): Promise<void> {
-    const user = previewUser.value
-    const shown = preview.value
-    if (!user || !shown || acting.value) return
-    acting.value = true
-    try {
-      if (shown.following) await followRepository.unfollow(user.id)
-      else await followRepository.follow(user.id)
-      if (preview.value === shown) preview.value = { ...shown, following: !shown.following }
-    } catch (error) {
-      toast.error(error instanceof Error && error.message ? error.message : '操作失败')
-    } finally {
-      acting.value = false
+  async function primary(): Promise<void> {
+    if (await card!.previewPrimary()) {
+      open.value = false
+      card!.clearPreview()
     }
+  }
+
+  function secondary(): Promise<void> {
+    return card!.previewSecondary()
+  }
+
+  /**
+   * A group just created or joined: the profile card closes, the joined groups are read again (the
+   * new one is among them) and its conversation opens in the chats tab.
+   */
+  function enterGroup(imGroupId: string): void {
+    if (card!.state.open) card!.close()
+    void requestContactRefresh({ scopes: ['groups'], reason: 'group-entered' })
+    options.openConversation(`GROUP${imGroupId}`)
   }
 
   function openGroup(imGroupId: string): void {
     open.value = false
-    openConversation(`GROUP${imGroupId}`)
+    card!.clearPreview()
+    enterGroup(imGroupId)
   }
 
-  return { open, preview, acting, loadPreview, clearPreview, primary, secondary, openGroup }
+  return { open, preview: card.preview, loadPreview, clearPreview, close, primary, secondary, openGroup, enterGroup }
 }

@@ -6,6 +6,8 @@ import { canCreateGroup, resetGroupCreatePermission } from '@/home/groupCreatePe
 import { imService } from '@/im'
 import { publicProviderRepository } from '@/market/publicProviderRepository'
 import { groupRepository } from '../groupRepository'
+import { createHomeProfileController } from '../contactsSession'
+import { HOME_PROFILE_CARD } from '../profilePaneController'
 import { federatedSearchRepository } from '../search/federatedSearchRepository'
 import { resetServer } from '../testServer'
 import ContactsView from './ContactsView.vue'
@@ -33,7 +35,19 @@ afterEach(() => {
 const mountView = () =>
   mount(ContactsView, {
     props: { panel: 'follows', friends: [], newFollowerCount: 0, applicationCount: 0, blacklistCount: 0 },
-    global: { stubs: { ContactsDetailPane: true } },
+    global: {
+      stubs: { ContactsDetailPane: true },
+      provide: {
+        [HOME_PROFILE_CARD as symbol]: createHomeProfileController({
+          canOpen: () => true,
+          conversationOf: () => null,
+          openChat: () => {},
+          closeSheet: () => {},
+          confirm: async () => false,
+          rememberVip: () => {},
+        }),
+      },
+    },
     attachTo: document.body,
   })
 

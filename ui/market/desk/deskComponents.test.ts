@@ -15,10 +15,44 @@ import ProviderDepositPayDialog from './components/ProviderDepositPayDialog.vue'
 import ProviderPageEditor from './components/ProviderPageEditor.vue'
 import { uploadPicture } from './pictureUpload'
 import { readProviderConsole } from './providerConsole'
+import { mapWalletStatus } from '@/wallet/walletModel'
+import { walletRepository } from '@/wallet/walletRepository'
 import { providerContractRepository } from './providerContractRepository'
 import { providerRepository } from './providerRepository'
 
 vi.mock('@/wallet/qrImage', () => ({ renderPayQr: async () => 'data:image/png;base64,AA==' }))
+
+// The views of other areas the contract section shows are stood in by their events.
+const reloadOnboarding = vi.fn(async () => {})
+vi.mock('../onboarding/components/ProviderOnboardingView.vue', async () => {
+  const { defineComponent, h } = await import('vue')
+  return {
+    __esModule: true,
+    default: defineComponent({
+      emits: ['open-kyc', 'open-wallet'],
+      setup: (_props, { emit, expose }) => {
+        expose({ reload: reloadOnboarding })
+        return () => h('div', { 'data-testid': 'onboarding' }, [h('button', { 'data-testid': 'verify', onClick: () => emit('open-kyc') }, 'verify')])
+      },
+    }),
+  }
+})
+vi.mock('@/me/views/MeWalletView.vue', async () => {
+  const { defineComponent, h } = await import('vue')
+  return { __esModule: true, default: defineComponent({ emits: ['open-kyc', 'open-fund-password'], setup: (_props, { emit }) => () => h('div', { 'data-testid': 'me-wallet' }, [h('button', { 'data-testid': 'set-password', onClick: () => emit('open-fund-password', { isSet: false }) }, 'pw')]) }) }
+})
+vi.mock('@/me/views/MeKycView.vue', async () => {
+  const { defineComponent, h } = await import('vue')
+  return { __esModule: true, default: defineComponent({ setup: () => () => h('div', { 'data-testid': 'me-kyc' }) }) }
+})
+vi.mock('@/me/views/MeMemberView.vue', async () => {
+  const { defineComponent, h } = await import('vue')
+  return { __esModule: true, default: defineComponent({ emits: ['paid'], setup: (_props, { emit }) => () => h('button', { 'data-testid': 'member-paid', onClick: () => emit('paid') }, 'paid') }) }
+})
+vi.mock('@/wallet/components/FundPasswordSetupDialog.vue', async () => {
+  const { defineComponent, h } = await import('vue')
+  return { __esModule: true, default: defineComponent({ props: { isSet: Boolean, currentPhone: String }, emits: ['saved', 'close'], setup: (_props, { emit }) => () => h('button', { 'data-testid': 'fund-saved', onClick: () => emit('saved') }, 'saved') }) }
+})
 
 const consoleRaw = (patch: Record<string, unknown> = {}) => ({
   profile: { providerNo: 'P1', status: 'ACTIVE', version: 3, skillText: '打野' },
@@ -87,6 +121,77 @@ describe('provider desk pane', () => {
     await flushPromises()
     expect(document.body.textContent).toContain('这个套餐需要VIP 3及以上，升级或续费权益后会自动上架')
     expect(listing).not.toHaveBeenCalled()
+    pane.unmount()
+  })
+})
+
+describe('contract section: adding a service and the membership', () => {
+  const mountAddService = async () => {
+    vi.spyOn(providerIdentityStore, 'refresh').mockResolvedValue(true)
+    vi.spyOn(providerRepository, 'mine').mockResolvedValue(readProviderConsole(consoleRaw()))
+    const pane = mount(ProviderDeskPane, { props: { active: true, openRequest: { token: 1, section: 'contract', contractView: 'add-service' } }, attachTo: document.body })
+    await flushPromises()
+    return pane
+  }
+  const shown = (pane: ReturnType<typeof mount>, id: string) => pane.find(`[data-testid="${id}"]`).exists() && (pane.find(`[data-testid="${id}"]`).element as HTMLElement).style.display !== 'none'
+
+  it.each([
+    { name: 'a wallet not opened', status: { walletEnabled: true, walletStatus: '0' }, view: 'me-wallet' },
+    { name: 'no fund password yet', status: { walletEnabled: true, walletStatus: '1', fundPasswordSet: false }, view: 'me-wallet' },
+    { name: 'a fund password set', status: { walletEnabled: true, walletStatus: '1', fundPasswordSet: true }, view: 'me-kyc' },
+  ])('the verify step with $name shows $view over the hidden onboarding view, and going back reloads it', async ({ status, view }) => {
+    vi.spyOn(walletRepository, 'status').mockResolvedValue(mapWalletStatus(status))
+    reloadOnboarding.mockClear()
+    const pane = await mountAddService()
+    await pane.find('[data-testid="verify"]').trigger('click')
+    await flushPromises()
+    expect(pane.find(`[data-testid="${view}"]`).exists()).toBe(true)
+    expect(shown(pane, 'onboarding')).toBe(false)
+    await pane.findAll('button').find((b) => b.text() === '返回新增游戏与服务')!.trigger('click')
+    await flushPromises()
+    expect(shown(pane, 'onboarding')).toBe(true)
+    expect(reloadOnboarding).toHaveBeenCalledTimes(1)
+    pane.unmount()
+  })
+
+  it('keeps the onboarding view when the wallet status cannot be read', async () => {
+    vi.spyOn(walletRepository, 'status').mockRejectedValue(new Error(''))
+    const failed = vi.spyOn(toast, 'error')
+    const pane = await mountAddService()
+    await pane.find('[data-testid="verify"]').trigger('click')
+    await flushPromises()
+    expect(failed).toHaveBeenCalledWith('钱包状态暂时不可用')
+    expect(shown(pane, 'onboarding')).toBe(true)
+    pane.unmount()
+  })
+
+  it('sets the fund password from the wallet view and shows the wallet again after saving', async () => {
+    vi.spyOn(walletRepository, 'status').mockResolvedValue(mapWalletStatus({ walletEnabled: true, walletStatus: '1', fundPasswordSet: false }))
+    const pane = await mountAddService()
+    await pane.find('[data-testid="verify"]').trigger('click')
+    await flushPromises()
+    const first = pane.find('[data-testid="me-wallet"]').element
+    await pane.find('[data-testid="set-password"]').trigger('click')
+    await flushPromises()
+    await pane.find('[data-testid="fund-saved"]').trigger('click')
+    await flushPromises()
+    expect(pane.find('[data-testid="fund-saved"]').exists()).toBe(false)
+    // The wallet view is drawn afresh, so it reads the wallet with its password.
+    expect(pane.find('[data-testid="me-wallet"]').element).not.toBe(first)
+    pane.unmount()
+  })
+
+  it('asks the identity again after a paid membership and reloads the console', async () => {
+    const refresh = vi.spyOn(providerIdentityStore, 'refresh').mockResolvedValue(true)
+    const mine = vi.spyOn(providerRepository, 'mine').mockResolvedValue(readProviderConsole(consoleRaw()))
+    const pane = mount(ProviderDeskPane, { props: { active: true, openRequest: { token: 1, section: 'contract', contractView: 'member' } }, attachTo: document.body })
+    await flushPromises()
+    refresh.mockClear()
+    const loads = mine.mock.calls.length
+    await pane.find('[data-testid="member-paid"]').trigger('click')
+    await flushPromises()
+    expect(refresh).toHaveBeenCalledWith({ force: true })
+    expect(mine.mock.calls.length).toBe(loads + 1)
     pane.unmount()
   })
 })
