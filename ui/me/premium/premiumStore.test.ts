@@ -77,7 +77,7 @@ describe('the price check in whole cents', () => {
     ['no wallet', 99999, 100, 'no-wallet'],
     ['unreadable price', 100, null, 'low-balance'],
   ] as const)('%s', (_name, balanceCents, priceCents, expected) => {
-    expect(purchaseBlock({ walletUsable: true && _name !== 'no wallet', balanceCents, priceCents })).toBe(expected)
+    expect(purchaseBlock({ walletUsable: _name !== 'no wallet', balanceCents, priceCents })).toBe(expected)
   })
 
   it.each([
