@@ -1,10 +1,11 @@
-// Server rich text (change logs, announcements) before it is shown: only text, headings, paragraphs,
-// lists, emphasis and links survive; scripts, styles, frames, forms, event attributes and links other
-// than http(s) are removed. The result is still shown in a frame where no script runs.
+// Server rich text (change logs, policy pages, agreements, announcements) before it is shown: only text,
+// headings, paragraphs, lists, tables, emphasis, links and pictures survive; scripts, styles, frames,
+// forms, event attributes, links other than http(s) and pictures not served over http(s) are removed.
+// The result is still shown in a frame where no script runs.
 import DOMPurify from 'dompurify'
 
-const ALLOWED_TAGS = ['h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'p', 'br', 'hr', 'ul', 'ol', 'li', 'strong', 'b', 'em', 'i', 'u', 's', 'del', 'mark', 'small', 'sub', 'sup', 'blockquote', 'code', 'pre', 'span', 'div', 'a']
-const ALLOWED_ATTR = ['href', 'title']
+const ALLOWED_TAGS = ['h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'p', 'br', 'hr', 'ul', 'ol', 'li', 'strong', 'b', 'em', 'i', 'u', 's', 'del', 'mark', 'small', 'sub', 'sup', 'blockquote', 'code', 'pre', 'span', 'div', 'a', 'img', 'table', 'caption', 'thead', 'tbody', 'tfoot', 'tr', 'th', 'td']
+const ALLOWED_ATTR = ['href', 'title', 'src', 'alt', 'width', 'height', 'colspan', 'rowspan']
 
 function isWebLink(href: string): boolean {
   try {
@@ -21,6 +22,11 @@ function instance(): ReturnType<typeof DOMPurify> {
   if (purifier) return purifier
   purifier = DOMPurify(window)
   purifier.addHook('afterSanitizeAttributes', (node) => {
+    // A picture without a web address shows nothing but a broken mark: it goes entirely.
+    if (node.nodeName === 'IMG') {
+      if (!isWebLink(node.getAttribute('src') ?? '')) node.remove()
+      return
+    }
     if (node.nodeName !== 'A') return
     const href = node.getAttribute('href') ?? ''
     if (!isWebLink(href)) node.removeAttribute('href')
@@ -46,7 +52,7 @@ function conforms(html: string): boolean {
     if (!ALLOWED_TAGS.includes(element.localName)) return false
     for (const attribute of [...element.attributes]) {
       if (!ATTRIBUTES.has(attribute.name)) return false
-      if (attribute.name === 'href' && !isWebLink(attribute.value)) return false
+      if ((attribute.name === 'href' || attribute.name === 'src') && !isWebLink(attribute.value)) return false
     }
   }
   return true
@@ -80,7 +86,7 @@ function purify(html: string): string {
     ALLOWED_ATTR: [...ALLOWED_ATTR, 'target', 'rel'],
     ALLOW_DATA_ATTR: false,
     ALLOWED_URI_REGEXP: /^https?:/i,
-    FORBID_TAGS: ['script', 'style', 'iframe', 'form', 'object', 'embed', 'svg', 'math', 'img', 'input', 'button', 'textarea', 'select', 'link', 'meta', 'base'],
+    FORBID_TAGS: ['script', 'style', 'iframe', 'form', 'object', 'embed', 'svg', 'math', 'input', 'button', 'textarea', 'select', 'link', 'meta', 'base'],
   })
 }
 
