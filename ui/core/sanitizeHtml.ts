@@ -22,11 +22,6 @@ function instance(): ReturnType<typeof DOMPurify> {
   if (purifier) return purifier
   purifier = DOMPurify(window)
   purifier.addHook('afterSanitizeAttributes', (node) => {
-    // A picture without a web address shows nothing but a broken mark: it goes entirely.
-    if (node.nodeName === 'IMG') {
-      if (!isWebLink(node.getAttribute('src') ?? '')) node.remove()
-      return
-    }
     if (node.nodeName !== 'A') return
     const href = node.getAttribute('href') ?? ''
     if (!isWebLink(href)) node.removeAttribute('href')
@@ -76,8 +71,21 @@ function plainText(html: string): string {
  */
 export function sanitizeRichHtml(html: string): string {
   if (!html) return ''
-  const clean = purify(html)
+  const clean = withoutLocalPictures(purify(html))
   return conforms(clean) ? clean : plainText(html)
+}
+
+/**
+ * Pictures whose address is not on the web go entirely (the sanitiser keeps data: pictures, and a
+ * picture without an address shows only a broken mark). Done on the result rather than in a sanitiser
+ * hook, so it holds in every document engine.
+ */
+function withoutLocalPictures(html: string): string {
+  if (!/<img/i.test(html)) return html
+  const template = document.createElement('template')
+  template.innerHTML = html
+  for (const image of template.content.querySelectorAll('img')) if (!isWebLink(image.getAttribute('src') ?? '')) image.remove()
+  return template.innerHTML
 }
 
 function purify(html: string): string {

@@ -1,8 +1,14 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { defineComponent, h } from 'vue'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { sanitizeRichHtml } from '@/core/sanitizeHtml'
+import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { answerGets, envelope } from '@/home/testSupport'
 import { announcementReadRevision, announcementRepository, AnnouncementStorage, DETAIL_CACHE_MS } from '../announcementRepository'
 import { announcementCopyText, announcementListTime, announcementPlainText, popupBodyLayout } from './announcementText'
+import AnnouncementPopupHost from './AnnouncementPopupHost.vue'
+import { resetPopupQuestionForTests } from './popupGate'
 
 const HOUR = 3_600_000
 
@@ -116,5 +122,70 @@ describe('announcement texts', () => {
     [500, 360, true],
   ])('a popup whose content is %i px tall gets a %i px body (detail button: %s)', (content, height, showDetail) => {
     expect(popupBodyLayout(content)).toEqual({ height, showDetail })
+  })
+})
+
+describe('server rich text', () => {
+  // What survives (tables, web pictures, links) is checked in the browser journeys: this document engine's
+  // tree walker is too limited for the sanitiser, and the result falls back to its plain text. Either way
+  // nothing that can run or navigate may come out.
+  it('lets nothing through that runs, loads a frame, submits or navigates elsewhere, and keeps the text', () => {
+    const clean = sanitizeRichHtml(
+      '<p>正文<a href="https://orvane.test/r">规范</a><a href="javascript:parent.x=1">坏</a></p><img src="https://cdn.test/a.png" onerror="parent.x=2"><img src="data:image/png;base64,AAAA"><table><tr><td onclick="x()">格</td></tr></table><script>parent.x=3</script><iframe src="https://x"></iframe><form><input></form>',
+    )
+    expect(clean).not.toMatch(/<script|onerror|onclick|javascript:|<iframe|<form|<input|data:image/i)
+    expect(clean).toContain('正文')
+    expect(clean).toContain('格')
+  })
+})
+
+describe('AnnouncementPopupHost', () => {
+  // The frame reports its content height; here a stand-in frame reports the height the test names.
+  function frameReporting(height: number) {
+    return defineComponent({
+      emits: ['content-height'],
+      mounted() {
+        this.$emit('content-height', height)
+      },
+      render: () => h('div', { class: 'frame-stub' }),
+    })
+  }
+
+  beforeEach(() => {
+    useBrowserRuntimeForTests()
+    resetPopupQuestionForTests()
+  })
+
+  it.each([
+    [100, '100px', ['我知道了']],
+    [500, '360px', ['查看详情', '我知道了']],
+    [20, '96px', ['我知道了']],
+  ])('content %i px tall gives a %s body with %j', async (content, height, buttons) => {
+    answerGets({ '/app/announcement/popup': envelope({ id: 7, title: '公告', contentHtml: '<p>x</p>' }) })
+    const wrapper = mount(AnnouncementPopupHost, { global: { stubs: { SafeHtmlFrame: frameReporting(content), LottieIcon: true } } })
+    await flushPromises()
+    expect((wrapper.get('.announcement-popup__body').element as HTMLElement).style.height).toBe(height)
+    expect(wrapper.findAll('.announcement-popup__actions button').map((b) => b.text())).toEqual(buttons)
+    wrapper.unmount()
+  })
+
+  it('shows a popup once: not again for the same user, and asks only once per page life', async () => {
+    const gets = answerGets({ '/app/announcement/popup': envelope({ id: 8, title: '公告', contentHtml: '<p>x</p>' }) })
+    const first = mount(AnnouncementPopupHost, { global: { stubs: { SafeHtmlFrame: frameReporting(50), LottieIcon: true } } })
+    await flushPromises()
+    expect(first.find('[data-testid="announcement-popup"]').exists()).toBe(true)
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+    await flushPromises()
+    expect(first.find('[data-testid="announcement-popup"]').exists()).toBe(false)
+    first.unmount()
+    const again = mount(AnnouncementPopupHost, { global: { stubs: { SafeHtmlFrame: frameReporting(50), LottieIcon: true } } })
+    await flushPromises()
+    expect(gets).toHaveBeenCalledTimes(1)
+    resetPopupQuestionForTests()
+    const reload = mount(AnnouncementPopupHost, { global: { stubs: { SafeHtmlFrame: frameReporting(50), LottieIcon: true } } })
+    await flushPromises()
+    expect(reload.find('[data-testid="announcement-popup"]').exists()).toBe(false)
+    again.unmount()
+    reload.unmount()
   })
 })
