@@ -142,7 +142,8 @@ export function register(api: StandinApi): void {
     (ctx) => {
       const user = ctx.user as StandinUser
       const wallet = api.state.services.get('walletUserInfo') as ((user: StandinUser) => Record<string, unknown>) | undefined
-      return ok({ ...userInfo(user), ...(wallet ? wallet(user) : {}) })
+      const premium = api.state.services.get('premiumUserInfo') as ((user: StandinUser) => Record<string, unknown>) | undefined
+      return ok({ ...userInfo(user), ...(wallet ? wallet(user) : {}), ...(premium ? premium(user) : {}) })
     },
     { auth: true },
   )
