@@ -74,7 +74,9 @@ function seed(): Announcement[] {
       content: [
         '<h2>服务规范更新</h2>',
         '<p>为维护良好的社区环境，平台更新了服务规范，请查看 <a href="https://orvane.test/rules">完整规范</a>。</p>',
-        `<p><img src="${picture}" alt="活动地图" onerror="document.title='onerror-ran'"></p>`,
+        `<p><img src="${picture}" alt="活动地图"></p>`,
+        // A picture that does not load: its error handler would run if it were kept.
+        `<p><img src="${ORIGIN}/standin-announcements/missing.svg" alt="" onerror="document.title='onerror-ran'; parent.document.title='onerror-ran'"></p>`,
         '<table><tr><th>项目</th><th>调整</th></tr><tr><td>接单时长</td><td>每日不超过 12 小时</td></tr><tr><td>退款时效</td><td>24 小时内处理</td></tr></table>',
         `<script>document.title='script-ran'; parent.document.title='script-ran'</script>`,
         '<p><a href="javascript:parent.document.title=\'link-ran\'">不会被打开的链接</a></p>',

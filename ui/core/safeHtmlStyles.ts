@@ -10,7 +10,8 @@ export type ThemeReader = (name: string, fallback: string) => string
 const FONT = `'Noto Sans CJK SC','PingFang SC',sans-serif`
 
 export function frameStyleSheet(variant: SafeHtmlVariant, theme: ThemeReader): string {
-  const base = 'html,body{margin:0;padding:0;background:transparent;word-break:break-word}'
+  // A link whose address was removed reads as plain text.
+  const base = 'html,body{margin:0;padding:0;background:transparent;word-break:break-word}a:not([href]){color:inherit;text-decoration:none}'
   if (variant === 'article') {
     const text = theme('--theme-text-primary', '#111827')
     const secondary = theme('--theme-text-secondary', '#475569')

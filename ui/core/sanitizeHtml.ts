@@ -1,6 +1,6 @@
 // Server rich text (change logs, policy pages, agreements, announcements) before it is shown: only text,
-// headings, paragraphs, lists, tables, emphasis, links and pictures survive; scripts, styles, frames,
-// forms, event attributes, links other than http(s) and pictures not served over http(s) are removed.
+// headings, paragraphs, lists, tables, emphasis, links and (where asked for) web pictures survive;
+// scripts, styles, frames, forms, event attributes and links other than http(s) are removed.
 // The result is still shown in a frame where no script runs.
 import DOMPurify from 'dompurify'
 
@@ -69,22 +69,22 @@ function plainText(html: string): string {
  * that misbehaves in some document engine must never let markup through, so anything that does not
  * conform is shown as plain text instead.
  */
-export function sanitizeRichHtml(html: string): string {
+export function sanitizeRichHtml(html: string, options: { pictures?: boolean } = {}): string {
   if (!html) return ''
-  const clean = withoutLocalPictures(purify(html))
+  const clean = keptPictures(purify(html), options.pictures === true)
   return conforms(clean) ? clean : plainText(html)
 }
 
 /**
- * Pictures whose address is not on the web go entirely (the sanitiser keeps data: pictures, and a
- * picture without an address shows only a broken mark). Done on the result rather than in a sanitiser
- * hook, so it holds in every document engine.
+ * Pictures stay only where the text is meant to carry them (announcements) and only with a web address:
+ * agreements, policy pages and change logs load nothing at all, and the sanitiser would keep data:
+ * pictures. Done on the result rather than in a sanitiser hook, so it holds in every document engine.
  */
-function withoutLocalPictures(html: string): string {
+function keptPictures(html: string, pictures: boolean): string {
   if (!/<img/i.test(html)) return html
   const template = document.createElement('template')
   template.innerHTML = html
-  for (const image of template.content.querySelectorAll('img')) if (!isWebLink(image.getAttribute('src') ?? '')) image.remove()
+  for (const image of template.content.querySelectorAll('img')) if (!pictures || !isWebLink(image.getAttribute('src') ?? '')) image.remove()
   return template.innerHTML
 }
 

@@ -137,6 +137,10 @@ describe('server rich text', () => {
     expect(clean).toContain('正文')
     expect(clean).toContain('格')
   })
+
+  it('keeps no picture at all unless the text is meant to carry pictures', () => {
+    expect(sanitizeRichHtml('<p>协议</p><img src="https://cdn.test/a.png">')).not.toMatch(/<img/i)
+  })
 })
 
 describe('AnnouncementPopupHost', () => {
