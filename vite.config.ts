@@ -32,7 +32,7 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     chunkSizeWarningLimit: 2000,
-    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html', chatBench: 'e2e/pages/chat-bench.html', composerBench: 'e2e/pages/composer-bench.html', chipsDemo: 'e2e/pages/chips-demo.html', walletBench: 'e2e/pages/wallet-bench.html', emojiPanelBench: 'e2e/pages/emoji-panel-bench.html', deskBench: 'e2e/pages/desk-bench.html', ordersBench: 'e2e/pages/orders-bench.html' } } } : {}),
+    ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html', chatBench: 'e2e/pages/chat-bench.html', composerBench: 'e2e/pages/composer-bench.html', chipsDemo: 'e2e/pages/chips-demo.html', walletBench: 'e2e/pages/wallet-bench.html', emojiPanelBench: 'e2e/pages/emoji-panel-bench.html', deskBench: 'e2e/pages/desk-bench.html', ordersBench: 'e2e/pages/orders-bench.html', meBench: 'e2e/pages/me-bench.html' } } } : {}),
   },
   test: {
     environment: 'happy-dom',

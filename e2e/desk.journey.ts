@@ -131,7 +131,7 @@ test('desk: a renewal whose answer is lost is made once; its copy is submitted',
 
 test('onboarding: the hostile agreement stays harmless and an application whose answer is lost is made once', async ({ signedInPage: page, control }) => {
   await control('onboarding-agreement', { hostile: true })
-  await page.getByTestId('open-provider-onboarding').click()
+  await page.getByTestId('me-entry-onboarding').click()
   await expect(page.getByTestId('provider-onboarding')).toBeVisible()
   await page.getByTestId('onboarding-next').click()
   await page.getByTestId('agreement-provider_service_agreement').click()

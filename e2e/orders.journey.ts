@@ -81,7 +81,7 @@ test('orders: a provider accepts, uploads two start screenshots and meets the ac
 })
 
 test('orders: a buyer pays an order whose answer is lost and is charged once', async ({ signedInPage: page, control }) => {
-  await page.getByTestId('open-my-orders').click()
+  await page.getByTestId('me-entry-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await expect(list).toBeVisible()
   await list.locator('[data-tab="todo"]').click()
@@ -121,7 +121,7 @@ test('orders: a buyer confirms, reviews with 5 stars and thanks the provider wit
 })
 
 async function buyerThanksWithAGift(page: Page, control: Control, provider: Page): Promise<void> {
-  await page.getByTestId('open-my-orders').click()
+  await page.getByTestId('me-entry-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
   await (await orderRow(list, 'buyer-order-row', '铂金上钻石 · 2 星')).click()
@@ -164,7 +164,7 @@ async function buyerThanksWithAGift(page: Page, control: Control, provider: Page
 }
 
 test('orders: a dispute with one failed evidence upload needs a second press and is withdrawn', async ({ signedInPage: page, control }) => {
-  await page.getByTestId('open-my-orders').click()
+  await page.getByTestId('me-entry-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
   await (await orderRow(list, 'buyer-order-row', '语音陪玩 · 2 小时')).click()

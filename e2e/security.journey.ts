@@ -8,7 +8,7 @@ function stored(page: Page, key: string): Promise<string | null> {
 }
 
 async function openSecurityPage(page: Page): Promise<void> {
-  await page.getByTestId('open-account-security').click()
+  await page.getByTestId('me-entry-security').click()
   await expect(page.getByTestId('security-level')).toBeVisible()
 }
 

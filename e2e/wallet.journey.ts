@@ -7,8 +7,8 @@ async function requestsTo(control: Control, path: string, method = 'POST'): Prom
 }
 
 async function openWallet(page: Page): Promise<void> {
-  await page.getByTestId('open-wallet').click()
-  await expect(page.getByTestId('wallet-host')).toBeVisible()
+  await page.getByTestId('me-entry-wallet').click()
+  await expect(page.getByTestId('me-wallet')).toBeVisible()
 }
 
 async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
@@ -77,6 +77,7 @@ test('wallet: a withdrawal and a transfer whose answers are lost are booked once
   await agreeBefore(page)
   await signInByPassword(page, webUrl, DEMO2)
   await openWallet(page)
+  await page.getByTestId('wallet-income').click()
   await expect(page.getByTestId('income-panel')).toBeVisible()
 
   await page.getByTestId('income-withdraw').click()
@@ -124,13 +125,16 @@ test('wallet: a withdrawal and a transfer whose answers are lost are booked once
   await page.getByTestId('tab-records').click()
 })
 
-async function openMember(page: Page): Promise<void> {
-  await page.getByTestId('open-member').click()
+// The membership entry belongs to providers: the buyer becomes one before the page is loaded again.
+async function openMember(page: Page, control: Control): Promise<void> {
+  await control('home-provider', { userId: DEMO.id, provider: true })
+  await page.reload()
+  await page.getByTestId('me-entry-member').click()
   await expect(page.getByTestId('member-host')).toBeVisible()
 }
 
 test('membership: bean payment, once even when the pay answer is lost', async ({ signedInPage: page, control }) => {
-  await openMember(page)
+  await openMember(page, control)
   await page.getByTestId('member-buy').click()
   await expect(page.getByTestId('purchase-price')).toHaveText('¥19.90')
   await page.screenshot({ path: 'build/e2e/screens/wallet-membership-purchase-dialog.png' })
@@ -161,7 +165,7 @@ test('membership: bean payment, once even when the pay answer is lost', async ({
 
 test('membership: by QR code with a countdown, confirmed when the order reads "PAID"', async ({ signedInPage: page, control }) => {
   await page.clock.install()
-  await openMember(page)
+  await openMember(page, control)
   await expect(page.getByTestId('member-buy')).toBeVisible()
   // With the clock paused no frame is drawn, so clicks go in as events (Playwright waits for frames).
   await page.clock.pauseAt(Date.now() + 60_000)

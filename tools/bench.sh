@@ -22,7 +22,7 @@ for script in \
   ui/contacts/bench/groupsBench.ts \
   ui/home/attention/attentionBench.ts tools/bench-attention.ts \
   tools/bench-emoji.ts tools/bench-desk.ts tools/bench-orders.ts tools/bench-order-ways.ts tools/bench-hevc-probe.ts \
-  tools/bench-community.ts tools/bench-workbench.ts; do
+  tools/bench-community.ts tools/bench-workbench.ts tools/bench-me.ts; do
   [[ -f "$script" ]] || continue
   echo "bench: $script"
   npx tsx "$script" || echo "bench: $script failed" >&2

@@ -26,9 +26,14 @@ interface StoredReport {
   reporterId: string
   body: Record<string, unknown>
   createTime: string
+  /** Set by the `report-decide` control: the platform's decision. */
+  decision?: { status: string; resultAction: string; banDurationCode: string; publicReply: string; handleTime: string }
 }
 
 export const PROBE_PATH = '/app/probe'
+
+/** A server time text "2026-03-08 10:00:00" (the stand-in's clock, UTC+08:00 like the platform). */
+const stamp = (ms: number) => new Date(ms + 8 * 3_600_000).toISOString().slice(0, 19).replace('T', ' ')
 
 const PROFILE_FIELDS = ['sex', 'birthday', 'province', 'city', 'address', 'bio', 'profileTags', 'profileCardCover', 'momentsCover'] as const
 
@@ -85,6 +90,9 @@ export function register(api: StandinApi): void {
   const reports: StoredReport[] = []
   const feedbacks: Record<string, unknown>[] = []
   const seedEdition = settings.imConfig.edition
+  const seedContact = { ...settings.contact }
+  // The feedback controls: answer submissions with `data` false, or switch the channel off.
+  const feedbackControl = { answerFalse: false }
   // Other areas resolve upload ids to addresses (a profile's avatar, for one).
   api.state.services.set('uploads', uploads)
   api.state.onReset('core', () => {
@@ -92,6 +100,20 @@ export function register(api: StandinApi): void {
     reports.splice(0)
     feedbacks.splice(0)
     settings.imConfig.edition = seedEdition
+    settings.contact = { ...seedContact }
+    feedbackControl.answerFalse = false
+  })
+
+  /** {answerFalse: bool}: later feedback submissions are answered with `data` false (not taken). */
+  api.control('feedback-answer', (input) => {
+    feedbackControl.answerFalse = input.answerFalse === true
+    return feedbackControl
+  })
+  /** {disabled: bool, tips?}: switches the feedback channel off or on in the contact settings. */
+  api.control('feedback-disabled', (input) => {
+    settings.contact = { ...settings.contact, feedbackDisabled: input.disabled === true }
+    if (typeof input.tips === 'string') settings.contact.feedbackTips = input.tips
+    return settings.contact
   })
 
   /** Switches the chat service's edition that /app/setting/imConfig answers ("prod", "trial"). */
@@ -120,7 +142,8 @@ export function register(api: StandinApi): void {
     (ctx) => {
       const user = ctx.user as StandinUser
       const wallet = api.state.services.get('walletUserInfo') as ((user: StandinUser) => Record<string, unknown>) | undefined
-      return ok({ ...userInfo(user), ...(wallet ? wallet(user) : {}) })
+      const premium = api.state.services.get('premiumUserInfo') as ((user: StandinUser) => Record<string, unknown>) | undefined
+      return ok({ ...userInfo(user), ...(wallet ? wallet(user) : {}), ...(premium ? premium(user) : {}) })
     },
     { auth: true },
   )
@@ -147,7 +170,10 @@ export function register(api: StandinApi): void {
     (ctx) => {
       const body = (ctx.body ?? {}) as Record<string, unknown>
       if (typeof body.content !== 'string' || !body.content.trim()) return fail(400, '反馈内容不能为空')
-      feedbacks.unshift({ id: String(feedbacks.length + 1), content: body.content, status: 'submitted', reply: '', userId: ctx.user?.id })
+      if (settings.contact.feedbackDisabled === true) return fail(403, '反馈通道暂时关闭')
+      if (feedbackControl.answerFalse) return ok(false)
+      const images = typeof body.imagesJson === 'string' ? body.imagesJson : ''
+      feedbacks.unshift({ id: String(feedbacks.length + 1), content: body.content, imagesJson: images, status: 'submitted', reply: '', userId: ctx.user?.id })
       return ok(true)
     },
     { auth: true },
@@ -179,7 +205,7 @@ export function register(api: StandinApi): void {
     },
     { auth: true },
   )
-  const reportRecord = (report: StoredReport) => {
+  const reportRecord = (report: StoredReport, origin = '') => {
     const reason = settings.reportReasons.find((r) => r.reasonCode === report.body.reasonCode) ?? {}
     const target = api.state.users.find((u) => u.publicUserId === report.body.targetPublicUserId)
     return {
@@ -189,23 +215,51 @@ export function register(api: StandinApi): void {
       reasonName: reason.reasonName ?? '',
       reasonDescription: reason.description ?? '',
       content: report.body.content ?? '',
-      evidenceUrls: [],
-      status: 'PENDING',
-      resultAction: '',
-      publicReply: '',
-      banDurationCode: '',
+      evidenceUrls: evidenceUrlsOf(report, origin),
+      status: report.decision?.status ?? 'PENDING',
+      resultAction: report.decision?.resultAction ?? '',
+      publicReply: report.decision?.publicReply ?? '',
+      banDurationCode: report.decision?.banDurationCode ?? '',
       banExpireTime: null,
-      handleTime: null,
+      handleTime: report.decision?.handleTime ?? null,
       createTime: report.createTime,
     }
   }
-  api.route('GET', '/app/report/my', (ctx) => page(reports.filter((r) => r.reporterId === ctx.user?.id).map(reportRecord)), { auth: true })
+  const evidenceUrlsOf = (report: StoredReport, origin: string) =>
+    (Array.isArray(report.body.evidenceOssIds) ? report.body.evidenceOssIds : [])
+      .map((ossId) => uploads.get(String(ossId)))
+      .filter((upload): upload is StoredUpload => Boolean(upload))
+      .map((upload) => `${origin}/standin-files/${upload.ossId}/${encodeURIComponent(upload.fileName)}`)
+  /**
+   * {phone, status? ("APPROVED"), resultAction? ("BAN"), banDurationCode? ("7d"), publicReply?}: decides
+   * the newest report of the user with that phone. A user without reports first files one against the
+   * other demo account (reason 辱骂骚扰), so a journey can start from a decided report.
+   */
+  api.control('report-decide', (input) => {
+    const reporter = api.state.findUserByAccount(String(input.phone ?? ''))
+    if (!reporter) throw new Error('report-decide: unknown reporter')
+    let report = reports.find((r) => r.reporterId === reporter.id)
+    if (!report) {
+      const target = api.state.users.find((u) => u.id !== reporter.id)
+      report = { id: String(8000 + reports.length + 1), reporterId: reporter.id, body: { targetPublicUserId: target?.publicUserId, reasonCode: 'ABUSE', content: '多次在私聊中辱骂', evidenceOssIds: [] }, createTime: stamp(Date.now() - 3_600_000) }
+      reports.unshift(report)
+    }
+    report.decision = {
+      status: String(input.status ?? 'APPROVED').toUpperCase(),
+      resultAction: String(input.resultAction ?? 'BAN').toUpperCase(),
+      banDurationCode: String(input.banDurationCode ?? '7d'),
+      publicReply: String(input.publicReply ?? ''),
+      handleTime: stamp(Date.now()),
+    }
+    return reportRecord(report)
+  })
+  api.route('GET', '/app/report/my', (ctx) => page(reports.filter((r) => r.reporterId === ctx.user?.id).map((r) => reportRecord(r, ctx.origin))), { auth: true })
   api.route(
     'GET',
     '/app/report/my/:id',
     (ctx) => {
       const report = reports.find((r) => r.id === ctx.params.id && r.reporterId === ctx.user?.id)
-      return report ? ok(reportRecord(report)) : fail(404, '举报记录不存在')
+      return report ? ok(reportRecord(report, ctx.origin)) : fail(404, '举报记录不存在')
     },
     { auth: true },
   )

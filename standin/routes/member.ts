@@ -3,6 +3,7 @@
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, ledgerOf, OUTSIDE, PLATFORM, type PayOrderRecord } from '../ledger'
 import { readFixture, type StandinState, type StandinUser } from '../state'
+import { GROWTH_LEVEL_RANGES } from './me'
 import { profileComplete } from './profile'
 import { payOrderAnswer, serverTime, walletArea } from './wallet'
 
@@ -38,6 +39,9 @@ const DAY = 24 * 3600 * 1000
 const GROWTH_RULES = [
   { ruleCode: 'daily_login', ruleName: '每日签到', growthValue: 5, expType: 'normal', dailyLimit: 1, onceOnly: false },
   { ruleCode: 'complete_profile', ruleName: '完善资料', growthValue: 20, expType: 'normal', dailyLimit: 1, onceOnly: true },
+  { ruleCode: 'post_moment', ruleName: '发布动态', growthValue: 10, expType: 'normal', dailyLimit: 2, onceOnly: false },
+  { ruleCode: 'like_moment', ruleName: '点赞动态', growthValue: 2, expType: 'normal', dailyLimit: 5, onceOnly: false },
+  { ruleCode: 'vip_daily', ruleName: '会员加成', growthValue: 10, expType: 'member', dailyLimit: 1, onceOnly: false },
 ]
 
 function seed(): Map<string, Membership> {
@@ -96,7 +100,7 @@ export function register(api: StandinApi): void {
     member.firstPurchaseEligible = false
   }
 
-  api.route('GET', '/app/member/config', () => ok({ vipLevels: fixture.vipLevels, plans: fixture.plans, rules: GROWTH_RULES }), { auth: true })
+  api.route('GET', '/app/member/config', () => ok({ vipLevels: fixture.vipLevels, plans: fixture.plans, rules: GROWTH_RULES, levelRanges: GROWTH_LEVEL_RANGES }), { auth: true })
   api.route('GET', '/app/member/pay/channels', () => ok(fixture.channels), { auth: true })
 
   api.route(
@@ -105,8 +109,14 @@ export function register(api: StandinApi): void {
     (ctx) => {
       const member = membershipOf(userOf(ctx).id)
       const active = member.vipActive && member.expireAt !== null && member.expireAt > Date.now()
-      const ruleProgress = { complete_profile: { todayCount: 0, dailyLimit: 1, onceOnly: true, completed: profileComplete(userOf(ctx)) } }
-      return ok({ vipLevel: member.vipLevel, vipActive: active, vipExpireTime: member.expireAt ? serverTime(member.expireAt) : null, firstPurchaseEligible: member.firstPurchaseEligible, ruleProgress })
+      // The Me area keeps the growth value and the check-ins.
+      const growthOf = state.services.get('growthRecord') as ((userId: string) => Record<string, unknown> & { dailyLogin: unknown }) | undefined
+      const { dailyLogin, ...growth } = growthOf?.(userOf(ctx).id) ?? { dailyLogin: undefined }
+      const ruleProgress = {
+        complete_profile: { todayCount: 0, dailyLimit: 1, onceOnly: true, completed: profileComplete(userOf(ctx)) },
+        ...(dailyLogin ? { daily_login: dailyLogin } : {}),
+      }
+      return ok({ ...growth, vipLevel: member.vipLevel, vipActive: active, vipExpireTime: member.expireAt ? serverTime(member.expireAt) : null, firstPurchaseEligible: member.firstPurchaseEligible, ruleProgress })
     },
     { auth: true },
   )

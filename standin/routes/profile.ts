@@ -95,6 +95,9 @@ export function register(api: StandinApi): void {
     if (/^https?:\/\//i.test(value)) return value
     const seed = DEFAULT_AVATARS.find((item) => item.ossId === value)
     if (seed) return pictureUrl(`default-${seed.id}`)
+    // The Me area's ready-made covers.
+    const decor = (state.services.get('decorPicture') as ((ossId: string) => string | null) | undefined)?.(value)
+    if (decor) return absoluteUrl(decor, ctx.origin)
     const uploads = state.services.get('uploads') as Map<string, StoredUpload> | undefined
     const upload = uploads?.get(value)
     if (upload) return `${ctx.origin}/standin-files/${upload.ossId}/${encodeURIComponent(upload.fileName)}`

@@ -106,6 +106,8 @@ export function getClientId(): string {
 export const AppConfig = Object.freeze({
   appTitlePrefix: 'Orvane',
   updateChannel: 'v2',
+  /** The company's web site, shown at the foot of the about page. */
+  companySiteUrl: 'https://www.orvane.example',
   enableDesktopEmojiLocalCache: true,
   get baseUrls(): string[] {
     return runtimeSecretConfig.config.baseUrls

@@ -5,7 +5,7 @@ import { resetStorageForTests, storage } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { resetDesktopUpdaterForTests } from '@/settings/desktopUpdater'
 import HomeSideNav from './components/HomeSideNav.vue'
-import { sanitizeRichHtml } from './sanitizeHtml'
+import { sanitizeRichHtml } from '@/core/sanitizeHtml'
 import { answerGets, envelope } from './testSupport'
 import { requestUpdateCheck, resetStartupUpdateCheckForTests, scheduleStartupUpdateCheck, updateCooldownKey, waitForStartupUpdateCheck } from './updateCheck'
 

@@ -525,6 +525,35 @@ return "heading=" + heading + " cooldown=" + (Number(cooldown) - Date.now() > 86
     grep -qF "[test-hook] result heading=发现新版本 cooldown=true closed=true title=false" <<<"$line" || fail "update: $line"
     ;;
 
+  about_update)
+    # "检查更新" in the about window: the card "发现新版本" with the change log in its sandboxed frame,
+    # where neither its script nor its error handler runs (either would rename the about window's page).
+    start_standin
+    answer='{"data":{"hasUpdate":true,"forceUpdate":false,"latestVersion":"9.9.9","latestBuild":"999","updateUrl":"https://dl.orvane.test/app/","changelogHtml":"<p>新功能</p><img src=x onerror=\"top.document.title=&quot;pwned&quot;\"><script>top.document.title=\"pwned\"</script>"}}'
+    standin_control home-check-update "$answer" >/dev/null || fail "the stand-in did not take the update answer"
+    # The main window leaves the start-up prompt for later and opens the about window from the menu.
+    body="$page_helpers$home_signin"'
+const prompt = await until("the update prompt", () => el("[data-testid=\"update-prompt\"]"), 20000);
+[...prompt.querySelectorAll("button")].find((button) => button.textContent.trim() === "以后再说").click();
+(await until("the more button", () => el("[data-tab=\"more\"]"))).click();
+(await until("the about item", () => [...document.querySelectorAll(".side-nav__menu button")].find((item) => item.textContent.trim() === "关于"))).click();
+await until("the about window", async () => (await b.invoke("plugin:window|get_all_windows", {})).includes("modal-about"), 20000);
+return "about=open";'
+    about_body="$page_helpers"'
+(await until("the check button", () => el("[data-testid=\"about-check-update\"]"), 30000)).click();
+const card = await until("the update card", () => el("[data-testid=\"about-update-card\"]"), 20000);
+const frame = await until("the change log frame", () => card.querySelector("iframe"));
+const doc = await until("the change log", () => frame.contentDocument?.body?.textContent?.includes("新功能") && frame.contentDocument);
+await sleep(1500);
+return "card=" + card.querySelector(".about-update__card-title").textContent.trim() + " sandbox=" + frame.getAttribute("sandbox") +
+  " scripts=" + doc.querySelectorAll("script,[onerror]").length + " title=" + (document.title.includes("pwned") || doc.title.includes("pwned"));'
+    start_app app ORVANE_TEST_SCRIPT="$(script about_main "$body")" \
+      ORVANE_TEST_WINDOW_SCRIPT="modal-about=$(script about_popup "$about_body")"
+    wait_for "$work/app.out" "[test-hook] modal-about " 60 || fail "the about window's script did not answer: $(grep -F '[test-hook] ' "$work/app.out" | head -n 2)"
+    popup=$(grep -F "[test-hook] modal-about " "$work/app.out" | head -n 1)
+    grep -qF "[test-hook] modal-about result card=发现新版本 sandbox=allow-same-origin scripts=0 title=false" <<<"$popup" || fail "about window: $popup"
+    ;;
+
   home_size)
     # A home window resized to 1200 x 800 comes back at that size on the next start.
     start_standin

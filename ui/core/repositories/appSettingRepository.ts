@@ -42,7 +42,7 @@ export interface ServiceContact {
 export interface FeedbackSubmission {
   platform: string
   appVersion?: string
-  appBuild?: number
+  appBuild?: number | null
   deviceId?: string
   contact?: string
   content: string

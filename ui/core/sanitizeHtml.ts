@@ -1,10 +1,11 @@
-// Server rich text (change logs, announcements) before it is shown: only text, headings, paragraphs,
-// lists, emphasis and links survive; scripts, styles, frames, forms, event attributes and links other
-// than http(s) are removed. The result is still shown in a frame where no script runs.
+// Server rich text (change logs, policy pages, agreements, announcements) before it is shown: only text,
+// headings, paragraphs, lists, tables, emphasis, links and (where asked for) web pictures survive;
+// scripts, styles, frames, forms, event attributes and links other than http(s) are removed.
+// The result is still shown in a frame where no script runs.
 import DOMPurify from 'dompurify'
 
-const ALLOWED_TAGS = ['h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'p', 'br', 'hr', 'ul', 'ol', 'li', 'strong', 'b', 'em', 'i', 'u', 's', 'del', 'mark', 'small', 'sub', 'sup', 'blockquote', 'code', 'pre', 'span', 'div', 'a']
-const ALLOWED_ATTR = ['href', 'title']
+const ALLOWED_TAGS = ['h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'p', 'br', 'hr', 'ul', 'ol', 'li', 'strong', 'b', 'em', 'i', 'u', 's', 'del', 'mark', 'small', 'sub', 'sup', 'blockquote', 'code', 'pre', 'span', 'div', 'a', 'img', 'table', 'caption', 'thead', 'tbody', 'tfoot', 'tr', 'th', 'td']
+const ALLOWED_ATTR = ['href', 'title', 'src', 'alt', 'width', 'height', 'colspan', 'rowspan']
 
 function isWebLink(href: string): boolean {
   try {
@@ -46,7 +47,7 @@ function conforms(html: string): boolean {
     if (!ALLOWED_TAGS.includes(element.localName)) return false
     for (const attribute of [...element.attributes]) {
       if (!ATTRIBUTES.has(attribute.name)) return false
-      if (attribute.name === 'href' && !isWebLink(attribute.value)) return false
+      if ((attribute.name === 'href' || attribute.name === 'src') && !isWebLink(attribute.value)) return false
     }
   }
   return true
@@ -68,10 +69,23 @@ function plainText(html: string): string {
  * that misbehaves in some document engine must never let markup through, so anything that does not
  * conform is shown as plain text instead.
  */
-export function sanitizeRichHtml(html: string): string {
+export function sanitizeRichHtml(html: string, options: { pictures?: boolean } = {}): string {
   if (!html) return ''
-  const clean = purify(html)
+  const clean = keptPictures(purify(html), options.pictures === true)
   return conforms(clean) ? clean : plainText(html)
+}
+
+/**
+ * Pictures stay only where the text is meant to carry them (announcements) and only with a web address:
+ * agreements, policy pages and change logs load nothing at all, and the sanitiser would keep data:
+ * pictures. Done on the result rather than in a sanitiser hook, so it holds in every document engine.
+ */
+function keptPictures(html: string, pictures: boolean): string {
+  if (!/<img/i.test(html)) return html
+  const template = document.createElement('template')
+  template.innerHTML = html
+  for (const image of template.content.querySelectorAll('img')) if (!pictures || !isWebLink(image.getAttribute('src') ?? '')) image.remove()
+  return template.innerHTML
 }
 
 function purify(html: string): string {
@@ -80,7 +94,7 @@ function purify(html: string): string {
     ALLOWED_ATTR: [...ALLOWED_ATTR, 'target', 'rel'],
     ALLOW_DATA_ATTR: false,
     ALLOWED_URI_REGEXP: /^https?:/i,
-    FORBID_TAGS: ['script', 'style', 'iframe', 'form', 'object', 'embed', 'svg', 'math', 'img', 'input', 'button', 'textarea', 'select', 'link', 'meta', 'base'],
+    FORBID_TAGS: ['script', 'style', 'iframe', 'form', 'object', 'embed', 'svg', 'math', 'input', 'button', 'textarea', 'select', 'link', 'meta', 'base'],
   })
 }
 
