@@ -6,6 +6,7 @@ import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests, type
 import { resetToastsForTests, toast } from '@/core/toast'
 import { aboutMenu, takeFeedbackImages, updateNow, updateStatusLine } from './aboutRules'
 import { desktopUpdater, manifestUrlFor, resetDesktopUpdaterForTests } from './desktopUpdater'
+import AboutPane from './AboutPane.vue'
 import FeedbackPanel from './FeedbackPanel.vue'
 
 const MB = 1024 * 1024
@@ -248,7 +249,6 @@ describe('AboutPane', () => {
     fake.handle('desktop_update_check', () => new Promise((resolve) => (release = resolve)))
     vi.spyOn(appSettingRepository, 'getContact').mockRejectedValue(new Error('offline'))
     const check = vi.spyOn(appSettingRepository, 'checkUpdate').mockResolvedValue(UPDATE)
-    const { default: AboutPane } = await import('./AboutPane.vue')
     const wrapper = mount(AboutPane, { props: { popupMode: true }, attachTo: document.body })
     await flushPromises()
     expect(wrapper.get('[data-testid="about-update-status"]').text()).toBe('点击右侧按钮可从业务端检查桌面端新版本。')
@@ -278,7 +278,6 @@ describe('AboutPane', () => {
     useBrowserRuntimeForTests()
     vi.spyOn(appSettingRepository, 'getContact').mockRejectedValue(new Error('offline'))
     const getPage = vi.spyOn(appSettingRepository, 'getPage').mockImplementation(async (key) => ({ title: '', contentHtml: key === 'disclaimer' ? '' : '<p>x</p>' }))
-    const { default: AboutPane } = await import('./AboutPane.vue')
     const wrapper = mount(AboutPane, { props: { webModal: true }, attachTo: document.body })
     await flushPromises()
     expect(wrapper.find('[data-about-key="update"]').exists()).toBe(false)
