@@ -129,6 +129,16 @@ describe('envelope decoding', () => {
     }
   })
 
+  it.each([
+    [403, { code: 500, msg: '服务繁忙' }, 500, true],
+    [403, null, 403, true],
+    [200, { code: 403, msg: 'no' }, 403, true],
+    [500, { code: 500 }, 500, false],
+  ])('an answer with HTTP %s and body %j reads as code %s, forbidden %s', (status, data, code, forbidden) => {
+    const error = toApiError({ response: { status, data } }, '失败')
+    expect(error).toMatchObject({ code, forbidden })
+  })
+
   it('decodes data and objects', () => {
     expect(decodeData({ code: 200, data: [1] }, 'f')).toEqual([1])
     expect(decodeObject({ code: 200, data: { a: 1 } }, (o) => o.a, '详情')).toBe(1)

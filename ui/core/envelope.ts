@@ -22,11 +22,13 @@ export class ApiError extends Error {
    *  it. A money operation reloads what it changed before it lets the user try again. */
   readonly outcomeUnknown: boolean
 
-  constructor(message: string, code = -1, options: { outcomeUnknown?: boolean } = {}) {
+  /** `httpStatus`: the answer's HTTP status, when the failure came with one. A 403 there forbids too,
+   *  whatever code the body carries. */
+  constructor(message: string, code = -1, options: { outcomeUnknown?: boolean; httpStatus?: number } = {}) {
     super(message)
     this.name = 'ApiError'
     this.code = Number.isFinite(code) ? code : -1
-    this.forbidden = this.code === 403
+    this.forbidden = this.code === 403 || options.httpStatus === 403
     this.outcomeUnknown = options.outcomeUnknown === true
   }
 }
@@ -210,7 +212,7 @@ export function toApiError(error: unknown, fallback: string): ApiError {
     const message = text(obj?.msg) || fallback
     const bodyCode = obj ? envelopeCode(obj) : -1
     const status = typeof response.status === 'number' && response.status > 0 ? response.status : -1
-    return new ApiError(message, bodyCode > 0 ? bodyCode : status)
+    return new ApiError(message, bodyCode > 0 ? bodyCode : status, { httpStatus: status })
   }
   if (isTransportFailure(error)) return new ApiError(fallback, -1, { outcomeUnknown: true })
   const message = typeof error === 'string' ? error.trim() : error instanceof Error ? error.message.trim() : text(candidate.message)
