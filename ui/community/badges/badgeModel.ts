@@ -179,7 +179,7 @@ export function normalizeBadgeApplication(raw: Plain): BadgeApplication {
     appliedTime: badgeTime(pick(record, 'appliedTime', 'createTime', 'createdTime')),
     reviewedTime: badgeTime(pick(record, 'reviewedTime')),
     rejectReason: text(pick(record, 'rejectReason')),
-    evidenceOssIds: Array.isArray(ids) ? ids.map((item) => text(item)).filter((item) => /^\d+$/.test(item)) : [],
+    evidenceOssIds: Array.isArray(ids) ? ids.map((item) => idText(item)).filter((item) => /^\d+$/.test(item)) : [],
     evidenceUrls: Array.isArray(urls) ? urls.map((item) => text(item)) : [],
   }
 }
