@@ -35,7 +35,7 @@ describe('the home endpoints of the stand-in', () => {
     expect((await get('/app/provider/identity', providerToken)).data).toBe(true)
     expect((await get('/app/setting/checkUpdate', playerToken)).data).toMatchObject({ hasUpdate: expect.any(Boolean) })
     expect(t.standin.state.probeStatus).toBe(200)
-    expect((await get('/app/community/notice/unreadCounts', playerToken)).data).toEqual({ counts: { like: 0, comment: 0 } })
+    expect((await get('/app/community/notice/unreadCounts', playerToken)).data).toMatchObject({ counts: { like: 1, comment: 2 } })
     expect((await get('/app/group/canCreate', playerToken)).code).toBe(200)
   })
 

@@ -23,6 +23,12 @@ export const GROUP_COMMUNITY = 'orvane_community'
 /** Demo 1's work group ("Private"). */
 export const GROUP_WORK = 'orvane_work'
 export const COMMUNITY_GROUP_SIZE = 250
+/** Public community groups that anyone may join at once, listed by game in the community's directory. */
+export const COMMUNITY_DIRECTORY = [
+  { groupID: 'orvane_cg_star', name: '星陨战场上分营', gameId: '101', color: '#5e35b1', letter: '星', intro: '每晚组队冲分，欢迎各段位' },
+  { groupID: 'orvane_cg_fog', name: '雾谷传说探险队', gameId: '102', color: '#00838f', letter: '雾', intro: '地图探索与剧情讨论' },
+  { groupID: 'orvane_cg_steel', name: '钢铁车道车友会', gameId: '103', color: '#ef6c00', letter: '钢', intro: '周末车队赛报名处' },
+] as const
 export const GROUP_ORDER = 'order_grp_1004'
 
 /**
@@ -273,6 +279,10 @@ export function seedDemoWorld(world: ChatWorld): void {
   // The order group of the seeded accepted order (1004): a progress card and a thank-you gift card.
   world.putGroup({ groupID: GROUP_ORDER, name: '订单群 · 语音陪玩', ownerID: DEMO2, type: TYPES.GRP_WORK, avatar: avatarOf(GROUP_ORDER, '单', '#7c5cff'), createTime: Math.floor(ago(2 * HOUR) / 1000) })
   world.putMember(GROUP_ORDER, DEMO1)
+  for (const entry of COMMUNITY_DIRECTORY) {
+    world.putGroup({ groupID: entry.groupID, name: entry.name, ownerID: P3, type: TYPES.GRP_COMMUNITY, joinOption: TYPES.JOIN_OPTIONS_FREE_ACCESS, introduction: entry.intro, avatar: avatarOf(entry.groupID, entry.letter, entry.color), createTime: Math.floor(ago(3 * DAY) / 1000) })
+    for (const id of [P1, P4, P6]) world.putMember(entry.groupID, id)
+  }
   const custom = (type: string, data: Record<string, unknown>, description: string) => ({ data: envelope(type, data), description, extension: type })
   inGroup(DEMO2, GROUP_ORDER, ago(100 * MINUTE), custom('bv_order_progress', { orderId: '1004', orderNo: 'SO1004', action: 'GROUP_CREATED', status: 'ACCEPTED', title: '大神已接单', content: '订单群已建立，开局前在群里约好时间', buyerIm: DEMO1, providerIm: DEMO2, at: ago(100 * MINUTE) }, '[订单进度] 大神已接单'), TYPES.MSG_CUSTOM)
   inGroup(DEMO1, GROUP_ORDER, ago(90 * MINUTE), custom('bv_gift', { giftNo: 'GSEED1', giftName: '玫瑰', quantity: 3, senderName: '演示用户一', receiverImUserId: DEMO2 }, '[礼物] 玫瑰'), TYPES.MSG_CUSTOM)

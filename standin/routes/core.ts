@@ -224,6 +224,9 @@ export function register(api: StandinApi): void {
       const contentType = String(ctx.headers['content-type'] ?? '')
       const file = parseMultipart(ctx.rawBody, contentType).find((part) => part.name === 'file')
       if (!file || file.bytes.length === 0) return fail(400, '上传文件不能为空')
+      // An area may refuse an upload for a test (the community's "fail the n-th upload" control).
+      const refusal = (api.state.services.get('uploadGate') as (() => string | null) | undefined)?.()
+      if (refusal) return fail(500, refusal)
       const ossId = `${Date.now()}${randomBytes(3).readUIntBE(0, 3)}`
       const fileName = file.fileName || 'file'
       uploads.set(ossId, { ossId, fileName, contentType: file.contentType, bytes: Buffer.from(file.bytes) })

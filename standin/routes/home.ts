@@ -50,7 +50,13 @@ export function register(api: StandinApi): void {
 
   api.route('GET', '/app/group/canCreate', () => (home.canCreateGroup ? ok(null) : { code: 500, msg: home.canCreateGroupMsg }), { auth: true })
 
-  api.route('GET', '/app/community/notice/unreadCounts', (ctx) => ok({ counts: home.noticeCounts.get(me(ctx)) ?? { like: 0, comment: 0 } }), { auth: true })
+  api.route('GET', '/app/community/notice/unreadCounts', (ctx) => {
+    const set = home.noticeCounts.get(me(ctx))
+    if (set) return ok({ counts: set })
+    // The community area counts its notices and the feed's news once it keeps them.
+    const community = state.services.get('communityUnreadCounts') as ((userId: string) => Record<string, unknown>) | undefined
+    return ok(community ? community(me(ctx)) : { counts: { like: 0, comment: 0 } })
+  }, { auth: true })
 
   /** {userId | phone, roles}: the staff roles of an account (e.g. ["ORDER_SERVICE"]). */
   api.control('home-roles', (body) => {

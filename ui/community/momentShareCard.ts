@@ -1,7 +1,10 @@
 // The card another chat receives when a community moment is shared: a "bv_moment" custom message with
 // the moment's author, a cut of its text, its first picture and its game, and the preview line the
 // conversation list shows for it.
-import type { CommunityMoment } from './communityRepository'
+import { envelopeText } from '@/im/customMessage'
+import type { CommunityMoment } from './communityRecords'
+
+export const MOMENT_CARD_TYPE = 'bv_moment'
 
 export interface MomentShareGame {
   id: string
@@ -41,7 +44,7 @@ export function shareThemeColor(value: string | undefined): string {
   return ''
 }
 
-type Moment = Pick<CommunityMoment, 'id' | 'content' | 'mediaKind' | 'mediaCount' | 'media'> & Partial<CommunityMoment>
+type Moment = Pick<CommunityMoment, 'id' | 'content' | 'mediaKind' | 'mediaCount'> & { media: Pick<CommunityMoment['media'][number], 'url' | 'coverUrl'>[] & Partial<CommunityMoment['media'][number]>[] } & Partial<Omit<CommunityMoment, 'media'>>
 
 export function momentShareCard(moment: Moment, game: MomentShareGame | null | undefined): MomentShareCard {
   const card: MomentShareCard = { momentId: String(moment.id ?? '').trim() }
@@ -78,5 +81,5 @@ export function buildMomentShareCard(moment: Moment, game?: MomentShareGame | nu
   } else {
     summary = author ? `[社区动态] ${author}` : '[社区动态]'
   }
-  return { data: JSON.stringify({ type: 'bv_moment', ver: 1, data: card }), summary }
+  return { data: envelopeText(MOMENT_CARD_TYPE, { ...card }), summary }
 }

@@ -40,3 +40,8 @@ export function detectRuntimePlatform(): RuntimePlatform {
 export function isMacLikePlatformText(): boolean {
   return navigatorText().includes('mac')
 }
+
+/** "⌘ Enter <action>" on a Mac keyboard, "Ctrl Enter <action>" on every other (the Linux desktop included). */
+export function enterShortcutText(action: string, platform: string = typeof navigator !== 'undefined' ? (navigator.platform ?? '') : ''): string {
+  return `${/mac|iphone|ipad|ipod/i.test(platform) ? '⌘' : 'Ctrl'} Enter ${action}`
+}

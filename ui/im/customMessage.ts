@@ -40,7 +40,8 @@ export function readBrenvoEnvelope(text: unknown, expectedType?: string): Brenvo
   return { type, ver: BRENVO_CUSTOM_MESSAGE_VERSION, data: asRecord(record.data) }
 }
 
-function envelopeText(type: string, data: AnyRecord): string {
+/** The JSON text of one of our custom messages: {type, ver 1, data}. */
+export function envelopeText(type: string, data: AnyRecord): string {
   return JSON.stringify({ type, ver: BRENVO_CUSTOM_MESSAGE_VERSION, data })
 }
 
