@@ -1,0 +1,68 @@
+// Star show and favourites: the first clip plays, ArrowDown shows the next, the heart saves a clip with
+// only what the server supplied and 收藏 → 星秀 lists it; a clip without an integer id cannot be saved.
+// Under 收藏 → 消息 deleting a picture lowers its counts, and a failed transfer says so.
+import { DEMO, expect, test, toastShown, type Page } from './fixtures'
+
+const current = (page: Page) => page.getByTestId('star-show-current')
+
+async function currentPlays(page: Page): Promise<void> {
+  await expect(current(page)).toHaveAttribute('data-ready', 'true')
+  await expect
+    .poll(() => current(page).locator('video').evaluate((video: HTMLVideoElement) => !video.paused && video.currentTime > 0), { timeout: 10_000 })
+    .toBe(true)
+}
+
+test('star show: play, move on with ArrowDown, save a clip and find it under 收藏 → 星秀', async ({ signedInPage: page, control }) => {
+  await page.locator('[data-tab="community"]').click()
+  await page.getByTestId('community-tab-clips').click()
+  await expect(current(page)).toHaveAttribute('data-item-id', 'sv-9101-0')
+  await currentPlays(page)
+  await expect(current(page)).toContainText('@星河小鹿')
+
+  await current(page).getByTestId('star-show-heart').click()
+  await toastShown(page, '已收藏，可在 收藏 → 星秀 查看')
+
+  await page.keyboard.press('ArrowDown')
+  await expect(current(page)).not.toHaveAttribute('data-item-id', 'sv-9101-0')
+  await expect(current(page).getByTestId('star-show-heart')).toBeDisabled()
+  await currentPlays(page)
+
+  // The third clip comes without author, title or like count: the slide fills them in, the favourite does not.
+  await page.keyboard.press('ArrowDown')
+  await expect(current(page)).toHaveAttribute('data-item-id', 'sv-9103-2')
+  await expect(current(page)).toHaveAttribute('data-ready', 'true')
+  await current(page).getByTestId('star-show-heart').click()
+  await toastShown(page, '已收藏，可在 收藏 → 星秀 查看')
+  const bodies = await control<Record<string, unknown>[]>('short-video-favorites', { userId: DEMO.id })
+  expect(bodies.find((body) => body.resourceId === '9103')).toEqual({ resourceId: '9103', coverUrl: expect.stringContaining('starshow-3.jpg') })
+  expect(bodies.find((body) => body.resourceId === '9101')).toMatchObject({ title: '雾谷传说 夜景巡游，一起放松一下', author: '星河小鹿', likeCount: 12800 })
+
+  await page.locator('[data-tab="favorites"]').click()
+  await page.getByTestId('favorite-category-clip').click()
+  const clips = page.getByTestId('favorite-clip')
+  await expect(clips).toHaveCount(2)
+  await expect(page.locator('[data-testid="favorite-clip"][data-resource-id="9101"]')).toContainText('@星河小鹿')
+  await expect(page.locator('[data-testid="favorite-clip"][data-resource-id="9103"]')).toContainText('星秀')
+  await expect(page.getByTestId('favorites-collection')).toContainText('共 2 个')
+})
+
+test('favourites: deleting a picture lowers 图片 and 全部; a failed transfer cannot be opened', async ({ signedInPage: page }) => {
+  await page.locator('[data-tab="favorites"]').click()
+  const pane = page.getByTestId('favorites-pane')
+  await expect(pane.getByTestId('favorites-filter-all')).toHaveText('全部 8')
+  await expect(pane.getByTestId('favorites-filter-3')).toHaveText('图片 2')
+
+  const failed = pane.getByTestId('favorite-row').filter({ hasText: '钢铁车道 回放' })
+  await expect(failed).toContainText('转存失败')
+  await failed.click()
+  await pane.getByTestId('favorite-open').click()
+  await toastShown(page, '内容转存失败，暂时无法打开')
+
+  await pane.getByTestId('favorites-filter-3').click()
+  await expect(pane.getByTestId('favorite-row')).toHaveCount(2)
+  await pane.getByTestId('favorite-row').first().getByRole('button', { name: '删除收藏' }).click()
+  await toastShown(page, '已取消收藏')
+  await expect(pane.getByTestId('favorite-row')).toHaveCount(1)
+  await expect(pane.getByTestId('favorites-filter-3')).toHaveText('图片 1')
+  await expect(pane.getByTestId('favorites-filter-all')).toHaveText('全部 7')
+})
