@@ -66,3 +66,19 @@ test('favourites: deleting a picture lowers 图片 and 全部; a failed transfer
   await expect(pane.getByTestId('favorites-filter-3')).toHaveText('图片 1')
   await expect(pane.getByTestId('favorites-filter-all')).toHaveText('全部 7')
 })
+
+test('favourites: 转发收藏 sends the saved text into a group chat', async ({ signedInPage: page, control }) => {
+  await page.locator('[data-tab="favorites"]').click()
+  const pane = page.getByTestId('favorites-pane')
+  const row = pane.getByTestId('favorite-row').filter({ hasText: '周末一起开黑' })
+  await row.getByRole('button', { name: '转发收藏' }).click()
+  const dialog = page.getByTestId('forward-dialog')
+  await expect(dialog.getByRole('heading', { name: '转发收藏 1 条' })).toBeVisible()
+  await dialog.getByRole('tab', { name: '群聊' }).click()
+  await dialog.locator('[data-target-id="GROUPorvane_free"]').click()
+  await dialog.getByRole('button', { name: '转发收藏' }).click()
+  await expect(dialog).toHaveCount(0)
+  await expect
+    .poll(async () => ((await control<{ payload?: { text?: string } }[]>('chat/messages', { userId: DEMO.id, conversationID: 'GROUPorvane_free' })).at(-1)?.payload?.text))
+    .toBe('周末一起开黑，晚上八点星陨战场见')
+})
