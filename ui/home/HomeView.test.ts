@@ -1,5 +1,5 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { authRepository } from '@/auth/authRepository'
 import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
@@ -34,6 +34,11 @@ async function mountHome(): Promise<Home> {
 
 const paneOf = (wrapper: Home, tab: string) => wrapper.find(`[data-pane="${tab}"]`)
 const dispatch = (name: string, detail?: unknown) => window.dispatchEvent(new CustomEvent(name, { detail }))
+
+// The community tab loads as its own chunk; loading it once here keeps the first mount within the waits.
+beforeAll(async () => {
+  await import('@/community/CommunityPane.vue')
+}, 30_000)
 
 beforeEach(() => {
   useBrowserRuntimeForTests()
@@ -131,13 +136,15 @@ describe('role requests', () => {
 
   it('every repeated request reaches its slot with a new token; a request without detail does nothing', async () => {
     const wrapper = await mountHome()
+    const mine = () => wrapper.find('[data-pane="community"] [data-testid="community-moments"]')
     dispatch('bv:open-community', { kind: 'mine' })
+    await vi.waitFor(() => expect(mine().exists()).toBe(true), { timeout: 5000 })
+    await mine().find('button').trigger('click')
     await flushPromises()
-    const first = wrapper.find('[data-pane="community"] [data-testid="placeholder-request"]').attributes('data-token')
+    expect(mine().exists()).toBe(false)
     await new Promise((resolve) => setTimeout(resolve, 2))
     dispatch('bv:open-community', { kind: 'mine' })
-    await flushPromises()
-    expect(wrapper.find('[data-pane="community"] [data-testid="placeholder-request"]').attributes('data-token')).not.toBe(first)
+    await vi.waitFor(() => expect(mine().exists()).toBe(true), { timeout: 5000 })
     dispatch('bv:open-mini-program', { item: { id: 'm1' } })
     await flushPromises()
     expect(wrapper.vm.activeTab).toBe('mini-programs')
