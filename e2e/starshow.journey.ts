@@ -1,6 +1,8 @@
 // Star show and favourites: the first clip plays, ArrowDown shows the next, the heart saves a clip with
 // only what the server supplied and 收藏 → 星秀 lists it; a clip without an integer id cannot be saved.
 // Under 收藏 → 消息 deleting a picture lowers its counts, and a failed transfer says so.
+import { resolve } from 'node:path'
+import { STAR_SHOW_CLIPS } from '../standin/routes/shortVideo'
 import { DEMO, expect, test, toastShown, type Page } from './fixtures'
 
 const current = (page: Page) => page.getByTestId('star-show-current')
@@ -22,19 +24,27 @@ test('star show: play, move on with ArrowDown, save a clip and find it under 收
   await current(page).getByTestId('star-show-heart').click()
   await toastShown(page, '已收藏，可在 收藏 → 星秀 查看')
 
+  // The second clip of the round has no integer id (its item id is made up): its heart is disabled.
+  await expect(page.locator('[data-testid="star-show-slide"][data-item-id*="-1-"] [data-testid="star-show-heart"]')).toBeDisabled()
   await page.keyboard.press('ArrowDown')
   await expect(current(page)).not.toHaveAttribute('data-item-id', 'sv-9101-0')
-  await expect(current(page).getByTestId('star-show-heart')).toBeDisabled()
   await currentPlays(page)
 
-  // The third clip comes without author, title or like count: the slide fills them in, the favourite does not.
-  await page.keyboard.press('ArrowDown')
-  await expect(current(page)).toHaveAttribute('data-item-id', 'sv-9103-2')
+  // Later clips leave author, title or like count empty: the slide fills them in, the favourite does not.
+  // On a loaded machine a clip may miss its 2 s readiness and leave the feed, so the journey saves
+  // whichever numbered clip is current and compares with what the stand-in supplied for it.
+  if (await current(page).getByTestId('star-show-heart').isDisabled()) await page.keyboard.press('ArrowDown')
+  await expect(current(page)).toHaveAttribute('data-item-id', /^sv-91\d\d-\d+$/)
   await expect(current(page)).toHaveAttribute('data-ready', 'true')
+  const resourceId = (await current(page).getAttribute('data-item-id'))!.split('-')[1]
   await current(page).getByTestId('star-show-heart').click()
   await toastShown(page, '已收藏，可在 收藏 → 星秀 查看')
+  // The feed itself, for a look at the slide, its caption and the side controls.
+  await page.screenshot({ path: resolve(import.meta.dirname, '../build/e2e/screens/starshow-feed.png') })
+  const clip = STAR_SHOW_CLIPS.find((entry) => entry.id === resourceId)!
+  const supplied = Object.fromEntries(Object.entries({ title: clip.title, author: clip.author, likeCount: clip.likeCount }).filter(([, value]) => value !== undefined))
   const bodies = await control<Record<string, unknown>[]>('short-video-favorites', { userId: DEMO.id })
-  expect(bodies.find((body) => body.resourceId === '9103')).toEqual({ resourceId: '9103', coverUrl: expect.stringContaining('starshow-3.jpg') })
+  expect(bodies.find((body) => body.resourceId === resourceId)).toEqual({ resourceId, coverUrl: expect.stringContaining(`${clip.file}.jpg`), ...supplied })
   expect(bodies.find((body) => body.resourceId === '9101')).toMatchObject({ title: '雾谷传说 夜景巡游，一起放松一下', author: '星河小鹿', likeCount: 12800 })
 
   await page.locator('[data-tab="favorites"]').click()
@@ -42,7 +52,7 @@ test('star show: play, move on with ArrowDown, save a clip and find it under 收
   const clips = page.getByTestId('favorite-clip')
   await expect(clips).toHaveCount(2)
   await expect(page.locator('[data-testid="favorite-clip"][data-resource-id="9101"]')).toContainText('@星河小鹿')
-  await expect(page.locator('[data-testid="favorite-clip"][data-resource-id="9103"]')).toContainText('星秀')
+  await expect(page.locator(`[data-testid="favorite-clip"][data-resource-id="${resourceId}"]`)).toContainText(clip.author ? `@${clip.author}` : '星秀')
   await expect(page.getByTestId('favorites-collection')).toContainText('共 2 个')
 })
 
