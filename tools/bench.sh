@@ -21,7 +21,8 @@ for script in \
   ui/contacts/bench/relationsBench.ts \
   ui/contacts/bench/groupsBench.ts \
   ui/home/attention/attentionBench.ts tools/bench-attention.ts \
-  tools/bench-emoji.ts tools/bench-desk.ts tools/bench-orders.ts tools/bench-order-ways.ts tools/bench-hevc-probe.ts; do
+  tools/bench-emoji.ts tools/bench-desk.ts tools/bench-orders.ts tools/bench-order-ways.ts tools/bench-hevc-probe.ts \
+  tools/bench-community.ts; do
   [[ -f "$script" ]] || continue
   echo "bench: $script"
   npx tsx "$script" || echo "bench: $script failed" >&2
