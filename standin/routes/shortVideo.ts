@@ -28,6 +28,8 @@ export const STAR_SHOW_CLIPS: readonly Clip[] = [
   { id: '9108', file: 'starshow-hevc', title: '高清编码的星空延时', author: '夜空观测站', likeCount: 777, duration: '3' },
 ]
 
+const clipOf = (resourceId: string) => STAR_SHOW_CLIPS.find((clip) => clip.id === resourceId)
+
 interface Favorite {
   id: string
   userId: string
@@ -44,15 +46,19 @@ export function register(api: StandinApi): void {
   const favorites: Favorite[] = []
   let nextId = 5001
   state.areas.set('short-video', favorites)
-  state.onReset('short-video', () => {
+  // Demo 2 starts with one saved clip, so its 收藏 → 星秀 is not empty on a fresh start.
+  const seed = () => {
     cursors.clear()
     favorites.splice(0)
     nextId = 5001
-  })
+    const clip = clipOf('9105')!
+    favorites.push({ id: String(nextId++), userId: '1790000000000000002', resourceId: clip.id, body: { resourceId: clip.id, title: clip.title, author: clip.author, likeCount: clip.likeCount }, createdAt: Date.now() - 86_400_000 })
+  }
+  state.onReset('short-video', seed)
 
+  seed()
   const me = (ctx: RouteContext) => (ctx.user as { id: string }).id
   const url = (ctx: RouteContext, name: string) => `${ctx.origin}${MEDIA}${name}`
-  const clipOf = (resourceId: string) => STAR_SHOW_CLIPS.find((clip) => clip.id === resourceId)
   const favoriteOf = (userId: string, resourceId: string) => favorites.find((item) => item.userId === userId && item.resourceId === resourceId)
 
   api.route('GET', '/app/short-video/page', (ctx) => {
