@@ -147,7 +147,7 @@ test('membership: bean payment, once even when the pay answer is lost', async ({
   expect(pay).toMatchObject({ decrypted: true })
 
   // Renewal: the answer of the bean payment is lost; the order tells it was paid, and nothing is paid twice.
-  await expect(page.getByTestId('member-buy')).toHaveText('续费')
+  await expect(page.getByTestId('member-buy')).toHaveText('续费权益')
   await control('lose-answer', { path: '/app/member/pay/order/balance' })
   await page.getByTestId('member-buy').click()
   await page.getByRole('button', { name: '金豆支付续费' }).click()
