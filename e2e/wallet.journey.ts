@@ -135,6 +135,9 @@ async function openMember(page: Page, control: Control): Promise<void> {
 
 test('membership: bean payment, once even when the pay answer is lost', async ({ signedInPage: page, control }) => {
   await openMember(page, control)
+  await expect(page.getByTestId('member-subtitle')).toHaveText('尚未开通')
+  await expect(page.getByTestId('member-quota')).toContainText('大神服务额度')
+  await page.screenshot({ path: 'build/e2e/screens/wallet-membership-page.png', fullPage: true })
   await page.getByTestId('member-buy').click()
   await expect(page.getByTestId('purchase-price')).toHaveText('¥19.90')
   await page.screenshot({ path: 'build/e2e/screens/wallet-membership-purchase-dialog.png' })
@@ -148,6 +151,8 @@ test('membership: bean payment, once even when the pay answer is lost', async ({
 
   // Renewal: the answer of the bean payment is lost; the order tells it was paid, and nothing is paid twice.
   await expect(page.getByTestId('member-buy')).toHaveText('续费权益')
+  await expect(page.getByTestId('member-subtitle')).toContainText(' · 有效期至 ')
+  await page.screenshot({ path: 'build/e2e/screens/wallet-membership-active.png', fullPage: true })
   await control('lose-answer', { path: '/app/member/pay/order/balance' })
   await page.getByTestId('member-buy').click()
   await page.getByRole('button', { name: '金豆支付续费' }).click()
