@@ -43,6 +43,10 @@ test('community: 发帖 needs a game, publishes two pictures, and a failed secon
   expect(await requests(control, '/app/community', 'POST')).toHaveLength(0)
   await dialog.getByTestId('publish-submit').click()
   await toastShown(page, '发布成功')
+  // The new moment leads the feed, highlighted for two seconds: look before anything else.
+  const first = page.getByTestId('community-feed').getByTestId('community-post').first()
+  await expect(first).toHaveClass(/community-post--highlighted/)
+  await expect(first).toContainText('周末开黑截图分享')
   expect(await requests(control, '/app/resource/oss/upload', 'POST')).toHaveLength(3)
   const [publish] = await requests(control, '/app/community', 'POST')
   expect(publish.body).toMatchObject({ momentsType: 'TEXT_IMAGE', mediaKind: '1', content: '周末开黑截图分享', gameId: '102' })
@@ -51,9 +55,6 @@ test('community: 发帖 needs a game, publishes two pictures, and a failed secon
   expect(media.every((item) => typeof item.ossId === 'string' && item.ossId !== '')).toBe(true)
 
   await expect(dialog).toHaveCount(0)
-  const first = page.getByTestId('community-feed').getByTestId('community-post').first()
-  await expect(first).toContainText('周末开黑截图分享')
-  await expect(first).toHaveClass(/community-post--highlighted/)
   await expect(first.locator('.community-media__tile')).toHaveCount(2)
 })
 

@@ -171,7 +171,7 @@ test('onboarding: the hostile agreement stays harmless and an application whose 
 test('onboarding: the contract copy is submitted, then the deposit is paid by QR code and the services open', async ({ signedInPage: page, control }) => {
   // An application whose advisor has sent the contract to sign.
   await control('onboarding-status', { phone: DEMO.phone, status: 'CONTRACT_PENDING', hr: true })
-  await page.getByTestId('open-provider-onboarding').click()
+  await page.getByTestId('me-entry-onboarding').click()
   const contract = page.getByTestId('onboarding-contract')
   await expect(contract).toContainText('合同号 OC')
   const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64')
