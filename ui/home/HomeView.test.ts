@@ -1,4 +1,5 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { resetStartupUpdateCheckForTests } from './updateCheck'
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { authRepository } from '@/auth/authRepository'
 import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
@@ -55,6 +56,8 @@ beforeEach(() => {
 })
 
 afterEach(() => {
+  // A start-up check still waiting would fire after the page is gone.
+  resetStartupUpdateCheckForTests()
   document.body.innerHTML = ''
   uninstallFakeBridge()
   vi.useRealTimers()

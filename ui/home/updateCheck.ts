@@ -11,6 +11,7 @@ export function requestUpdateCheck(manual: boolean): void {
 }
 
 let scheduled = false
+let startupTimer: ReturnType<typeof setTimeout> | null = null
 let markDone: () => void = () => {}
 let startupDone = new Promise<void>((resolve) => {
   markDone = resolve
@@ -20,7 +21,10 @@ let startupDone = new Promise<void>((resolve) => {
 export function scheduleStartupUpdateCheck(delayMs = 800): void {
   if (detectRuntimePlatform() === 'web' || scheduled) return
   scheduled = true
-  setTimeout(() => requestUpdateCheck(false), Math.max(0, delayMs))
+  startupTimer = setTimeout(() => {
+    startupTimer = null
+    requestUpdateCheck(false)
+  }, Math.max(0, delayMs))
 }
 
 export function markStartupUpdateCheckDone(): void {
@@ -34,6 +38,8 @@ export function waitForStartupUpdateCheck(): Promise<void> {
 }
 
 export function resetStartupUpdateCheckForTests(): void {
+  if (startupTimer) clearTimeout(startupTimer)
+  startupTimer = null
   scheduled = false
   startupDone = new Promise<void>((resolve) => {
     markDone = resolve
