@@ -49,7 +49,6 @@ if [[ -f standin/server.ts ]]; then
   fi
 fi
 
-export WEBKIT_DISABLE_COMPOSITING_MODE=${WEBKIT_DISABLE_COMPOSITING_MODE:-1}
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "run: no display; running under xvfb-run"
   xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "$@"

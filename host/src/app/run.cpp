@@ -20,6 +20,7 @@
 #include "instances/instances.hpp"
 #include "logging/logging.hpp"
 #include "shell/plugins.hpp"
+#include "shell/render_path.hpp"
 
 namespace orvane::app {
 
@@ -88,6 +89,8 @@ AppInstanceProfile AppEnv::profile() const {
 int run(int argc, char** argv) {
   // A harness that reads our output line by line must see each line as it is written.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Before any thread starts and before the first web view.
+  shell::prefer_cpu_rendering_without_gpu();
 
   // The application directories come first: the commands, the setup hook and the shell all use
   // them. Without them the app still starts far enough to report why in the setup hook.

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+#include "shell/render_path.hpp"
+
 namespace {
 
 struct Run {
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
   Run run{text.str()};
   const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 300;
 
+  // The same renderer the desktop build chooses on this machine.
+  orvane::shell::prefer_cpu_rendering_without_gpu();
   gtk_init(&argc, &argv);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);

@@ -1,0 +1,19 @@
+#pragma once
+// How the web views draw. On a machine without a GPU the OpenGL that WebKit composites with is a
+// software rasterizer, which spends several cores emulating a GPU; the engine's own CPU renderer
+// draws the same frames with far less work (scrolling a long chat keeps its frame rate). A machine
+// has a GPU when the kernel offers a DRM render node.
+
+#include <filesystem>
+
+namespace orvane::shell {
+
+// Whether `dri` (normally /dev/dri) holds a render node ("renderD128", ...).
+bool has_gpu_render_node(const std::filesystem::path& dri = "/dev/dri");
+
+// Chooses the CPU renderer for the web processes when there is no render node, unless the user set
+// WEBKIT_SKIA_ENABLE_CPU_RENDERING either way. Call before the first web view, while the process
+// has one thread. Answers whether the CPU renderer is chosen.
+bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri = "/dev/dri");
+
+}  // namespace orvane::shell
