@@ -65,6 +65,9 @@ describe('masters pane', () => {
     storePage(age)
     const page = vi.spyOn(publicProviderRepository, 'page').mockResolvedValue({ rows: [], total: 0 })
     const pane = mount(MastersPane, { attachTo: document.body, global })
+    // The pane's first render already holds the stored page: its head is measured without a notice
+    // about an empty list.
+    expect(pane.text()).not.toContain('该分类暂无大神')
     await flushPromises()
     expect(page).toHaveBeenCalledTimes(requests)
     expect(pane.text()).not.toContain('正在加载大神')
