@@ -11,8 +11,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { performance } from 'node:perf_hooks'
 import { startStandin } from '../standin/app.ts'
-import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
-import { buildRuntimePayload } from './runtime-config/payload.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, servePages, signInWithPassword, standinInitScript } from './bench-support/pages.ts'
 
 const MESSAGES = 20
 const DEMO1 = '1790000000000000001'
@@ -34,13 +33,7 @@ try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
   await keepToLoopback(context)
   await context.grantPermissions(['notifications'], { origin: pages.origin })
-  const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
-  // Plain text, not a function: the TypeScript runner would add helpers to a function that the page lacks.
-  await context.addInitScript(`
-    globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = ${JSON.stringify(payload)};
-    globalThis.__ORVANE_CHAT_WORLD_URL__ = ${JSON.stringify(`ws://127.0.0.1:${standin.port}/chat-world`)};
-    localStorage.setItem('privacy_consent_v1', 'granted');
-    localStorage.setItem('protocol_agreed', '1');
+  await context.addInitScript(`${standinInitScript(standin, keyDir)}
     globalThis.__noticeTimes = [];
     globalThis.__background = false;
     const Real = window.Notification;
@@ -56,12 +49,7 @@ try {
     Document.prototype.hasFocus = () => !globalThis.__background;
   `)
   const page = await context.newPage()
-  await page.goto(pages.origin)
-  await page.locator('.login-tabs [data-mode="password"]').click()
-  await page.locator('input[name="account"]').fill('13800000001')
-  await page.locator('input[name="password"]').fill('orvane-demo')
-  await page.locator('.login-submit').click()
-  await page.getByTestId('home-user-name').waitFor({ timeout: 30_000 })
+  await signInWithPassword(page, pages.origin, '13800000001')
   await page.locator('.side-nav [data-tab="chats"]').click()
   await page.locator('.conv-row').first().waitFor({ timeout: 30_000 })
   await page.evaluate(`globalThis.__background = true; window.dispatchEvent(new Event('blur')); document.dispatchEvent(new Event('visibilitychange'))`)

@@ -13,8 +13,7 @@ import { performance } from 'node:perf_hooks'
 import { startStandin } from '../standin/app.ts'
 import { threadComments } from '../ui/community/commentThreads.ts'
 import type { CommunityComment } from '../ui/community/communityRecords.ts'
-import { bench, CHAT_WORLD_ENV, isLoopback, launchChromium, median, percentile, servePages } from './bench-support/pages.ts'
-import { buildRuntimePayload } from './runtime-config/payload.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, percentile, servePages, signInWithPassword, standinInitScript } from './bench-support/pages.ts'
 
 // ---- Threading ----
 
@@ -63,22 +62,12 @@ const browser = await launchChromium({ gpu: true })
 try {
   await fetch(`${standin.url}/__control/community-feed-size`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ count: 1000 }) })
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-  await context.route('**/*', (route) => (isLoopback(route.request().url()) ? route.continue() : route.abort()))
-  const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
-  await context.addInitScript(`
-    globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = ${JSON.stringify(payload)};
-    globalThis.__ORVANE_CHAT_WORLD_URL__ = ${JSON.stringify(`ws://127.0.0.1:${standin.port}/chat-world`)};
-    localStorage.setItem('privacy_consent_v1', 'granted');
-    localStorage.setItem('protocol_agreed', '1');
+  await keepToLoopback(context)
+  await context.addInitScript(`${standinInitScript(standin, keyDir)}
   `)
   const page = await context.newPage()
   page.on('pageerror', (error) => console.error(`bench: page error: ${error.message}`))
-  await page.goto(pages.origin)
-  await page.locator('.login-tabs [data-mode="password"]').click()
-  await page.locator('input[name="account"]').fill('13800000001')
-  await page.locator('input[name="password"]').fill('orvane-demo')
-  await page.locator('.login-submit').click()
-  await page.getByTestId('home-user-name').waitFor({ timeout: 30_000 })
+  await signInWithPassword(page, pages.origin, '13800000001')
   await page.locator('.side-nav [data-tab="community"]').click()
   await page.getByTestId('community-feed').getByTestId('community-post').first().waitFor({ timeout: 30_000 })
 

@@ -9,8 +9,7 @@ import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { startStandin } from '../standin/app.ts'
-import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
-import { buildRuntimePayload } from './runtime-config/payload.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, servePages, signInWithPassword, standinInitScript } from './bench-support/pages.ts'
 
 const RELOADS = 5
 const CYCLES = 20
@@ -25,12 +24,7 @@ try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
   await keepToLoopback(context)
   // Plain text, not a function: the TypeScript runner would add helpers to a function that the page lacks.
-  const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
-  await context.addInitScript(`
-    globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = ${JSON.stringify(payload)};
-    globalThis.__ORVANE_CHAT_WORLD_URL__ = ${JSON.stringify(`ws://127.0.0.1:${standin.port}/chat-world`)};
-    localStorage.setItem('privacy_consent_v1', 'granted');
-    localStorage.setItem('protocol_agreed', '1');
+  await context.addInitScript(`${standinInitScript(standin, keyDir)}
     // The first frame that shows the rail and the first pane, measured from the home view's set-up.
     const watch = () => {
       const mark = performance.getEntriesByName('orvane:home-setup')[0];
@@ -43,12 +37,7 @@ try {
     requestAnimationFrame(watch);
   `)
   const page = await context.newPage()
-  await page.goto(pages.origin)
-  await page.locator('.login-tabs [data-mode="password"]').click()
-  await page.locator('input[name="account"]').fill('13800000001')
-  await page.locator('input[name="password"]').fill('orvane-demo')
-  await page.locator('.login-submit').click()
-  await page.getByTestId('home-user-name').waitFor({ timeout: 30_000 })
+  await signInWithPassword(page, pages.origin, '13800000001')
 
   const firstRender: number[] = []
   for (let i = 0; i < RELOADS; i += 1) {

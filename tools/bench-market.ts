@@ -10,8 +10,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { gzipSync } from 'node:zlib'
 import { startStandin } from '../standin/app.ts'
-import { bench, CHAT_WORLD_ENV, isLoopback, launchChromium, median, servePages } from './bench-support/pages.ts'
-import { buildRuntimePayload } from './runtime-config/payload.ts'
+import { bench, CHAT_WORLD_ENV, isLoopback, launchChromium, median, servePages, signInWithPassword, standinInitScript } from './bench-support/pages.ts'
 
 const RELOADS = 5
 
@@ -38,12 +37,7 @@ try {
     if (holdList && url.includes('/app/providers/page')) return
     return route.continue()
   })
-  const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
-  await context.addInitScript(`
-    globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = ${JSON.stringify(payload)};
-    globalThis.__ORVANE_CHAT_WORLD_URL__ = ${JSON.stringify(`ws://127.0.0.1:${standin.port}/chat-world`)};
-    localStorage.setItem('privacy_consent_v1', 'granted');
-    localStorage.setItem('protocol_agreed', '1');
+  await context.addInitScript(`${standinInitScript(standin, keyDir)}
     const watch = () => {
       const mark = performance.getEntriesByName('orvane:masters-setup')[0];
       if (mark && document.querySelectorAll('[data-testid="provider-card"]').length > 0) {
@@ -56,12 +50,7 @@ try {
   `)
   const page = await context.newPage()
   page.on('pageerror', (error) => console.error(`bench: page error: ${error.message}`))
-  await page.goto(pages.origin)
-  await page.locator('.login-tabs [data-mode="password"]').click()
-  await page.locator('input[name="account"]').fill('13800000001')
-  await page.locator('input[name="password"]').fill('orvane-demo')
-  await page.locator('.login-submit').click()
-  await page.getByTestId('home-user-name').waitFor({ timeout: 30_000 }).catch(async (error: unknown) => {
+  await signInWithPassword(page, pages.origin, '13800000001').catch(async (error: unknown) => {
     await page.screenshot({ path: '/tmp/bench-market-fail.png' })
     throw error
   })

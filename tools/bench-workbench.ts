@@ -10,8 +10,7 @@ import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { startStandin } from '../standin/app.ts'
-import { bench, CHAT_WORLD_ENV, isLoopback, launchChromium, lazyChunksGzipKb, median, servePages } from './bench-support/pages.ts'
-import { buildRuntimePayload } from './runtime-config/payload.ts'
+import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, lazyChunksGzipKb, median, servePages, signInWithPassword, standinInitScript } from './bench-support/pages.ts'
 
 const SELECTIONS = 50
 
@@ -25,22 +24,12 @@ try {
   const browser = await launchChromium()
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } })
-    await context.route('**/*', (route) => (isLoopback(route.request().url()) ? route.continue() : route.abort()))
-    const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
-    await context.addInitScript(`
-      globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = ${JSON.stringify(payload)};
-      globalThis.__ORVANE_CHAT_WORLD_URL__ = ${JSON.stringify(`ws://127.0.0.1:${standin.port}/chat-world`)};
-      localStorage.setItem('privacy_consent_v1', 'granted');
-      localStorage.setItem('protocol_agreed', '1');
+    await keepToLoopback(context)
+    await context.addInitScript(`${standinInitScript(standin, keyDir)}
     `)
     const page = await context.newPage()
     page.on('pageerror', (error) => console.error(`bench: page error: ${error.message}`))
-    await page.goto(pages.origin)
-    await page.locator('.login-tabs [data-mode="password"]').click()
-    await page.locator('input[name="account"]').fill('13800000002')
-    await page.locator('input[name="password"]').fill('orvane-demo')
-    await page.locator('.login-submit').click()
-    await page.getByTestId('home-user-name').waitFor({ timeout: 30_000 })
+    await signInWithPassword(page, pages.origin, '13800000002')
     await page.locator('.side-nav [data-tab="order-workbench"]').click({ timeout: 30_000 })
     await page.getByTestId('workbench-order').first().waitFor({ timeout: 30_000 })
 

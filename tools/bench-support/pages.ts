@@ -90,6 +90,31 @@ export function launchChromium({ gpu = false } = {}): Promise<Browser> {
   })
 }
 
+/**
+ * The start of the init script of a page that talks to a stand-in: its runtime payload and chat world,
+ * with the consents of a first start already given. Plain text, not a function: the TypeScript runner
+ * would add helpers to a function that the page lacks.
+ */
+export function standinInitScript(standin: { url: string; port: number }, keyDir: string): string {
+  const payload = buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir })
+  return `
+    globalThis.__ORVANE_JOURNEY_RUNTIME_PAYLOAD__ = ${JSON.stringify(payload)};
+    globalThis.__ORVANE_CHAT_WORLD_URL__ = ${JSON.stringify(`ws://127.0.0.1:${standin.port}/chat-world`)};
+    localStorage.setItem('privacy_consent_v1', 'granted');
+    localStorage.setItem('protocol_agreed', '1');
+`
+}
+
+/** Opens the app at `origin`, signs in with a demo account's password and waits for the home view. */
+export async function signInWithPassword(page: Page, origin: string, account: string): Promise<void> {
+  await page.goto(origin)
+  await page.locator('.login-tabs [data-mode="password"]').click()
+  await page.locator('input[name="account"]').fill(account)
+  await page.locator('input[name="password"]').fill('orvane-demo')
+  await page.locator('.login-submit').click()
+  await page.getByTestId('home-user-name').waitFor({ timeout: 30_000 })
+}
+
 /** Whether a request stays on this machine (or is inline data). */
 export function isLoopback(url: string): boolean {
   return /^(https?:\/\/(127\.0\.0\.1|localhost)[:/]|data:)/.test(url)
