@@ -30,6 +30,24 @@ script() {  # script <name> <body>: writes a test script for ORVANE_TEST_SCRIPT
 
 visible_orvane_windows() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null; }
 
+# answer_save_dialog <window title> <path>: waits for the app's save dialog (or the test script's
+# answer, which means it never came), types the path into it and confirms.
+answer_save_dialog() {
+  local dialog_win=""
+  for _ in $(seq 1 600); do
+    dialog_win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [[ -n "$dialog_win" ]] && break
+    grep -qF "[test-hook] " "$work/app.out" && break
+    sleep 0.1
+  done
+  [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
+  sleep 0.5
+  xdotool windowactivate --sync "$dialog_win" 2>/dev/null || xdotool windowfocus --sync "$dialog_win"
+  xdotool key --window "$dialog_win" ctrl+a
+  xdotool type --window "$dialog_win" --delay 15 "$2"
+  xdotool key --window "$dialog_win" Return
+}
+
 # The size of the one visible window titled Orvane, as WxH.
 window_size() {
   local win
@@ -706,19 +724,7 @@ await until("the card", () => el("[data-testid=\"group-qr-image\"]"), 20000);
 const toast = await until("the saved toast", () => [...document.querySelectorAll(".toast-item")].map((item) => item.textContent.trim()).find((text) => text.includes("群二维码")), 40000);
 return "toast=" + toast;'
     start_app app ORVANE_TEST_SCRIPT="$(script qr "$body")"
-    dialog_win=""
-    for _ in $(seq 1 600); do
-      dialog_win=$(xdotool search --onlyvisible --name '^保存群二维码$' 2>/dev/null | head -n 1)
-      [[ -n "$dialog_win" ]] && break
-      grep -qF "[test-hook] " "$work/app.out" && break
-      sleep 0.1
-    done
-    [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
-    sleep 0.5
-    xdotool windowactivate --sync "$dialog_win" 2>/dev/null || xdotool windowfocus --sync "$dialog_win"
-    xdotool key --window "$dialog_win" ctrl+a
-    xdotool type --window "$dialog_win" --delay 15 "$target"
-    xdotool key --window "$dialog_win" Return
+    answer_save_dialog 保存群二维码 "$target"
     wait_for "$work/app.out" "[test-hook] " 60 || fail "the QR script did not answer"
     line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
     grep -qF "[test-hook] result toast=群二维码已保存" <<<"$line" || fail "save: $line"
@@ -779,19 +785,7 @@ await until("the conversation list", () => el(".conv-row"), 30000);
 const hint = await until("the saved hint", () => el("[data-testid=\"file-download-popover\"][data-stage=\"success\"] .download-popover__hint")?.textContent?.trim(), 60000);
 return "hint=" + hint;'
     start_app app ORVANE_TEST_SCRIPT="$(script file_save "$body")"
-    dialog_win=""
-    for _ in $(seq 1 600); do
-      dialog_win=$(xdotool search --onlyvisible --name '^选择保存位置$' 2>/dev/null | head -n 1)
-      [[ -n "$dialog_win" ]] && break
-      grep -qF "[test-hook] " "$work/app.out" && break
-      sleep 0.1
-    done
-    [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
-    sleep 0.5
-    xdotool windowactivate --sync "$dialog_win" 2>/dev/null || xdotool windowfocus --sync "$dialog_win"
-    xdotool key --window "$dialog_win" ctrl+a
-    xdotool type --window "$dialog_win" --delay 15 "$target"
-    xdotool key --window "$dialog_win" Return
+    answer_save_dialog 选择保存位置 "$target"
     wait_for "$work/app.out" "[test-hook] " 90 || fail "the download script did not answer"
     line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
     grep -qF "[test-hook] result hint=已保存到本地" <<<"$line" || fail "download: $line"
