@@ -21,6 +21,11 @@ async function waitHome(page: Page): Promise<void> {
 }
 
 test('announcements: the popup shows once, its page marks it read, and its markup never runs', async ({ signedInPage: page, control }) => {
+  // The signed-in page asks for its popup once; that question must be answered before the popup is
+  // set, or a late answer shows it there and marks it seen before the new page life asks.
+  await expect
+    .poll(async () => (await control<{ path: string }[]>('requests')).some((call) => call.path === '/app/announcement/popup'), { timeout: 30_000 })
+    .toBe(true)
   await control('announcement-popup', { id: '3004' })
   // A new page life asks for the popup again.
   await page.reload()
