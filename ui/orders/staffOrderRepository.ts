@@ -22,6 +22,7 @@ import {
 } from '@/core/envelope'
 import { http } from '@/core/http'
 import { yuanToCents } from '@/wallet/money'
+import { compactFields, dataObject, getCompact, noData } from './staffCalls'
 
 type Plain = Record<string, unknown>
 
@@ -359,31 +360,8 @@ export function readEntryOptions(o: Plain): StaffEntryOptions {
   }
 }
 
-/** A copy without the fields that are null, undefined or empty text. */
-export function compactFields(fields: Record<string, unknown>): Record<string, unknown> {
-  return Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== null && value !== undefined && !(typeof value === 'string' && value.trim() === '')))
-}
-
-function object<T>(fallback: string, reader: (o: Plain) => T) {
-  return (raw: unknown): T => {
-    const data = asObject(decodeData(raw, fallback))
-    if (!data) throw new ApiError(fallback)
-    return reader(data)
-  }
-}
-
-function none(fallback: string) {
-  return (raw: unknown): void => {
-    decodeData(raw, fallback)
-  }
-}
-
 function orderPath(orderId: string, action = ''): string {
   return `${ApiPath.staffOrderOrders}/${encodeURIComponent(orderId)}${action ? `/${action}` : ''}`
-}
-
-function get<T>(fallback: string, path: string, params: Record<string, unknown> | undefined, read: (raw: unknown) => T): Promise<T> {
-  return callApi(fallback, () => http.get(path, params ? { params: compactFields(params) } : undefined), read)
 }
 
 function post<T>(fallback: string, path: string, body: Record<string, unknown>, read: (raw: unknown) => T): Promise<T> {
@@ -403,48 +381,48 @@ export interface StaffOrderQuery {
 
 export const staffOrderRepository = {
   me(): Promise<StaffOrderProfile> {
-    return get('获取订单客服资料失败', ApiPath.staffOrderMe, undefined, object('获取订单客服资料失败', readStaffOrderProfile))
+    return getCompact('获取订单客服资料失败', ApiPath.staffOrderMe, undefined, dataObject('获取订单客服资料失败', readStaffOrderProfile))
   },
   summary(): Promise<StaffOrderSummary> {
-    return get('获取订单工作概览失败', ApiPath.staffOrderSummary, undefined, object('获取订单工作概览失败', readStaffOrderSummary))
+    return getCompact('获取订单工作概览失败', ApiPath.staffOrderSummary, undefined, dataObject('获取订单工作概览失败', readStaffOrderSummary))
   },
   orders(query: StaffOrderQuery = {}): Promise<ApiPage<StaffOrder>> {
     const fallback = '获取待办订单失败'
     const params = { pageNum: query.pageNum ?? 1, pageSize: query.pageSize ?? 20, status: query.status, keyword: query.keyword }
-    return get(fallback, ApiPath.staffOrderOrders, params, (raw) => decodePage(raw, readStaffOrder, fallback))
+    return getCompact(fallback, ApiPath.staffOrderOrders, params, (raw) => decodePage(raw, readStaffOrder, fallback))
   },
   order(orderId: string): Promise<StaffOrder> {
-    return get('获取订单详情失败', orderPath(orderId), undefined, object('获取订单详情失败', readStaffOrder))
+    return getCompact('获取订单详情失败', orderPath(orderId), undefined, dataObject('获取订单详情失败', readStaffOrder))
   },
   publish(orderId: string): Promise<void> {
-    return post('发布到接单大厅失败', orderPath(orderId, 'publish'), {}, none('发布到接单大厅失败'))
+    return post('发布到接单大厅失败', orderPath(orderId, 'publish'), {}, noData('发布到接单大厅失败'))
   },
   imTarget(orderId: string): Promise<OrderGroupTarget> {
     const read = (o: Plain): OrderGroupTarget => ({ conversationId: text(o.conversationId), peerId: id(o.peerId, '订单群'), name: text(o.name) })
-    return get('获取订单群失败', orderPath(orderId, 'im-target'), undefined, object('获取订单群失败', read))
+    return getCompact('获取订单群失败', orderPath(orderId, 'im-target'), undefined, dataObject('获取订单群失败', read))
   },
   freeze(orderId: string, reason: string): Promise<void> {
-    return post('冻结订单失败', orderPath(orderId, 'freeze'), { reason }, none('冻结订单失败'))
+    return post('冻结订单失败', orderPath(orderId, 'freeze'), { reason }, noData('冻结订单失败'))
   },
   unfreeze(orderId: string, reason: string): Promise<void> {
-    return post('解冻订单失败', orderPath(orderId, 'unfreeze'), { reason }, none('解冻订单失败'))
+    return post('解冻订单失败', orderPath(orderId, 'unfreeze'), { reason }, noData('解冻订单失败'))
   },
   cancel(orderId: string, reason: string): Promise<void> {
-    return post('撤销录单失败', orderPath(orderId, 'cancel'), { reason }, none('撤销录单失败'))
+    return post('撤销录单失败', orderPath(orderId, 'cancel'), { reason }, noData('撤销录单失败'))
   },
   confirmExternalRefund(orderId: string, remark = ''): Promise<void> {
-    return post('确认渠道退款失败', orderPath(orderId, 'external-refund'), { remark: remark.trim() }, none('确认渠道退款失败'))
+    return post('确认渠道退款失败', orderPath(orderId, 'external-refund'), { remark: remark.trim() }, noData('确认渠道退款失败'))
   },
   options(query: { gameId?: string | null; serviceType?: string | null } = {}): Promise<StaffEntryOptions> {
-    return get('获取录单可选项失败', ApiPath.staffOrderOptions, { gameId: query.gameId, serviceType: query.serviceType }, object('获取录单可选项失败', readEntryOptions))
+    return getCompact('获取录单可选项失败', ApiPath.staffOrderOptions, { gameId: query.gameId, serviceType: query.serviceType }, dataObject('获取录单可选项失败', readEntryOptions))
   },
   buyerByAccount(account: string): Promise<BuyerLookup> {
     const read = (o: Plain): BuyerLookup => ({ userId: id(o.userId, '买家主键'), account: text(o.account), nickname: text(o.nickname), avatar: text(o.avatar) })
-    return get('未找到该账号', ApiPath.staffOrderBuyerLookup, { account: account.trim() }, object('未找到该账号', read))
+    return getCompact('未找到该账号', ApiPath.staffOrderBuyerLookup, { account: account.trim() }, dataObject('未找到该账号', read))
   },
   checkExternalOrder(externalOrderNo: string): Promise<ExternalOrderCheck> {
     const read = (o: Plain): ExternalOrderCheck => ({ used: bool(o.used), message: text(o.message) })
-    return get('核对订单号失败', ApiPath.staffOrderExternalCheck, { externalOrderNo: externalOrderNo.trim() }, object('核对订单号失败', read))
+    return getCompact('核对订单号失败', ApiPath.staffOrderExternalCheck, { externalOrderNo: externalOrderNo.trim() }, dataObject('核对订单号失败', read))
   },
   createOrder(request: Record<string, unknown>): Promise<string> {
     const fallback = '录单失败'
@@ -456,12 +434,12 @@ export const staffOrderRepository = {
     })
   },
   changeWorkStatus(workStatus: string, version: number): Promise<StaffOrderProfile> {
-    return put('更新接待状态失败', ApiPath.staffOrderWorkStatus, { workStatus, version }, object('更新接待状态失败', readStaffOrderProfile))
+    return put('更新接待状态失败', ApiPath.staffOrderWorkStatus, { workStatus, version }, dataObject('更新接待状态失败', readStaffOrderProfile))
   },
   changeWelcomeMessage(mode: string, message: string, version: number): Promise<StaffOrderProfile> {
-    return put('更新接待欢迎语失败', ApiPath.staffOrderWelcomeMessage, { mode, message, version }, object('更新接待欢迎语失败', readStaffOrderProfile))
+    return put('更新接待欢迎语失败', ApiPath.staffOrderWelcomeMessage, { mode, message, version }, dataObject('更新接待欢迎语失败', readStaffOrderProfile))
   },
   changeOfflineReply(mode: string, message: string, version: number): Promise<StaffOrderProfile> {
-    return put('更新离线自动回复失败', ApiPath.staffOrderOfflineReply, { mode, message, version }, object('更新离线自动回复失败', readStaffOrderProfile))
+    return put('更新离线自动回复失败', ApiPath.staffOrderOfflineReply, { mode, message, version }, dataObject('更新离线自动回复失败', readStaffOrderProfile))
   },
 }

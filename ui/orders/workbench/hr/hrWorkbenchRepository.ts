@@ -5,6 +5,7 @@ import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
 import { ApiError, asObject, bool, decodeData, decodePage, id, int, money, nullableInt, nullableText, objects, strings, text, type ApiPage } from '@/core/envelope'
 import { http } from '@/core/http'
+import { dataObject, getCompact, noData } from '../../staffCalls'
 
 type Plain = Record<string, unknown>
 
@@ -503,29 +504,6 @@ export function readHrRelationDetail(o: Plain): HrRelationDetail {
 
 // ---- Calls ----
 
-function object<T>(fallback: string, reader: (o: Plain) => T) {
-  return (raw: unknown): T => {
-    const data = asObject(decodeData(raw, fallback))
-    if (!data) throw new ApiError(fallback)
-    return reader(data)
-  }
-}
-
-function none(fallback: string) {
-  return (raw: unknown): void => {
-    decodeData(raw, fallback)
-  }
-}
-
-/** Query fields that are null, undefined or blank text stay out of the request. */
-function present(fields: Record<string, unknown>): Record<string, unknown> {
-  return Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== null && value !== undefined && !(typeof value === 'string' && value.trim() === '')))
-}
-
-function get<T>(fallback: string, path: string, params: Record<string, unknown> | undefined, read: (raw: unknown) => T): Promise<T> {
-  return callApi(fallback, () => http.get(path, params ? { params: present(params) } : undefined), read)
-}
-
 function send<T>(method: 'post' | 'put', fallback: string, path: string, body: Record<string, unknown>, read: (raw: unknown) => T): Promise<T> {
   return callApi(fallback, () => http[method](path, body), read)
 }
@@ -555,56 +533,56 @@ export interface HrApplicationQuery {
 
 export const hrWorkbenchRepository = {
   me(): Promise<HrStaffProfile> {
-    return get('获取人事工作台资料失败', ApiPath.staffHrMe, undefined, object('获取人事工作台资料失败', readHrStaffProfile))
+    return getCompact('获取人事工作台资料失败', ApiPath.staffHrMe, undefined, dataObject('获取人事工作台资料失败', readHrStaffProfile))
   },
   summary(): Promise<HrSummary> {
-    return get('获取人事工作概览失败', ApiPath.staffHrSummary, undefined, object('获取人事工作概览失败', readHrSummary))
+    return getCompact('获取人事工作概览失败', ApiPath.staffHrSummary, undefined, dataObject('获取人事工作概览失败', readHrSummary))
   },
   updateWorkStatus(workStatus: string, version: number): Promise<HrStaffProfile> {
-    return send('put', '更新接待状态失败', ApiPath.staffHrWorkStatus, { workStatus, version }, object('更新接待状态失败', readHrStaffProfile))
+    return send('put', '更新接待状态失败', ApiPath.staffHrWorkStatus, { workStatus, version }, dataObject('更新接待状态失败', readHrStaffProfile))
   },
   updateWelcomeMessage(mode: string, message: string, version: number): Promise<HrStaffProfile> {
-    return send('put', '更新自动欢迎语失败', ApiPath.staffHrWelcomeMessage, { mode, message, version }, object('更新自动欢迎语失败', readHrStaffProfile))
+    return send('put', '更新自动欢迎语失败', ApiPath.staffHrWelcomeMessage, { mode, message, version }, dataObject('更新自动欢迎语失败', readHrStaffProfile))
   },
   updateOfflineReply(mode: string, message: string, version: number): Promise<HrStaffProfile> {
-    return send('put', '更新离线自动回复失败', ApiPath.staffHrOfflineReply, { mode, message, version }, object('更新离线自动回复失败', readHrStaffProfile))
+    return send('put', '更新离线自动回复失败', ApiPath.staffHrOfflineReply, { mode, message, version }, dataObject('更新离线自动回复失败', readHrStaffProfile))
   },
   applications(query: HrApplicationQuery = {}): Promise<ApiPage<HrApplication>> {
     const fallback = '获取入驻申请列表失败'
     const params = { pageNum: query.pageNum ?? 1, pageSize: query.pageSize ?? 20, publicUserId: query.publicUserId?.trim(), status: query.status }
-    return get(fallback, ApiPath.staffHrApplications, params, (raw) => decodePage(raw, readHrApplication, fallback))
+    return getCompact(fallback, ApiPath.staffHrApplications, params, (raw) => decodePage(raw, readHrApplication, fallback))
   },
   application(applicationId: string): Promise<HrApplication> {
-    return get('获取入驻申请详情失败', applicationPath(applicationId), undefined, object('获取入驻申请详情失败', readHrApplication))
+    return getCompact('获取入驻申请详情失败', applicationPath(applicationId), undefined, dataObject('获取入驻申请详情失败', readHrApplication))
   },
   logs(applicationId: string, pageNum = 1, pageSize = 100): Promise<ApiPage<HrApplicationLog>> {
     const fallback = '获取申请处理记录失败'
-    return get(fallback, applicationPath(applicationId, '/logs'), { pageNum, pageSize }, (raw) => decodePage(raw, readHrApplicationLog, fallback))
+    return getCompact(fallback, applicationPath(applicationId, '/logs'), { pageNum, pageSize }, (raw) => decodePage(raw, readHrApplicationLog, fallback))
   },
   executeAction(applicationId: string, action: string, version: number, reason = ''): Promise<void> {
     const body: Record<string, unknown> = { action, version }
     if (reason.trim()) body.reason = reason.trim()
-    return send('post', '处理入驻申请失败', applicationPath(applicationId, '/actions'), body, none('处理入驻申请失败'))
+    return send('post', '处理入驻申请失败', applicationPath(applicationId, '/actions'), body, noData('处理入驻申请失败'))
   },
   imTarget(applicationId: string): Promise<HrChatTarget> {
     const read = (o: Plain): HrChatTarget => ({ publicUserId: text(o.publicUserId), nickname: text(o.nickname), avatar: nullableText(o.avatar), imUserId: text(o.imUserId) })
-    return get('获取申请人会话目标失败', applicationPath(applicationId, '/im-target'), undefined, object('获取申请人会话目标失败', read))
+    return getCompact('获取申请人会话目标失败', applicationPath(applicationId, '/im-target'), undefined, dataObject('获取申请人会话目标失败', read))
   },
   relations(pageNum = 1, pageSize = 20, publicUserId = ''): Promise<ApiPage<HrRelation>> {
     const fallback = '获取负责的大神关系失败'
-    return get(fallback, ApiPath.staffHrRelations, { pageNum, pageSize, publicUserId: publicUserId.trim() }, (raw) => decodePage(raw, readHrRelation, fallback))
+    return getCompact(fallback, ApiPath.staffHrRelations, { pageNum, pageSize, publicUserId: publicUserId.trim() }, (raw) => decodePage(raw, readHrRelation, fallback))
   },
   relationDetail(relationId: string): Promise<HrRelationDetail> {
-    return get('获取大神详情失败', `${ApiPath.staffHrRelations}/${part(relationId)}`, undefined, object('获取大神详情失败', readHrRelationDetail))
+    return getCompact('获取大神详情失败', `${ApiPath.staffHrRelations}/${part(relationId)}`, undefined, dataObject('获取大神详情失败', readHrRelationDetail))
   },
   adjustRelationVipLevel(relationId: string, vipLevel: number, reason = ''): Promise<void> {
     const body: Record<string, unknown> = { vipLevel }
     if (reason.trim()) body.reason = reason.trim()
-    return send('put', '调整权益等级失败', `${ApiPath.staffHrRelations}/${part(relationId)}/vip-level`, body, none('调整权益等级失败'))
+    return send('put', '调整权益等级失败', `${ApiPath.staffHrRelations}/${part(relationId)}/vip-level`, body, noData('调整权益等级失败'))
   },
   initialContract(applicationId: string): Promise<HrContract | null> {
     const fallback = '获取初始合同失败'
-    return get(fallback, applicationPath(applicationId, '/initial-contract'), undefined, (raw) => {
+    return getCompact(fallback, applicationPath(applicationId, '/initial-contract'), undefined, (raw) => {
       const data = decodeData(raw, fallback)
       if (data === null || data === undefined) return null
       const o = asObject(data)
@@ -622,12 +600,12 @@ export const hrWorkbenchRepository = {
     })
   },
   updateInitialContract(applicationId: string, contractId: string, request: HrContractWrite): Promise<void> {
-    return send('put', '保存初始合同失败', applicationPath(applicationId, `/initial-contract/${part(contractId)}`), writeBody(request), none('保存初始合同失败'))
+    return send('put', '保存初始合同失败', applicationPath(applicationId, `/initial-contract/${part(contractId)}`), writeBody(request), noData('保存初始合同失败'))
   },
   renewalContract(contractId: string): Promise<HrContract> {
-    return get('获取续约合同失败', `${ApiPath.staffHrRenewals}/${part(contractId)}`, undefined, object('获取续约合同失败', readHrContract))
+    return getCompact('获取续约合同失败', `${ApiPath.staffHrRenewals}/${part(contractId)}`, undefined, dataObject('获取续约合同失败', readHrContract))
   },
   updateRenewalContract(contractId: string, request: HrContractWrite): Promise<void> {
-    return send('put', '保存续约合同失败', `${ApiPath.staffHrRenewals}/${part(contractId)}`, writeBody(request), none('保存续约合同失败'))
+    return send('put', '保存续约合同失败', `${ApiPath.staffHrRenewals}/${part(contractId)}`, writeBody(request), noData('保存续约合同失败'))
   },
 }
