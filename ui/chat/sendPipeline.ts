@@ -400,11 +400,32 @@ export function createSendPipeline(deps: SendPipelineDeps) {
     return merged
   }
 
+  /**
+   * Shows the placeholder at once and follows the message it stands for: the SDK's message takes its
+   * place as soon as the SDK creates it and again once it is sent, keeping the facts only the placeholder
+   * knew. A failure marks whichever of them is shown as failed.
+   */
+  function showPlaceholder(conversationId: string, local: ChatMessage) {
+    host.append(conversationId, local)
+    let currentId = local.messageID
+    return {
+      get id(): string {
+        return currentId
+      },
+      take(message: ChatMessage): void {
+        host.replace(conversationId, currentId, keepCached(host.find(conversationId, currentId), message))
+        currentId = message.messageID
+      },
+      fail(error: unknown, fallback: string): void {
+        host.patch(conversationId, currentId, { status: 'fail' })
+        notify.error(errorText(error, fallback))
+      },
+    }
+  }
+
   async function sendFileSource(conversation: OpenConversation, source: PickedSource): Promise<void> {
     const reply = takeReply(conversation)
-    const local = placeholder(conversation, 'file', source.file, reply.cloudCustomData)
-    host.append(conversation.id, local)
-    let currentId = local.messageID
+    const shown = showPlaceholder(conversation.id, placeholder(conversation, 'file', source.file, reply.cloudCustomData))
     try {
       const asset = media.prepareFileMessageAsset(source)
       const sent = await deps.ops().sendFileMessage({
@@ -412,15 +433,11 @@ export function createSendPipeline(deps: SendPipelineDeps) {
         asset,
         inputElement: source.inputElement,
         ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
-        onCreated: (message) => {
-          host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), message))
-          currentId = message.messageID
-        },
+        onCreated: (message) => shown.take(message),
       })
-      host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), sent))
+      shown.take(sent)
     } catch (error) {
-      host.patch(conversation.id, currentId, { status: 'fail' })
-      notify.error(errorText(error, '发送文件失败'))
+      shown.fail(error, '发送文件失败')
     } finally {
       source.dispose()
     }
@@ -432,24 +449,18 @@ export function createSendPipeline(deps: SendPipelineDeps) {
     const conversation = host.conversation()
     if (!conversation) return false
     const reply = takeReply(conversation)
-    const local = placeholder(conversation, 'audio', asset.file, reply.cloudCustomData, { url: asset.localAudioUrl, seconds: asset.durationSeconds })
-    host.append(conversation.id, local)
-    let currentId = local.messageID
+    const shown = showPlaceholder(conversation.id, placeholder(conversation, 'audio', asset.file, reply.cloudCustomData, { url: asset.localAudioUrl, seconds: asset.durationSeconds }))
     try {
       const sent = await deps.ops().sendAudioMessage({
         ...target(conversation),
         asset,
         ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
-        onCreated: (message) => {
-          host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), message))
-          currentId = message.messageID
-        },
+        onCreated: (message) => shown.take(message),
       })
-      host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), sent))
+      shown.take(sent)
       return true
     } catch (error) {
-      host.patch(conversation.id, currentId, { status: 'fail' })
-      notify.error(errorText(error, '发送语音失败'))
+      shown.fail(error, '发送语音失败')
       return false
     }
   }
@@ -467,8 +478,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
   async function sendVideoFile(conversation: OpenConversation, source: VideoSource): Promise<void> {
     const reply = takeReply(conversation)
     const local = placeholder(conversation, 'video', source.file, reply.cloudCustomData)
-    host.append(conversation.id, local)
-    let currentId = local.messageID
+    const shown = showPlaceholder(conversation.id, local)
     try {
       const asset = await media.prepareVideoMessageAsset(source)
       const meta = {
@@ -484,7 +494,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
         snapshotWidth: Math.max(0, asset.snapshotWidth),
         snapshotHeight: Math.max(0, asset.snapshotHeight),
       }
-      host.patch(conversation.id, currentId, {
+      host.patch(conversation.id, shown.id, {
         localCustomData: JSON.stringify({ bvVideoMessageMeta: meta }),
         fileName: meta.fileName || local.fileName,
         fileSize: meta.fileSize,
@@ -499,43 +509,38 @@ export function createSendPipeline(deps: SendPipelineDeps) {
         asset,
         ...(reply.cloudCustomData ? { cloudCustomData: reply.cloudCustomData } : {}),
         onCreated: (message) => {
-          host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), message))
-          currentId = message.messageID
-          void followUpVideo(conversation.id, currentId)
+          shown.take(message)
+          void followUpVideo(conversation.id, shown.id)
         },
       })
-      host.replace(conversation.id, currentId, keepCached(host.find(conversation.id, currentId), sent))
-      currentId = sent.messageID
-      void followUpVideo(conversation.id, currentId)
+      shown.take(sent)
+      void followUpVideo(conversation.id, shown.id)
     } catch (error) {
-      host.patch(conversation.id, currentId, { status: 'fail' })
-      notify.error(errorText(error, '发送视频失败'))
+      shown.fail(error, '发送视频失败')
+    }
+  }
+
+  /** Asks a picker for what to send; a picker that fails is shown as the send's failure and picks nothing. */
+  async function pick<T>(picker: () => Promise<T | null>, failure: string): Promise<T | null> {
+    try {
+      return await picker()
+    } catch (error) {
+      notify.error(errorText(error, failure))
+      return null
     }
   }
 
   async function openImage(): Promise<void> {
     const conversation = host.conversation()
     if (!conversation) return
-    let source: PickedSource | null
-    try {
-      source = await media.pickImageMessageSource()
-    } catch (error) {
-      notify.error(errorText(error, '发送图片失败'))
-      return
-    }
+    const source = await pick(() => media.pickImageMessageSource(), '发送图片失败')
     if (source) await sendImageSource(conversation, source)
   }
 
   async function openVideo(): Promise<void> {
     const conversation = host.conversation()
     if (!conversation) return
-    let source: VideoSource | null
-    try {
-      source = await media.pickVideoMessageSource()
-    } catch (error) {
-      notify.error(errorText(error, '发送视频失败'))
-      return
-    }
+    const source = await pick(() => media.pickVideoMessageSource(), '发送视频失败')
     if (!source) return
     if (!media.isVideoMessageFile(source.file)) {
       notify.info('该格式手机上无法直接播放，已按文件发送')
@@ -548,13 +553,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
   async function openFile(): Promise<void> {
     const conversation = host.conversation()
     if (!conversation) return
-    let source: PickedSource | null
-    try {
-      source = await media.pickFileMessageSource()
-    } catch (error) {
-      notify.error(errorText(error, '发送文件失败'))
-      return
-    }
+    const source = await pick(() => media.pickFileMessageSource(), '发送文件失败')
     if (source) await sendFileSource(conversation, source)
   }
 
