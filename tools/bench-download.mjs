@@ -13,54 +13,20 @@
 // inside dbus-run-session) and xdotool.
 //
 //   node tools/bench-download.mjs --app build/orvane [--mb 100] [--runs 3]
-import { execFileSync, spawn } from 'node:child_process'
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:http'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
+import { bench, hostEnv, median, parseArgs, processTree, sleep, start, stop, stopAll } from './bench-support/host.mjs'
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []),
-)
+const args = parseArgs()
 const app = resolve(args.app ?? 'build/orvane')
 const megabytes = Number(args.mb ?? 100)
 const runs = Number(args.runs ?? 3)
 const fileBytes = megabytes * 1024 * 1024
 const scratch = mkdtempSync(join(tmpdir(), 'orvane-bench-download-'))
-const children = new Set()
 const DIALOG_TITLE = 'bench-save-download'
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s.length === 0 ? NaN : s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
-}
-const bench = (name, value, unit) => console.log(`BENCH ${name} ${value} ${unit}`)
-
-function start(command, argv, env = {}) {
-  const child = spawn(command, argv, { env: { ...process.env, ...env }, detached: true, stdio: ['ignore', 'pipe', 'pipe'] })
-  children.add(child)
-  child.on('exit', () => children.delete(child))
-  child.output = ''
-  child.stdout.setEncoding('utf8').on('data', (chunk) => (child.output += chunk))
-  child.stderr.setEncoding('utf8').on('data', (chunk) => (child.output += chunk))
-  return child
-}
-
-async function stop(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return
-  try {
-    process.kill(-child.pid, 'SIGTERM')
-  } catch {
-    // Already gone.
-  }
-  for (let i = 0; i < 50 && children.has(child); i++) await sleep(20)
-  try {
-    process.kill(-child.pid, 'SIGKILL')
-  } catch {
-    // Already gone.
-  }
-}
 
 /** The file: 1 MiB of a fixed pattern sent again and again, with its length announced. */
 function startFileServer() {
@@ -87,25 +53,6 @@ function startFileServer() {
     pump()
   })
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)))
-}
-
-/** Processes below `rootPid` (and itself), by pid, with their command names. */
-function tree(rootPid) {
-  const procs = new Map()
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
-      procs.set(Number(entry), { ppid, comm })
-    } catch {
-      // Gone while the list was read.
-    }
-  }
-  const pids = [rootPid]
-  for (let i = 0; i < pids.length; i++) for (const [pid, p] of procs) if (p.ppid === pids[i]) pids.push(pid)
-  return pids.map((pid) => ({ pid, comm: procs.get(pid)?.comm ?? '' }))
 }
 
 function rssKb(pid) {
@@ -143,14 +90,7 @@ const t0 = performance.now();
 const written = await b.invoke("save_remote_file", { url: ${JSON.stringify(url)}, path, onProgress });
 return "saved " + written + " ms=" + (performance.now() - t0).toFixed(0) + " messages=" + messages;`,
   )
-  const host = start(app, [], {
-    XDG_DATA_HOME: join(dir, 'data'),
-    XDG_CACHE_HOME: join(dir, 'cache'),
-    XDG_CONFIG_HOME: join(dir, 'config'),
-    ORVANE_TEST_SCRIPT: script,
-    WEBKIT_DISABLE_COMPOSITING_MODE: process.env.WEBKIT_DISABLE_COMPOSITING_MODE ?? '1',
-    NO_AT_BRIDGE: '1',
-  })
+  const host = start(app, [], hostEnv(dir, script))
   try {
     let dialog = ''
     for (let i = 0; i < 900 && !dialog; i++) {
@@ -170,7 +110,7 @@ return "saved " + written + " ms=" + (performance.now() - t0).toFixed(0) + " mes
     execFileSync('xdotool', ['key', '--window', dialog, 'Return'])
     const answered = performance.now()
 
-    const web = () => tree(host.pid).find((p) => p.comm.startsWith('WebKitWebProces'))?.pid
+    const web = () => processTree(host.pid).find((p) => p.comm.startsWith('WebKitWebProces'))?.pid
     const samples = []
     while (!host.output.includes('[test-hook] ')) {
       if (host.exitCode !== null) throw new Error(`the host ended: ${host.output.slice(-500)}`)
@@ -211,6 +151,6 @@ try {
   bench('download_100mb_ms', results.length ? median(results.map((r) => r.ms)).toFixed(0) : 'NaN', 'ms')
 } finally {
   server?.close()
-  for (const child of [...children]) await stop(child)
+  await stopAll()
   rmSync(scratch, { recursive: true, force: true })
 }

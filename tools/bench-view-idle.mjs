@@ -8,49 +8,18 @@
 // inside dbus-run-session.
 //
 //   node tools/bench-view-idle.mjs --app build/orvane --payload build/runtime-config.payload [--seconds 30]
-import { execFileSync, spawn } from 'node:child_process'
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
+import { bench, hostEnv, parseArgs, processTree, sleep, start, stop, stopAll } from './bench-support/host.mjs'
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []),
-)
+const args = parseArgs()
 const app = resolve(args.app ?? 'build/orvane')
 const payload = resolve(args.payload ?? 'build/runtime-config.payload')
 const seconds = Number(args.seconds ?? 30)
 const settleMs = Number(args.settle ?? 5000)
 const scratch = mkdtempSync(join(tmpdir(), 'orvane-view-idle-'))
-const children = new Set()
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
-const bench = (name, value, unit) => console.log(`BENCH ${name} ${value} ${unit}`)
-
-function start(command, argv, env = {}) {
-  // Each child leads its own process group, so the whole tree ends with one signal.
-  const child = spawn(command, argv, { env: { ...process.env, ...env }, detached: true, stdio: ['ignore', 'pipe', 'pipe'] })
-  children.add(child)
-  child.on('exit', () => children.delete(child))
-  child.output = ''
-  child.stdout.setEncoding('utf8').on('data', (chunk) => (child.output += chunk))
-  child.stderr.setEncoding('utf8').on('data', (chunk) => (child.output += chunk))
-  return child
-}
-
-async function stop(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return
-  try {
-    process.kill(-child.pid, 'SIGTERM')
-  } catch {
-    // Already gone.
-  }
-  for (let i = 0; i < 50 && children.has(child); i++) await sleep(20)
-  try {
-    process.kill(-child.pid, 'SIGKILL')
-  } catch {
-    // Already gone.
-  }
-}
 
 async function waitForText(child, text, timeoutMs) {
   const end = Date.now() + timeoutMs
@@ -64,22 +33,7 @@ async function waitForText(child, text, timeoutMs) {
 }
 
 /** CPU ticks (user + system) of a process and every process below it. */
-function treeTicks(rootPid) {
-  const procs = new Map()
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ')
-      procs.set(Number(entry), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) })
-    } catch {
-      // The process ended while the list was read.
-    }
-  }
-  const pids = [rootPid]
-  for (let i = 0; i < pids.length; i++) for (const [pid, p] of procs) if (p.ppid === pids[i]) pids.push(pid)
-  return new Map(pids.map((pid) => [pid, procs.get(pid)?.ticks ?? 0]))
-}
+const treeTicks = (rootPid) => new Map(processTree(rootPid).map((p) => [p.pid, p.ticks]))
 
 const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100
 
@@ -157,15 +111,7 @@ async function measureView(name) {
   const dir = mkdtempSync(join(scratch, `${name}-`))
   const script = join(dir, 'script.js')
   writeFileSync(script, SCRIPTS[name])
-  const host = start(app, [], {
-    XDG_DATA_HOME: join(dir, 'data'),
-    XDG_CACHE_HOME: join(dir, 'cache'),
-    XDG_CONFIG_HOME: join(dir, 'config'),
-    ORVANE_TEST_SCRIPT: script,
-    // As tools/run.sh starts the app here.
-    WEBKIT_DISABLE_COMPOSITING_MODE: process.env.WEBKIT_DISABLE_COMPOSITING_MODE ?? '1',
-    NO_AT_BRIDGE: '1',
-  })
+  const host = start(app, [], hostEnv(dir, script))
   try {
     const line = await waitForText(host, '[test-hook] ', 90000)
     if (!line.includes(`view-ready ${name}`)) throw new Error(`the ${name} view did not show: ${line}`)
@@ -190,6 +136,6 @@ try {
   }
 } finally {
   if (standin) await stop(standin)
-  for (const child of [...children]) await stop(child)
+  await stopAll()
   rmSync(scratch, { recursive: true, force: true })
 }

@@ -30,6 +30,23 @@ script() {  # script <name> <body>: writes a test script for ORVANE_TEST_SCRIPT
 
 visible_orvane_windows() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null; }
 
+# orvane_window [tries]: the first visible window titled Orvane, looked for every 0.1 s up to `tries`
+# times (once by default); nothing when there is none.
+orvane_window() {
+  local win=""
+  for _ in $(seq 1 "${1:-1}"); do
+    win=$(visible_orvane_windows | head -n 1)
+    [[ -n "$win" ]] && break
+    sleep 0.1
+  done
+  echo "$win"
+}
+
+# focus_window <window>: brings the window to the front and gives it the keyboard.
+focus_window() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+}
+
 # answer_save_dialog <window title> <path>: waits for the app's save dialog (or the test script's
 # answer, which means it never came), types the path into it and confirms.
 answer_save_dialog() {
@@ -42,7 +59,7 @@ answer_save_dialog() {
   done
   [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
   sleep 0.5
-  xdotool windowactivate --sync "$dialog_win" 2>/dev/null || xdotool windowfocus --sync "$dialog_win"
+  focus_window "$dialog_win"
   xdotool key --window "$dialog_win" ctrl+a
   xdotool type --window "$dialog_win" --delay 15 "$2"
   xdotool key --window "$dialog_win" Return
@@ -51,7 +68,7 @@ answer_save_dialog() {
 # The size of the one visible window titled Orvane, as WxH.
 window_size() {
   local win
-  win=$(visible_orvane_windows | head -n 1)
+  win=$(orvane_window)
   [[ -n "$win" ]] || return 1
   xdotool getwindowgeometry "$win" | sed -n 's/^ *Geometry: //p'
 }
@@ -65,17 +82,101 @@ standin_control() {
   ' "$standin_url/__control/$1" "$2"
 }
 
-# Starts the stand-in on the port and with the key pair the build's runtime payload names.
-start_standin() {
-  local info port keys
+# The port (in `port`) and key pair (the rest of `info`) the build's runtime payload names for the stand-in.
+standin_for_build() {
   [[ -n "$payload_file" && -d "$repo" ]] || fail "usage: smoke.sh <orvane> $case_name <runtime payload file> <repo>"
   info=$(cd "$repo" && timeout 30 npx tsx host/tests/native/standin_for_build.ts "$payload_file" 2>&1) || fail "$info"
   port=$(sed -n 's/^port=\([0-9]*\) .*/\1/p' <<<"$info")
+}
+
+# Starts the stand-in on the port and with the key pair the build's runtime payload names.
+start_standin() {
+  local info port keys
+  standin_for_build
   keys=${info#* keys=}
   (cd "$repo" && STANDIN_PORT=$port STANDIN_KEY_DIR=$keys exec timeout 110 npx tsx standin/server.ts) >"$work/standin.out" 2>&1 &
   pids+=($!)
   wait_for "$work/standin.out" "standin: listening on http://127.0.0.1:$port" 30 || fail "the stand-in did not start"
   standin_url="http://127.0.0.1:$port"
+}
+
+# offer_update: the stand-in answers the next update check with version 9.9.9, whose change log carries
+# markup that would rename the page if it ever ran.
+offer_update() {
+  local answer='{"data":{"hasUpdate":true,"forceUpdate":false,"latestVersion":"9.9.9","latestBuild":"999","updateUrl":"https://dl.orvane.test/app/","changelogHtml":"<p>新功能</p><img src=x onerror=\"top.document.title=&quot;pwned&quot;\"><script>top.document.title=\"pwned\"</script>"}}'
+  standin_control home-check-update "$answer" >/dev/null || fail "the stand-in did not take the update answer"
+}
+
+# serve_token_page <html>: serves the page at every path on the stand-in's port (`port`, which nothing
+# else holds in these cases), with the main window's token (see keep_token) at /token; a request for
+# /result?<text> is written as "result <text>" to $work/server.out.
+serve_token_page() {
+  PAGE=$1 node -e '
+    const http = require("http");
+    const fs = require("fs");
+    const server = http.createServer((req, res) => {
+      if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
+      if (req.url === "/token") { res.end(fs.readFileSync(process.argv[1] + "/token", "utf8").trim()); return; }
+      res.setHeader("Content-Type", "text/html");
+      res.end(process.env.PAGE);
+    });
+    server.listen(Number(process.argv[2]), "127.0.0.1", () => console.log("listening"));
+  ' "$work" "$port" >"$work/server.out" 2>&1 &
+  pids+=($!)
+  wait_for "$work/server.out" "listening" 10 || fail "the frame server did not start on $port"
+}
+
+# keep_token: waits for the main window's token line (ORVANE_TEST_SHOW_TOKEN) and keeps the token in
+# $work/token, where serve_token_page hands it out.
+keep_token() {
+  wait_for "$work/app.out" "[test-hook] token main " 30 || fail "no token line"
+  sed -n 's/.*\[test-hook\] token main //p' "$work/app.out" | head -n 1 >"$work/token"
+}
+
+# open_remote_window: the app page opens the child window modal-privacyAgreement on the served page's
+# agreement.html, with the page probe on.
+open_remote_window() {
+  local body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
+  options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
+return \"created\";"
+  start_app app ORVANE_TEST_PROBE=1 ORVANE_TEST_SCRIPT="$(script remote "$body")"
+  wait_for "$work/app.out" "[test-hook] result created" 30 || fail "the remote window was not created"
+}
+
+# script_answer <name> <seconds> <whose script>: waits for the first answer of the test script of the
+# start <name> and puts its line in `line`.
+script_answer() {
+  wait_for "$work/$1.out" "[test-hook] " "$2" || fail "$3 did not answer"
+  line=$(grep -F "[test-hook] " "$work/$1.out" | head -n 1)
+}
+
+# window_as_page: the window has the home size the page reported in `line`.
+window_as_page() {
+  local home
+  home=$(sed -n 's/.* home=\([0-9x]*\) .*/\1/p' <<<"$line")
+  [[ "$(window_size)" == "$home" ]] || fail "the window is $(window_size), the page says $home"
+}
+
+# end_start <pid> <which start>: asks a start of the app to end; it must within 15 s.
+end_start() {
+  kill -TERM "$1"
+  wait_exit "$1" 15
+  [[ $? -ne 124 ]] || fail "$2 did not end"
+}
+
+# exits_cleanly <seconds>: the last start ends by itself within the time, with status 0.
+exits_cleanly() {
+  wait_exit "$last_pid" "$1"
+  status=$?
+  [[ $status -eq 0 ]] || fail "exit status $status"
+}
+
+# main_hidden_alive <seconds> <note>: the script found the main window hidden after closing it, its
+# request sent after that (the log line <note>) was answered, and the process is still there.
+main_hidden_alive() {
+  wait_for "$work/app.out" "[test-hook] result visible=false" "$1" || fail "main was not hidden: $(grep -F '[test-hook]' "$work/app.out")"
+  wait_for "$log_file" "$2" 10 || fail "no answer after the close"
+  kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
 }
 
 # Page helpers for the sign-in scripts: waiting for a condition, filling an input as typing does,
@@ -107,6 +208,30 @@ async function mainSize() {
   return { width: s.width, height: s.height, text: s.width + "x" + s.height };
 }
 const homeName = () => el("[data-testid=\"home-user-name\"]")?.textContent?.trim();
+// Closes the main window, waits until it is hidden and then sends a request the log shows as its note;
+// answers whether the window is visible after that.
+async function closeMainUntilHidden(note) {
+  await b.invoke("plugin:window|close", { label: "main" });
+  await until("main hidden", async () => !(await b.invoke("plugin:window|is_visible", { label: "main" })), 10000);
+  await b.invoke("frontend_debug_log", { message: note });
+  return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" }));
+}
+async function openChats() {
+  (await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+}
+const conversationRow = (id) => el(".conv-row[data-conversation-id=\"" + id + "\"]");
+async function openConversation(id, what = "the conversation") {
+  (await until(what, () => conversationRow(id), 30000)).click();
+}
+// The list draws only the rows in view: scroll down to a conversation further down.
+async function scrollToConversation(id, what) {
+  await until("the conversation list", () => el(".conv-row"), 30000);
+  (await until(what, () => {
+    const row = conversationRow(id);
+    if (!row) el("[data-testid=\"conversation-list\"]")?.scrollBy({ top: 320 });
+    return row;
+  }, 30000)).click();
+}
 // The home size once the window has stopped changing (the minimum size may show for a moment first).
 async function homeSize() {
   let last = "", steady = 0;
@@ -146,12 +271,7 @@ case "$case_name" in
   window)
     start_app app
     wait_for "$work/app.out" "started as instance default" 20 || fail "the app did not start"
-    win=""
-    for _ in $(seq 1 100); do
-      win=$(visible_orvane_windows | head -n 1)
-      [[ -n "$win" ]] && break
-      sleep 0.1
-    done
+    win=$(orvane_window 100)
     [[ -n "$win" ]] || fail "no visible window titled Orvane"
     geometry=$(xdotool getwindowgeometry "$win")
     grep -q "Geometry: 320x530" <<<"$geometry" || fail "window geometry: $geometry"
@@ -195,11 +315,7 @@ return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(g
 
   remote_page)
     serve_page '<!doctype html><title>remote</title><p>agreement</p>'
-    body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
-  options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
-return \"created\";"
-    start_app app ORVANE_TEST_PROBE=1 ORVANE_TEST_SCRIPT="$(script remote "$body")"
-    wait_for "$work/app.out" "[test-hook] result created" 30 || fail "the remote window was not created"
+    open_remote_window
     wait_for "$work/app.out" "[test-hook] page modal-privacyAgreement http://127.0.0.1:$port/agreement.html" 20 ||
       fail "the remote page did not load"
     line=$(grep -F "[test-hook] page modal-privacyAgreement" "$work/app.out" | tail -n 1)
@@ -216,11 +332,7 @@ return \"created\";"
         setTimeout(() => { location.href = "app://localhost/index.html"; }, 200);
         setTimeout(() => report("stayed " + location.href + " bridge=" + typeof window.__ORVANE__), 1500);
       </script>'
-    body="await window.__ORVANE__.invoke(\"plugin:webview|create_webview_window\", { label: \"modal-privacyAgreement\",
-  options: { url: \"http://127.0.0.1:$port/agreement.html\", title: \"agreement\", width: 400, height: 300 } });
-return \"created\";"
-    start_app app ORVANE_TEST_PROBE=1 ORVANE_TEST_SCRIPT="$(script remote "$body")"
-    wait_for "$work/app.out" "[test-hook] result created" 30 || fail "the remote window was not created"
+    open_remote_window
     wait_for "$work/server.out" "result " 20 || fail "the remote page did not report"
     grep -qF "result stayed http://127.0.0.1:$port/agreement.html bridge=undefined" "$work/server.out" ||
       fail "the remote page: $(grep '^result' "$work/server.out")"
@@ -232,13 +344,8 @@ return \"created\";"
   remote_frame)
     # A remote frame inside an app page reaches no command, not even with the window's token: the
     # frame is served from the platform's origin (the one the page's policy lets it frame).
-    [[ -n "$payload_file" && -d "$repo" ]] || fail "usage: smoke.sh <orvane> $case_name <runtime payload file> <repo>"
-    info=$(cd "$repo" && timeout 30 npx tsx host/tests/native/standin_for_build.ts "$payload_file" 2>&1) || fail "$info"
-    port=$(sed -n 's/^port=\([0-9]*\) .*/\1/p' <<<"$info")
-    node -e '
-      const http = require("http");
-      const fs = require("fs");
-      const page = `<!doctype html><title>frame</title><script>
+    standin_for_build
+    serve_token_page '<!doctype html><title>frame</title><script>
         const report = (t) => fetch("/result?" + encodeURIComponent(t));
         (async () => {
           const token = await (await fetch("/token")).text();
@@ -258,17 +365,7 @@ return \"created\";"
           out.push(await answer);
           report(out.join(" "));
         })().catch((e) => report("error " + e));
-      </script>`;
-      const server = http.createServer((req, res) => {
-        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
-        if (req.url === "/token") { res.end(fs.readFileSync(process.argv[1] + "/token", "utf8").trim()); return; }
-        res.setHeader("Content-Type", "text/html");
-        res.end(page);
-      });
-      server.listen(Number(process.argv[2]), "127.0.0.1", () => console.log("listening"));
-    ' "$work" "$port" >"$work/server.out" 2>&1 &
-    pids+=($!)
-    wait_for "$work/server.out" "listening" 10 || fail "the frame server did not start on $port"
+      </script>'
     body="await new Promise((r) => setTimeout(r, 500));
 const frame = document.createElement(\"iframe\");
 frame.src = \"http://127.0.0.1:$port/frame.html\";
@@ -277,8 +374,7 @@ await new Promise((r) => frame.addEventListener(\"load\", r, { once: true }));
 const own = await window.__ORVANE__.invoke(\"get_app_instance_profile\");
 return \"frame loaded \" + own.id;"
     start_app app ORVANE_TEST_SHOW_TOKEN=1 ORVANE_TEST_SCRIPT="$(script frame "$body")"
-    wait_for "$work/app.out" "[test-hook] token main " 30 || fail "no token line"
-    sed -n 's/.*\[test-hook\] token main //p' "$work/app.out" | head -n 1 >"$work/token"
+    keep_token
     wait_for "$work/app.out" "[test-hook] result frame loaded default" 30 || fail "the app page did not load the frame"
     wait_for "$work/server.out" "result " 20 || fail "the frame did not report"
     grep -qF "result bridge=undefined handler=none relay silent" "$work/server.out" ||
@@ -291,13 +387,8 @@ return \"frame loaded \" + own.id;"
     # A mini program's web page in the frame the app builds for it (sandboxed with its own origin, no
     # referrer, no device permissions): it cannot reach the bridge, its parent, the camera without a
     # decision, nor navigate itself to the app. Served under the platform port's second loopback name.
-    [[ -n "$payload_file" && -d "$repo" ]] || fail "usage: smoke.sh <orvane> $case_name <runtime payload file> <repo>"
-    info=$(cd "$repo" && timeout 30 npx tsx host/tests/native/standin_for_build.ts "$payload_file" 2>&1) || fail "$info"
-    port=$(sed -n 's/^port=\([0-9]*\) .*/\1/p' <<<"$info")
-    node -e '
-      const http = require("http");
-      const fs = require("fs");
-      const page = `<!doctype html><title>mini</title><script>
+    standin_for_build
+    serve_token_page '<!doctype html><title>mini</title><script>
         const report = (t) => fetch("/result?" + encodeURIComponent(t));
         (async () => {
           const token = await (await fetch("/token")).text();
@@ -315,17 +406,7 @@ return \"frame loaded \" + own.id;"
           await report(out.join(" "));
           location.href = "app://localhost/index.html";
         })().catch((e) => report("error " + e));
-      </script>`;
-      const server = http.createServer((req, res) => {
-        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
-        if (req.url === "/token") { res.end(fs.readFileSync(process.argv[1] + "/token", "utf8").trim()); return; }
-        res.setHeader("Content-Type", "text/html");
-        res.end(page);
-      });
-      server.listen(Number(process.argv[2]), "127.0.0.1", () => console.log("listening"));
-    ' "$work" "$port" >"$work/server.out" 2>&1 &
-    pids+=($!)
-    wait_for "$work/server.out" "listening" 10 || fail "the frame server did not start on $port"
+      </script>'
     body="await new Promise((r) => setTimeout(r, 500));
 const frame = document.createElement(\"iframe\");
 frame.setAttribute(\"sandbox\", \"allow-scripts allow-same-origin allow-forms allow-popups\");
@@ -335,8 +416,7 @@ document.body.appendChild(frame);
 await new Promise((r) => frame.addEventListener(\"load\", r, { once: true }));
 return \"mini loaded\";"
     start_app app ORVANE_TEST_SHOW_TOKEN=1 ORVANE_TEST_MOCK_CAPTURE=1 ORVANE_TEST_SCRIPT="$(script mini "$body")"
-    wait_for "$work/app.out" "[test-hook] token main " 30 || fail "no token line"
-    sed -n 's/.*\[test-hook\] token main //p' "$work/app.out" | head -n 1 >"$work/token"
+    keep_token
     wait_for "$work/app.out" "[test-hook] result mini loaded" 30 || fail "the app page did not load the mini program"
     wait_for "$work/server.out" "result " 20 || fail "the mini program did not report"
     grep -qE "result parent=blocked handler=none camera=(NotAllowedError|SecurityError)" "$work/server.out" ||
@@ -406,14 +486,9 @@ return [ok ? "policy" : "policy missing: " + policy, "inline " + window.__inline
     # process asked whether it is still there.
     body="$page_helpers"'
 await b.invoke("set_main_window_close_behavior", { behavior: " hide " });
-await b.invoke("plugin:window|close", { label: "main" });
-await until("main hidden", async () => !(await b.invoke("plugin:window|is_visible", { label: "main" })), 10000);
-await b.invoke("frontend_debug_log", { message: "hide_on_close: answered after the close" });
-return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" }));'
+return closeMainUntilHidden("hide_on_close: answered after the close");'
     start_app app ORVANE_TEST_SCRIPT="$(script hide "$body")"
-    wait_for "$work/app.out" "[test-hook] result visible=false" 30 || fail "main was not hidden"
-    wait_for "$log_file" "hide_on_close: answered after the close" 10 || fail "no answer after the close"
-    kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
+    main_hidden_alive 30 "hide_on_close: answered after the close"
     for _ in $(seq 1 50); do [[ -z "$(visible_orvane_windows)" ]] && break; sleep 0.1; done
     [[ -z "$(visible_orvane_windows)" ]] || fail "a window titled Orvane is still visible"
     ;;
@@ -423,18 +498,14 @@ return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" 
 await window.__ORVANE__.invoke("apply_main_window_close_behavior", { behavior: "exit" });
 return "still running";'
     start_app app ORVANE_TEST_SCRIPT="$(script exit "$body")"
-    wait_exit "$last_pid" 30
-    status=$?
-    [[ $status -eq 0 ]] || fail "exit status $status"
+    exits_cleanly 30
     ;;
 
   close_ends_app)
     # Before sign-in the flag is off: closing the only window ends the process.
     body='await window.__ORVANE__.invoke("plugin:window|close", { label: "main" }); return "closed";'
     start_app app ORVANE_TEST_SCRIPT="$(script close "$body")"
-    wait_exit "$last_pid" 30
-    status=$?
-    [[ $status -eq 0 ]] || fail "exit status $status"
+    exits_cleanly 30
     ;;
 
   close_with_child)
@@ -450,9 +521,7 @@ setTimeout(() => b.invoke("plugin:window|close", { label: "main" }), 100);
 return labels.slice().sort().join(",");'
     start_app app ORVANE_TEST_SCRIPT="$(script child "$body")"
     wait_for "$work/app.out" "[test-hook] result main,modal-forgot-password" 30 || fail "the child window did not open"
-    wait_exit "$last_pid" 20
-    status=$?
-    [[ $status -eq 0 ]] || fail "exit status $status"
+    exits_cleanly 20
     ;;
 
   signin)
@@ -491,16 +560,12 @@ return ["login=" + login.text, "agreed=" + agreed, "auto=" + auto, "name=" + nam
   "resizable=" + resizable, "grant=" + stored].join(" ");'
     start_app first ORVANE_TEST_SCRIPT="$(script first "$body")"
     first_pid=$last_pid
-    wait_for "$work/first.out" "[test-hook] " 50 || fail "the first start's script did not answer"
-    line=$(grep -F "[test-hook] " "$work/first.out" | head -n 1)
+    script_answer first 50 "the first start's script"
     want="login=320x530 agreed=true auto=true name=演示用户一 home="
     grep -qF "[test-hook] result $want" <<<"$line" || fail "first start: $line"
     grep -qF "resizable=true grant=frontendPassword" <<<"$line" || fail "first start: $line"
-    home=$(sed -n 's/.* home=\([0-9x]*\) .*/\1/p' <<<"$line")
-    [[ "$(window_size)" == "$home" ]] || fail "the window is $(window_size), the page says $home"
-    kill -TERM "$first_pid"
-    wait_exit "$first_pid" 15
-    [[ $? -ne 124 ]] || fail "the first start did not end"
+    window_as_page
+    end_start "$first_pid" "the first start"
 
     body="$page_helpers"'
 const name = await until("the signed-in view", homeName, 30000);
@@ -508,26 +573,21 @@ const home = await homeSize();
 return "name=" + name + " home=" + home.text + " login-view=" + Boolean(el(".login-view"));'
     start_app second ORVANE_TEST_SCRIPT="$(script second "$body")"
     second_pid=$last_pid
-    wait_for "$work/second.out" "[test-hook] " 50 || fail "the second start's script did not answer"
-    line=$(grep -F "[test-hook] " "$work/second.out" | head -n 1)
+    script_answer second 50 "the second start's script"
     grep -qF "[test-hook] result name=演示用户一 home=" <<<"$line" || fail "second start: $line"
     grep -qF " login-view=false" <<<"$line" || fail "second start: $line"
-    home=$(sed -n 's/.* home=\([0-9x]*\) .*/\1/p' <<<"$line")
-    [[ "$(window_size)" == "$home" ]] || fail "the window is $(window_size), the page says $home"
+    window_as_page
     logins=$(standin_control requests '{"path":"/auth/login"}') || fail "the stand-in did not answer"
     [[ $(node -e 'console.log(JSON.parse(process.argv[1]).length)' "$logins") -eq 1 ]] ||
       fail "the second start sent a login request of its own: $logins"
-    kill -TERM "$second_pid"
-    wait_exit "$second_pid" 15
-    [[ $? -ne 124 ]] || fail "the second start did not end"
+    end_start "$second_pid" "the second start"
     ;;
 
   home_update)
     # An update answer shows the prompt after sign-in; "以后再说" stores the day's cooldown. The change
     # log carries markup that would rename the page if it ever ran.
     start_standin
-    answer='{"data":{"hasUpdate":true,"forceUpdate":false,"latestVersion":"9.9.9","latestBuild":"999","updateUrl":"https://dl.orvane.test/app/","changelogHtml":"<p>新功能</p><img src=x onerror=\"top.document.title=&quot;pwned&quot;\"><script>top.document.title=\"pwned\"</script>"}}'
-    standin_control home-check-update "$answer" >/dev/null || fail "the stand-in did not take the update answer"
+    offer_update
     body="$page_helpers$home_signin"'
 const prompt = await until("the update prompt", () => el("[data-testid=\"update-prompt\"]"), 20000);
 const heading = prompt.querySelector(".update-prompt__title").textContent.trim();
@@ -538,8 +598,7 @@ const cooldown = await until("the stored cooldown", async () => {
 });
 return "heading=" + heading + " cooldown=" + (Number(cooldown) - Date.now() > 86000000) + " closed=" + !el("[data-testid=\"update-prompt\"]") + " title=" + document.title.includes("pwned");'
     start_app app ORVANE_TEST_SCRIPT="$(script update "$body")"
-    wait_for "$work/app.out" "[test-hook] " 60 || fail "the update script did not answer"
-    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    script_answer app 60 "the update script"
     grep -qF "[test-hook] result heading=发现新版本 cooldown=true closed=true title=false" <<<"$line" || fail "update: $line"
     ;;
 
@@ -547,8 +606,7 @@ return "heading=" + heading + " cooldown=" + (Number(cooldown) - Date.now() > 86
     # "检查更新" in the about window: the card "发现新版本" with the change log in its sandboxed frame,
     # where neither its script nor its error handler runs (either would rename the about window's page).
     start_standin
-    answer='{"data":{"hasUpdate":true,"forceUpdate":false,"latestVersion":"9.9.9","latestBuild":"999","updateUrl":"https://dl.orvane.test/app/","changelogHtml":"<p>新功能</p><img src=x onerror=\"top.document.title=&quot;pwned&quot;\"><script>top.document.title=\"pwned\"</script>"}}'
-    standin_control home-check-update "$answer" >/dev/null || fail "the stand-in did not take the update answer"
+    offer_update
     # The main window leaves the start-up prompt for later and opens the about window from the menu.
     body="$page_helpers$home_signin"'
 const prompt = await until("the update prompt", () => el("[data-testid=\"update-prompt\"]"), 20000);
@@ -590,9 +648,7 @@ return "saved=" + saved;'
     first_pid=$last_pid
     wait_for "$work/first.out" "[test-hook] " 60 || fail "the first start's script did not answer"
     grep -qF '[test-hook] result saved={"width":1200,"height":800}' "$work/first.out" || fail "first start: $(grep -F '[test-hook]' "$work/first.out")"
-    kill -TERM "$first_pid"
-    wait_exit "$first_pid" 15
-    [[ $? -ne 124 ]] || fail "the first start did not end"
+    end_start "$first_pid" "the first start"
     body="$page_helpers"'
 await until("the signed-in view", homeName, 30000);
 const size = await homeSize();
@@ -608,14 +664,9 @@ return "home=" + size.text;'
     start_standin
     body="$page_helpers$home_signin"'
 await homeSize();
-await b.invoke("plugin:window|close", { label: "main" });
-await until("main hidden", async () => !(await b.invoke("plugin:window|is_visible", { label: "main" })), 10000);
-await b.invoke("frontend_debug_log", { message: "home_hide: answered after the close" });
-return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" }));'
+return closeMainUntilHidden("home_hide: answered after the close");'
     start_app app ORVANE_TEST_SCRIPT="$(script home_hide "$body")"
-    wait_for "$work/app.out" "[test-hook] result visible=false" 60 || fail "main was not hidden: $(grep -F '[test-hook]' "$work/app.out")"
-    wait_for "$log_file" "home_hide: answered after the close" 10 || fail "no answer after the close"
-    kill -0 "$last_pid" 2>/dev/null || fail "the process ended"
+    main_hidden_alive 60 "home_hide: answered after the close"
     ;;
 
   attention_notice)
@@ -632,7 +683,7 @@ return "visible=" + (await b.invoke("plugin:window|is_visible", { label: "main" 
       sleep 0.1
     done
     body="$page_helpers$home_signin"'
-(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
+await openChats();
 await until("the conversation list", () => el(".conv-row"), 30000);
 await b.invoke("plugin:window|hide", { label: "main" });
 await until("the page hidden", () => document.visibilityState === "hidden" || !document.hasFocus(), 10000);
@@ -715,8 +766,8 @@ return "dark/" + workspace + " tag=" + tag + " page-here=" + Boolean(el(".minor-
     target="$work/saved/group-qr.png"
     mkdir -p "$work/saved"
     body="$page_helpers$home_signin"'
-(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
-(await until("the community group", () => el(".conv-row[data-conversation-id=\"GROUPorvane_community\"]"), 30000)).click();
+await openChats();
+await openConversation("GROUPorvane_community", "the community group");
 (await until("the members button", () => el("[data-testid=\"header-members\"]"))).click();
 (await until("the QR row", () => el("[data-testid=\"group-sidebar-qr\"]"), 20000)).click();
 await until("the card", () => el("[data-testid=\"group-qr-image\"]"), 20000);
@@ -725,8 +776,7 @@ const toast = await until("the saved toast", () => [...document.querySelectorAll
 return "toast=" + toast;'
     start_app app ORVANE_TEST_SCRIPT="$(script qr "$body")"
     answer_save_dialog 保存群二维码 "$target"
-    wait_for "$work/app.out" "[test-hook] " 60 || fail "the QR script did not answer"
-    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    script_answer app 60 "the QR script"
     grep -qF "[test-hook] result toast=群二维码已保存" <<<"$line" || fail "save: $line"
     [[ -s "$target" ]] || fail "no file at $target"
     size=$(node -e '
@@ -750,17 +800,17 @@ return "toast=" + toast;'
     pids+=($!)
     wait_for "$work/peer.out" "peer ready" 60 || fail "the browser page did not get ready"
     body="$page_helpers$home_signin"'
-(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
-(await until("the conversation", () => el(".conv-row[data-conversation-id=\"C2C1790000000000000002\"]"), 30000)).click();
+await openChats();
+await openConversation("C2C1790000000000000002");
 const editor = await until("the composer", () => el("[data-testid=\"composer-editor\"]"), 20000);
 editor.focus();
 await until("the composer focused", () => document.activeElement === editor);
 return "ready";'
     start_app app ORVANE_TEST_SCRIPT="$(script send "$body")"
     wait_for "$work/app.out" "[test-hook] result ready" 60 || fail "the desktop did not get ready: $(grep -F '[test-hook]' "$work/app.out")"
-    win=$(visible_orvane_windows | head -n 1)
+    win=$(orvane_window)
     [[ -n "$win" ]] || fail "no Orvane window"
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    focus_window "$win"
     xdotool type --delay 20 "$text"
     xdotool key Return
     wait_for "$work/peer.out" "peer received $text" 60 || fail "the browser page did not receive the text"
@@ -773,21 +823,15 @@ return "ready";'
     target="$work/saved/season-clips.zip"
     mkdir -p "$work/saved"
     body="$page_helpers$home_signin"'
-(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
-await until("the conversation list", () => el(".conv-row"), 30000);
-(await until("the media conversation", () => {
-  const row = el(".conv-row[data-conversation-id=\"C2C1790000000000001011\"]");
-  if (!row) el("[data-testid=\"conversation-list\"]")?.scrollBy({ top: 320 });
-  return row;
-}, 30000)).click();
+await openChats();
+await scrollToConversation("C2C1790000000000001011", "the media conversation");
 (await until("the file bubble", () => [...document.querySelectorAll(".file-bubble")].find((bubble) => bubble.textContent.includes("赛季录像合集.zip")), 30000)).click();
 (await until("the save button", () => [...document.querySelectorAll(".download-popover__button")].find((button) => button.textContent.trim() === "选择位置并下载"))).click();
 const hint = await until("the saved hint", () => el("[data-testid=\"file-download-popover\"][data-stage=\"success\"] .download-popover__hint")?.textContent?.trim(), 60000);
 return "hint=" + hint;'
     start_app app ORVANE_TEST_SCRIPT="$(script file_save "$body")"
     answer_save_dialog 选择保存位置 "$target"
-    wait_for "$work/app.out" "[test-hook] " 90 || fail "the download script did not answer"
-    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    script_answer app 90 "the download script"
     grep -qF "[test-hook] result hint=已保存到本地" <<<"$line" || fail "download: $line"
     size=$(stat -c %s "$target" 2>/dev/null || echo 0)
     [[ "$size" -eq $((20 * 1024 * 1024)) ]] || fail "the saved file has $size bytes"
@@ -803,8 +847,8 @@ return "hint=" + hint;'
     standin_control chat/inject-message "{\"from\":\"1790000000000000002\",\"to\":\"1790000000000000001\",\"payload\":{\"text\":\"see $link\"}}" >/dev/null ||
       fail "the chat world did not take the message"
     body="$page_helpers$home_signin"'
-(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
-(await until("the conversation", () => el(".conv-row[data-conversation-id=\"C2C1790000000000000002\"]"), 30000)).click();
+await openChats();
+await openConversation("C2C1790000000000000002");
 const title = await until("the link card", () => {
   const bubble = [...document.querySelectorAll(".text-bubble")].find((node) => node.textContent.includes("guide.orvane.test"));
   const text = bubble?.querySelector("[data-testid=\"link-card\"]")?.textContent?.trim() ?? "";
@@ -812,8 +856,7 @@ const title = await until("the link card", () => {
 }, 30000).catch(() => [...document.querySelectorAll("[data-testid=\"link-card\"]")].map((card) => card.textContent.trim()).join(" | "));
 return "card=" + title;'
     start_app app ORVANE_TEST_SCRIPT="$(script link "$body")" ORVANE_FETCH_RESOLVE="guide.orvane.test:$port:127.0.0.1"
-    wait_for "$work/app.out" "[test-hook] " 60 || fail "the link script did not answer"
-    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    script_answer app 60 "the link script"
     grep -qF "Misty Valley guide" <<<"$line" || fail "link card: $line"
     ;;
 
@@ -822,14 +865,8 @@ return "card=" + title;'
     # player (no decoder fallback) and the video reports its width once loaded.
     start_standin
     body="$page_helpers$home_signin"'
-(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
-await until("the conversation list", () => el(".conv-row"), 30000);
-// The list draws only the rows in view: scroll down to the conversation.
-(await until("the media conversation", () => {
-  const row = el(".conv-row[data-conversation-id=\"C2C1790000000000001011\"]");
-  if (!row) el("[data-testid=\"conversation-list\"]")?.scrollBy({ top: 320 });
-  return row;
-}, 30000)).click();
+await openChats();
+await scrollToConversation("C2C1790000000000001011", "the media conversation");
 const bubbles = await until("two video bubbles", () => {
   const found = [...document.querySelectorAll("[data-testid=\"video-bubble\"]")];
   return found.length >= 2 && found;
@@ -840,8 +877,7 @@ const mode = await until("the player mode", () => preview.getAttribute("data-mod
 const width = await until("the decoded width", () => el("[data-testid=\"preview-video\"]")?.videoWidth, 30000);
 return "mode=" + mode + " width=" + width;'
     start_app app ORVANE_TEST_SCRIPT="$(script hevc "$body")"
-    wait_for "$work/app.out" "[test-hook] " 90 || fail "the video script did not answer"
-    line=$(grep -F "[test-hook] " "$work/app.out" | head -n 1)
+    script_answer app 90 "the video script"
     grep -qE "\[test-hook\] result mode=native width=[1-9][0-9]*$" <<<"$line" || fail "H.265 preview: $line"
     ;;
 
@@ -850,8 +886,8 @@ return "mode=" + mode + " width=" + width;'
     # shows them from there without asking the server for the sticker files again.
     start_standin
     panel_steps='
-(await until("the chats tab", () => el(".side-nav [data-tab=\"chats\"]"))).click();
-(await until("the conversation", () => el(".conv-row[data-conversation-id=\"C2C1790000000000000002\"]"), 30000)).click();
+await openChats();
+await openConversation("C2C1790000000000000002");
 (await until("the emoji button", () => el("[data-testid=\"composer-emoji\"]"))).click();
 (await until("the pack tab", () => el("[data-testid=\"emoji-panel\"] [data-tab-key=\"pack:1790000000000000101\"]"), 20000)).click();
 const shown = await until("the pack stickers drawn", () => {
@@ -863,8 +899,7 @@ const sources = [...new Set(shown.map((img) => img.src.split(":")[0]))].join(","
 return "count=" + shown.length;'
     start_app first ORVANE_TEST_SCRIPT="$(script first "$body")"
     first_pid=$last_pid
-    wait_for "$work/first.out" "[test-hook] " 90 || fail "the first start's script did not answer"
-    line=$(grep -F "[test-hook] " "$work/first.out" | head -n 1)
+    script_answer first 90 "the first start's script"
     count=$(sed -n 's/.*\[test-hook\] result count=\([0-9]*\)$/\1/p' <<<"$line")
     [[ "${count:-0}" -gt 0 ]] || fail "first start: $line"
     cached=0
@@ -874,16 +909,13 @@ return "count=" + shown.length;'
       sleep 0.1
     done
     [[ "$cached" -ge "$count" ]] || fail "$cached files in the emoji cache folder for $count stickers"
-    kill -TERM "$first_pid"
-    wait_exit "$first_pid" 15
-    [[ $? -ne 124 ]] || fail "the first start did not end"
+    end_start "$first_pid" "the first start"
     standin_control clear-requests '{}' >/dev/null || fail "the stand-in did not answer"
     body="$page_helpers"'
 await until("the signed-in view", homeName, 30000);'"$panel_steps"'
 return "count=" + shown.length + " sources=" + sources;'
     start_app second ORVANE_TEST_SCRIPT="$(script second "$body")"
-    wait_for "$work/second.out" "[test-hook] " 90 || fail "the second start's script did not answer"
-    line=$(grep -F "[test-hook] " "$work/second.out" | head -n 1)
+    script_answer second 90 "the second start's script"
     grep -qE "\[test-hook\] result count=[1-9]" <<<"$line" || fail "second start: $line"
     fetched=$(standin_control requests '{}' | node -e '
       let text = ""; process.stdin.on("data", (d) => (text += d)).on("end", () => {
