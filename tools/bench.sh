@@ -28,50 +28,34 @@ for script in \
   npx tsx "$script" || echo "bench: $script failed" >&2
 done
 
-if [[ -x "$BUILD/orvane" ]]; then
-  echo "bench: host against Chromium"
+# Runs one host benchmark program under a private D-Bus session and Xvfb display of its own.
+with_display() {
   dbus-run-session -- bash -c '
     work=$(mktemp -d)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     xvfb=$!
     for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
     export DISPLAY=":$(tr -dc 0-9 <"$work/display")" NO_AT_BRIDGE=1
-    node tools/bench-host.mjs --app "$1" --dist dist
+    "$@"
     rc=$?
     kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
     rm -rf "$work"
     exit $rc
-  ' bench "$BUILD/orvane" || echo "bench: host benchmark failed" >&2
+  ' bench "$@"
+}
+
+if [[ -x "$BUILD/orvane" ]]; then
+  echo "bench: host against Chromium"
+  with_display node tools/bench-host.mjs --app "$BUILD/orvane" --dist dist || echo "bench: host benchmark failed" >&2
 fi
 
 if [[ -x "$BUILD/orvane" && -f "$BUILD/runtime-config.payload" ]]; then
   echo "bench: views at rest"
-  dbus-run-session -- bash -c '
-    work=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-    export DISPLAY=":$(tr -dc 0-9 <"$work/display")" NO_AT_BRIDGE=1
-    node tools/bench-view-idle.mjs --app "$1" --payload "$2"
-    rc=$?
-    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
-    exit $rc
-  ' bench "$BUILD/orvane" "$BUILD/runtime-config.payload" || echo "bench: view idle benchmark failed" >&2
+  with_display node tools/bench-view-idle.mjs --app "$BUILD/orvane" --payload "$BUILD/runtime-config.payload" ||
+    echo "bench: view idle benchmark failed" >&2
 fi
 
 if [[ -x "$BUILD/orvane" ]]; then
   echo "bench: saving a large download"
-  dbus-run-session -- bash -c '
-    work=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-    export DISPLAY=":$(tr -dc 0-9 <"$work/display")" NO_AT_BRIDGE=1
-    node tools/bench-download.mjs --app "$1"
-    rc=$?
-    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
-    exit $rc
-  ' bench "$BUILD/orvane" || echo "bench: download benchmark failed" >&2
+  with_display node tools/bench-download.mjs --app "$BUILD/orvane" || echo "bench: download benchmark failed" >&2
 fi
