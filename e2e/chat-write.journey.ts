@@ -117,7 +117,9 @@ test('chat-write: the quote on a reply names the quoted message and brings it ba
   await page.getByRole('menuitem', { name: '引用' }).click()
   // The other side talks on while the reply is written, so the quoted message scrolls far up.
   for (let i = 1; i <= 14; i += 1) await control('chat/inject-message', { from: DEMO2.id, to: DEMO.id, payload: { text: `填充 ${i}` } })
-  await expect(page.locator('.message-row.incoming', { hasText: '填充 14' })).toHaveCount(1)
+  // Matched on the bubble's exact text: a row's text also holds its time, so "填充 1" sent at 4:24
+  // would read "填充 14:24".
+  await expect(page.locator('.message-row.incoming').filter({ has: page.getByText('填充 14', { exact: true }) })).toHaveCount(1)
   await editor.click()
   await page.keyboard.type('回复那条')
   await page.keyboard.press('Enter')
