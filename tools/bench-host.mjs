@@ -8,42 +8,18 @@
 //   node tools/bench-host.mjs --app build/orvane [--dist dist] [--runs 10] [--chromium /usr/bin/chromium]
 // Needs a display: tools/bench.sh runs it under Xvfb inside dbus-run-session.
 
-import { spawn } from 'node:child_process'
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs'
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs'
 import { createServer } from 'node:http'
 import { tmpdir } from 'node:os'
 import { extname, join, resolve } from 'node:path'
+import { bench, median, parseArgs, processTree, sleep, start, stop, stopAll } from './bench-support/host.mjs'
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []),
-)
+const args = parseArgs()
 const app = resolve(args.app ?? 'build/orvane')
 const dist = resolve(args.dist ?? 'dist')
 const runs = Number(args.runs ?? 10)
 const chromium = args.chromium ?? '/usr/bin/chromium'
 const scratch = mkdtempSync(join(tmpdir(), 'orvane-bench-'))
-const children = new Set()
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
-}
-const bench = (name, value, unit) => console.log(`BENCH ${name} ${value} ${unit}`)
-
-function start(command, argv, env) {
-  // Each child leads its own process group, so the whole tree ends with one signal.
-  const child = spawn(command, argv, { env: { ...process.env, ...env }, detached: true, stdio: ['ignore', 'pipe', 'pipe'] })
-  children.add(child)
-  child.on('exit', () => children.delete(child))
-  return child
-}
-
-async function stop(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return
-  try { process.kill(-child.pid, 'SIGKILL') } catch { /* already gone */ }
-  for (let i = 0; i < 50 && children.has(child); i++) await sleep(20)
-}
 
 function waitForLine(child, text, timeoutMs) {
   return new Promise((resolvePromise, reject) => {
@@ -58,31 +34,14 @@ function waitForLine(child, text, timeoutMs) {
         resolvePromise(buffer.slice(at, end < 0 ? undefined : end))
       }
     }
-    child.stdout.setEncoding('utf8').on('data', onData)
-    child.stderr.setEncoding('utf8').on('data', onData)
+    child.stdout.on('data', onData)
+    child.stderr.on('data', onData)
   })
-}
-
-function tree(rootPid) {
-  const parents = new Map()
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ')
-      parents.set(Number(entry), { ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) })
-    } catch {
-      // The process ended while the list was read.
-    }
-  }
-  const pids = [rootPid]
-  for (let i = 0; i < pids.length; i++) for (const [pid, p] of parents) if (p.ppid === pids[i]) pids.push(pid)
-  return pids.map((pid) => ({ pid, cpu: parents.get(pid)?.cpu ?? 0 }))
 }
 
 function pssMb(rootPid) {
   let kb = 0
-  for (const { pid } of tree(rootPid)) {
+  for (const { pid } of processTree(rootPid)) {
     try {
       const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))
       if (m) kb += Number(m[1])
@@ -94,7 +53,7 @@ function pssMb(rootPid) {
 }
 
 const ticks = 100 // USER_HZ on Linux
-const cpuMs = (rootPid) => (tree(rootPid).reduce((sum, p) => sum + p.cpu, 0) * 1000) / ticks
+const cpuMs = (rootPid) => (processTree(rootPid).reduce((sum, p) => sum + p.ticks, 0) * 1000) / ticks
 
 function freshXdg() {
   const dir = mkdtempSync(join(scratch, 'xdg-'))
@@ -204,6 +163,6 @@ return 'roundtrip ' + ((means[49] + means[50]) / 2).toFixed(1);`)
   bench('bridge_roundtrip_us', line ? line.split(' ').pop() : 'NaN', 'us')
 } finally {
   server.close()
-  for (const child of [...children]) await stop(child)
+  await stopAll()
   rmSync(scratch, { recursive: true, force: true })
 }
