@@ -68,4 +68,18 @@ describe('the animated icon', () => {
     expect(players[0].play).not.toHaveBeenCalled()
     wrapper.unmount()
   })
+
+  // Last: it replaces the player module for every test after it.
+  it('stays empty, without an unhandled failure, when the player cannot be loaded', async () => {
+    vi.resetModules()
+    vi.doMock('lottie-web/build/player/lottie_light', () => {
+      throw new TypeError('no canvas')
+    })
+    const { default: LottieIcon } = await import('./components/LottieIcon.vue')
+    const wrapper = mount(LottieIcon, { props: { src: '/lottie/pulse.json' } })
+    await flushPromises()
+    await flushPromises()
+    expect(wrapper.element.childElementCount).toBe(0)
+    wrapper.unmount()
+  })
 })
