@@ -904,7 +904,9 @@ return "count=" + shown.length;'
     [[ "${count:-0}" -gt 0 ]] || fail "first start: $line"
     cached=0
     for _ in $(seq 1 300); do
-      cached=$(find "$XDG_DATA_HOME" "$XDG_CACHE_HOME" -path '*/emoji/1790000000000000101/*' -name '2790*.png' -type f -size +0 2>/dev/null | wc -l)
+      # A sticker is cached once its meta file is written, which comes after the image and its preview
+      # (both also named 2790….png, so counting images would count a sticker twice).
+      cached=$(find "$XDG_DATA_HOME" "$XDG_CACHE_HOME" -path '*/emoji/1790000000000000101/*' -name '2790*.meta.json' -type f -size +0 2>/dev/null | wc -l)
       [[ "$cached" -ge "$count" ]] && break
       sleep 0.1
     done
