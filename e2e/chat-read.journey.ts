@@ -3,7 +3,7 @@
 // history, and what arrives while reading.
 import { resolve } from 'node:path'
 import { PEERS } from '../standin/chat/seed'
-import { DEMO, DEMO2, agreeBefore, expect, framesRendered, signInByPassword, test, otherProfile, type Control, type Page } from './fixtures'
+import { DEMO, DEMO2, clickConversationRow, agreeBefore, expect, signInByPassword, test, otherProfile, type Control, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 // The seed's peer with 40 messages, the newest 30 unread; and the one with 200 read messages.
@@ -32,15 +32,6 @@ function row(page: Page, id: string) {
 }
 
 /** Clicks a conversation row, scrolling the virtual list until the row is rendered. */
-async function clickRow(page: Page, id: string): Promise<void> {
-  const list = page.getByTestId('conversation-list')
-  for (let step = 0; step < 40 && (await row(page, id).count()) === 0; step += 1) {
-    await list.evaluate((el) => el.scrollBy({ top: 320 }))
-    await framesRendered(page)
-  }
-  await row(page, id).click()
-}
-
 function calls(control: Control, method: string, userId = DEMO.id): Promise<SdkCall[]> {
   return control<SdkCall[]>('chat/calls', { method }).then((list) => list.filter((call) => call.userId === userId))
 }
@@ -79,7 +70,7 @@ test('chats: with 400 conversations the end of the list asks the next page with 
 
 test('chats: the row with 30 unread opens with the jump, which shows the divider above the 30th newest incoming message', async ({ signedInPage: page }) => {
   await openChats(page)
-  await clickRow(page, `C2C${COACH}`)
+  await clickConversationRow(page, `C2C${COACH}`)
   await expect(page.getByTestId('conversation-title')).toHaveText(COACH_NAME)
   const jump = page.getByTestId('jump-first-unread')
   await expect(jump).toHaveText('30条新消息')
@@ -105,7 +96,7 @@ async function messageCount(page: Page): Promise<number> {
 
 test('chats: the top of a long conversation asks one older page with the cursor, keeps the top row in place, and stops at the start', async ({ signedInPage: page, control }) => {
   await openChats(page)
-  await clickRow(page, `C2C${NIGHT_OWL}`)
+  await clickConversationRow(page, `C2C${NIGHT_OWL}`)
   await expect(page.getByTestId('conversation-title')).toHaveText(NIGHT_OWL_NAME)
   await expect(page.locator('[data-message-id]').first()).toBeVisible()
   const pageCalls = async () => (await calls(control, 'getMessageList')).filter((call) => call.args[0]?.conversationID === `C2C${NIGHT_OWL}`)
@@ -157,7 +148,7 @@ test('chats: the top of a long conversation asks one older page with the cursor,
 
 test('chats: while reading above the bottom new messages raise the prompt; revokes, edits and typing signals arrive in place', async ({ signedInPage: page, control }) => {
   await openChats(page)
-  await clickRow(page, `C2C${COACH}`)
+  await clickConversationRow(page, `C2C${COACH}`)
   await expect(page.locator('[data-message-id]').first()).toBeVisible()
   await viewport(page).evaluate((el) => (el.scrollTop = el.scrollHeight - el.clientHeight - 200))
   await expect(page.getByTestId('return-latest')).toBeVisible()
@@ -192,7 +183,7 @@ test('chats: a message from demo2 moves the row to the top with its badge; openi
     await agreeBefore(page2)
     await signInByPassword(page2, webUrl, DEMO2)
     await openChats(page2)
-    await clickRow(page2, `C2C${DEMO.id}`)
+    await clickConversationRow(page2, `C2C${DEMO.id}`)
     await expect(page2.locator('[data-message-id]').first()).toBeVisible()
 
     await openChats(page)

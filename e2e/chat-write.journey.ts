@@ -1,7 +1,7 @@
 // Writing in chats in the browser build against the stand-in and its chat world: mentions in a group,
 // input-method compositions, replies and revoking, a failed send and its retry, drafts across a reload,
 // the send lock of an official account and a mute-all group, read counts and anti-fraud tips.
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, otherProfile, type Page } from './fixtures'
+import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, otherProfile } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_NOTICE = 'orvane_notice'
@@ -10,13 +10,6 @@ const OFFICIAL_ID = '1790000000000001005'
 test.beforeEach(async ({ control }) => {
   await control('reset')
 })
-
-async function openConversation(page: Page, id: string): Promise<void> {
-  await page.locator('.side-nav [data-tab="chats"]').click()
-  await expect(page.getByTestId('conversation-list-pane')).toBeVisible()
-  await page.locator(`.conv-row[data-conversation-id="${id}"]`).first().click()
-  await expect(page.getByTestId('composer-editor')).toBeVisible()
-}
 
 interface WorldMessage {
   ID?: string

@@ -121,18 +121,43 @@ export async function signInByPassword(page: Page, webUrl: string, account: { ph
   await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 30_000 })
 }
 
-/**
- * Resolves once the page has drawn two more frames: the later marker a "nothing changed" check waits for
- * after an input, since a reaction to the input (its handlers and the view update they cause) is on the
- * screen by then.
- */
 /** Waits until a toast with this text is on screen. */
 export async function toastShown(page: Page, text: string): Promise<void> {
   await expect(page.locator('.toast-item', { hasText: text }).first()).toBeVisible()
 }
 
+/**
+ * Resolves once the page has drawn two more frames: the later marker a "nothing changed" check waits for
+ * after an input, since a reaction to the input (its handlers and the view update they cause) is on the
+ * screen by then.
+ */
 export async function framesRendered(page: Page): Promise<void> {
   await page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))))
+}
+
+/**
+ * Clicks a row of the open chats list, scrolling the list until the row is drawn, and waits for its
+ * conversation to open. A row that moves while the list settles after sign-in can lose a click (press
+ * and release land on different rows), so the click is repeated until the conversation opens.
+ */
+export async function clickConversationRow(page: Page, id: string): Promise<void> {
+  const list = page.getByTestId('conversation-list')
+  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`).first()
+  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) {
+    await list.evaluate((el) => el.scrollBy({ top: 320 }))
+    await framesRendered(page)
+  }
+  await expect(async () => {
+    await row.click()
+    await expect(page.locator(`.message-list[data-conversation-id="${id}"]`)).toBeAttached({ timeout: 3000 })
+  }).toPass({ timeout: 30_000 })
+}
+
+/** Opens the chats tab and there the conversation with this id. */
+export async function openConversation(page: Page, id: string): Promise<void> {
+  await page.locator('.side-nav [data-tab="chats"]').click()
+  await expect(page.locator('.conv-row').first()).toBeVisible()
+  await clickConversationRow(page, id)
 }
 
 export const test = base.extend<JourneyFixtures, WorkerFixtures>({

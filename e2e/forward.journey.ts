@@ -1,7 +1,7 @@
 // Stickers, quick phrases and forwarding in the browser build against the stand-in and its chat world:
 // the composer's emoji panel, adding and removing a favourite sticker, buying a pack in the emoji tab,
 // the "/" quick-phrase pop-up and the manager, forwarding a message to several chats and sharing a moment.
-import { DEMO, DEMO2, expect, test, toastShown, type Page } from './fixtures'
+import { openConversation, DEMO, DEMO2, expect, test, toastShown } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_MUTED = 'orvane_notice'
@@ -18,13 +18,6 @@ interface WorldMessage {
 test.beforeEach(async ({ control }) => {
   await control('reset')
 })
-
-async function openConversation(page: Page, id: string): Promise<void> {
-  await page.locator('.side-nav [data-tab="chats"]').click()
-  await expect(page.getByTestId('conversation-list-pane')).toBeVisible()
-  await page.locator(`.conv-row[data-conversation-id="${id}"]`).first().click()
-  await expect(page.getByTestId('composer-editor')).toBeVisible()
-}
 
 async function worldMessages(control: (name: string, body?: Record<string, unknown>) => Promise<unknown>, userId: string, conversationID: string): Promise<WorldMessage[]> {
   return (await control('chat/messages', { userId, conversationID })) as WorldMessage[]

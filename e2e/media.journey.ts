@@ -3,7 +3,7 @@
 // their withdrawal. Voice messages have their own file (they need Chromium's fake microphone).
 import { resolve } from 'node:path'
 import { RICH_PEER } from '../standin/chat/mediaSeed'
-import { DEMO, agreeBefore, expect, signInByPassword, test, type Page } from './fixtures'
+import { openConversation, DEMO, agreeBefore, expect, signInByPassword, test } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e-screenshots')
 const RICH = `C2C${RICH_PEER}`
@@ -11,16 +11,6 @@ const RICH = `C2C${RICH_PEER}`
 test.beforeEach(async ({ control }) => {
   await control('reset')
 })
-
-async function openConversation(page: Page, id: string): Promise<void> {
-  await page.locator('.side-nav [data-tab="chats"]').click()
-  const list = page.getByTestId('conversation-list')
-  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`)
-  await expect(page.locator('.conv-row').first()).toBeVisible()
-  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) await list.evaluate((el) => el.scrollBy({ top: 320 }))
-  await row.click()
-  await expect(page.locator('.message-list')).toHaveAttribute('data-conversation-id', id)
-}
 
 test('media: a merged forward opens its whole record, a red packet inside reads as a custom message, a nested one stacks and Escape closes only it', async ({ signedInPage: page }) => {
   await openConversation(page, RICH)

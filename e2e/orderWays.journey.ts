@@ -2,7 +2,7 @@
 // first answer is lost, a consultation received by staff who send a custom order the buyer pays, the
 // order hall's signals and a lost grab, and an order split shared with another provider.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, signedInElsewhere, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInByPassword, signedInElsewhere, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
@@ -15,16 +15,6 @@ function sheet(page: Page) {
 }
 
 /** Opens a conversation of the chats tab, scrolling the virtual list until its row is drawn. */
-async function openConversation(page: Page, id: string): Promise<void> {
-  await page.locator('.side-nav [data-tab="chats"]').click()
-  const list = page.getByTestId('conversation-list')
-  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`)
-  await expect(page.locator('.conv-row').first()).toBeVisible()
-  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) await list.evaluate((el) => el.scrollBy({ top: 320 }))
-  await row.first().click()
-  await expect(page.locator('.message-list')).toHaveAttribute('data-conversation-id', id)
-}
-
 test('order ways: a self order survives a lost answer as one order, and cancelling the password leads to its sheet', async ({ signedInPage: page, control }) => {
   await page.getByRole('button', { name: /陪玩开黑/ }).first().click()
   const view = page.getByTestId('dispatch-order-create')

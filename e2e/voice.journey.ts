@@ -2,7 +2,7 @@
 // shown with their seconds; in the recorder's format, or as WAV where the page has no media recorder.
 import { RICH_PEER } from '../standin/chat/mediaSeed'
 import { resolve } from 'node:path'
-import { agreeBefore, expect, signInByPassword, test, type Page } from './fixtures'
+import { openConversation, agreeBefore, expect, signInByPassword, test } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e-screenshots')
 const RICH = `C2C${RICH_PEER}`
@@ -17,16 +17,6 @@ test.use({
 test.beforeEach(async ({ control }) => {
   await control('reset')
 })
-
-async function openConversation(page: Page, id: string): Promise<void> {
-  await page.locator('.side-nav [data-tab="chats"]').click()
-  const list = page.getByTestId('conversation-list')
-  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`)
-  await expect(page.locator('.conv-row').first()).toBeVisible()
-  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) await list.evaluate((el) => el.scrollBy({ top: 320 }))
-  await row.click()
-  await expect(page.locator('.message-list')).toHaveAttribute('data-conversation-id', id)
-}
 
 for (const withRecorder of [true, false]) {
   test(`media: a voice message is recorded for two seconds and sent ${withRecorder ? 'in the recorder’s format' : 'as WAV without a media recorder'}`, async ({ page, webUrl, control, context }) => {

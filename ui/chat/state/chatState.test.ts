@@ -42,6 +42,18 @@ describe('opening and loading', () => {
     expect(state.shown.messageHistoryFinished).toBe(false)
   })
 
+  it('a message forwarded here and failed before the first page keeps its retry mark when the conversation opens', async () => {
+    const ops = fakeOps()
+    ops.pages.set('GROUPg', { ok: true, list: [m('g1', 'GROUPg', 1)], nextCursor: '', finished: true })
+    setChatOpsForTests(ops)
+    const state = createChatStateForTests()
+    state.upsertMessage('GROUPg', m('fwd', 'GROUPg', 5, { status: 'unSend' }))
+    state.setMessageStatus('GROUPg', 'fwd', 'fail')
+    await state.openConversation('GROUPg')
+    await vi.runAllTimersAsync()
+    expect(state.shown.messages.map((x) => [x.messageID, x.status ?? ''])).toEqual([['g1', ''], ['fwd', 'fail']])
+  })
+
   it('a switch during a load leaves no spinner and still stores the late page', async () => {
     let release: (page: MessagePage) => void = () => {}
     const ops = fakeOps({ getMessageList: (id) => (id === 'C2Ca' ? new Promise<MessagePage>((done) => (release = done)) : Promise.resolve({ ok: true, list: [m('b1', 'C2Cb', 1)], nextCursor: '', finished: true })) })

@@ -17,6 +17,14 @@ describe('mergeMessages', () => {
     expect(ids(mergeMessages(old, [m('b', 2, { text: 'new' }), m('c', 3), m('', 4)], mode))).toEqual(expected)
   })
 
+  it('replace keeps the sending and failed messages the page does not list, by their time', () => {
+    const cached = [m('a', 1), m('sending', 3, { status: 'unSend' }), m('failed', 6, { status: 'fail' }), m('sent', 7, { status: 'unSend' })]
+    const page = [m('a', 1), m('b', 4), m('sent', 7, { status: 'success' }), m('c', 8)]
+    const merged = mergeMessages(cached, page, 'replace')
+    expect(ids(merged)).toEqual(['a', 'sending', 'b', 'failed', 'sent', 'c'])
+    expect(merged.find((message) => message.messageID === 'sent')?.status).toBe('success')
+  })
+
   it('keeps the first position and the last value', () => {
     const merged = mergeMessages(old, [m('a', 1, { text: 'edited' })], 'append')
     expect(ids(merged)).toEqual(['a', 'b'])
@@ -73,6 +81,17 @@ describe('incoming batches and trimming', () => {
     expect(trimmed.has('c1')).toBe(false)
     const other = trimmed.get('c13')
     expect([other?.messages.length, other?.nextCursor, other?.finished]).toEqual([150, 'm50', false])
+  })
+
+  it('keeps the oldest written entry when it holds a failed send, in place of the next oldest', () => {
+    const caches = new Map<string, MessageCacheEntry>()
+    const written = new Map<string, number>()
+    for (let i = 0; i < 14; i += 1) {
+      caches.set(`c${i}`, entry([m(`m${i}`, 1, i === 1 ? { status: 'fail' } : {})], true))
+      written.set(`c${i}`, i)
+    }
+    const trimmed = trimCaches(caches, written, 'c0')
+    expect([...trimmed.keys()].sort()).toEqual(['c0', 'c1', ...Array.from({ length: 10 }, (_, i) => `c${i + 4}`)].sort())
   })
 })
 

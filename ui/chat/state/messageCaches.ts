@@ -31,15 +31,24 @@ function hasId(message: ChatMessage | null | undefined): message is ChatMessage 
   return Boolean(message && typeof message.messageID === 'string' && message.messageID.trim())
 }
 
+/** Statuses of a message only this client holds: still sending, or failed and waiting for a retry. */
+const LOCAL_STATUSES = new Set(['unsend', 'fail'])
+
+function isLocalOnly(message: ChatMessage): boolean {
+  return LOCAL_STATUSES.has(String(message.status ?? '').toLowerCase())
+}
+
 /**
  * One list of the old and new messages: "replace" takes the new ones, "append" puts them after the
  * old ones, "prepend" before. Each id keeps the position of its first appearance and the value of its
- * last; messages without an id are dropped.
+ * last; messages without an id are dropped. "replace" keeps the old messages only this client holds
+ * (sending or failed; the service's pages do not list them) by their time: a page that arrives after
+ * a send started must not take the message and its retry mark away.
  */
 export function mergeMessages(oldList: readonly ChatMessage[], newList: readonly ChatMessage[], mode: MergeMode): ChatMessage[] {
   const ordered = mode === 'replace' ? newList : mode === 'append' ? [...oldList, ...newList] : [...newList, ...oldList]
   const index = new Map<string, number>()
-  const out: ChatMessage[] = []
+  let out: ChatMessage[] = []
   for (const message of ordered) {
     if (!hasId(message)) continue
     const at = index.get(message.messageID)
@@ -48,6 +57,11 @@ export function mergeMessages(oldList: readonly ChatMessage[], newList: readonly
       out.push(message)
     } else {
       out[at] = message
+    }
+  }
+  if (mode === 'replace') {
+    for (const message of oldList) {
+      if (hasId(message) && isLocalOnly(message) && !index.has(message.messageID)) out = insertChronologically(out, message)
     }
   }
   return out
@@ -229,13 +243,16 @@ export function removeMessages(entry: MessageCacheEntry, removed: readonly ChatM
 
 /**
  * Evicts the entries other than the open one beyond the most recently written, and cuts every other
- * kept entry to its newest messages, pointing the cursor at the oldest kept message.
+ * kept entry to its newest messages, pointing the cursor at the oldest kept message. An entry holding
+ * a message only this client has (sending or failed) is never evicted: no page could bring it back.
  */
 export function trimCaches(caches: ReadonlyMap<string, MessageCacheEntry>, writtenAt: ReadonlyMap<string, number>, openId: string): Map<string, MessageCacheEntry> {
   const others = [...caches.keys()].filter((id) => id !== openId)
-  others.sort((a, b) => (writtenAt.get(b) ?? 0) - (writtenAt.get(a) ?? 0))
-  const room = caches.has(openId) ? CACHED_CONVERSATIONS - 1 : CACHED_CONVERSATIONS
-  const kept = new Set(others.slice(0, room))
+  const holding = new Set(others.filter((id) => caches.get(id)?.messages.some(isLocalOnly)))
+  const rest = others.filter((id) => !holding.has(id))
+  rest.sort((a, b) => (writtenAt.get(b) ?? 0) - (writtenAt.get(a) ?? 0))
+  const room = Math.max(0, (caches.has(openId) ? CACHED_CONVERSATIONS - 1 : CACHED_CONVERSATIONS) - holding.size)
+  const kept = new Set([...holding, ...rest.slice(0, room)])
   const out = new Map<string, MessageCacheEntry>()
   for (const [id, entry] of caches) {
     if (id === openId) {
