@@ -139,6 +139,13 @@ async function buyerThanksWithAGift(page: Page, control: Control, provider: Page
   const picker = page.getByTestId('gift-picker')
   await expect(picker.getByRole('heading', { name: '送给 演示用户二' })).toBeVisible()
   await control('clear-requests')
+  // The provider's effect plays for about two seconds while the buyer's own plays: watch for it from the
+  // payment on, not after the buyer's checks.
+  const providerPlayed = (async () => {
+    await expect(provider.getByTestId('reward-layer').locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')).toHaveText([`${DEMO.nickname} 送你「比心」`, '5 星好评 · 感谢你这一单的用心服务'], { timeout: 30_000 })
+    await provider.screenshot({ path: 'build/e2e/screens/orders-review-gift-provider.png' })
+  })()
+  providerPlayed.catch(() => {})
   await picker.getByTestId('gift-4').click()
   await enterFundPassword(page)
   // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture. One check
@@ -152,8 +159,7 @@ async function buyerThanksWithAGift(page: Page, control: Control, provider: Page
 
   // The payment sends the provider an "ORDER_REVIEW_GIFT" business notice; the open page fetches the
   // pending effect, plays it and marks it shown.
-  await expect(provider.getByTestId('reward-layer').locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')).toHaveText([`${DEMO.nickname} 送你「比心」`, '5 星好评 · 感谢你这一单的用心服务'])
-  await provider.screenshot({ path: 'build/e2e/screens/orders-review-gift-provider.png' })
+  await providerPlayed
   const [fetched] = (await control<LoggedRequest[]>('requests', { method: 'GET' })).filter((request) => request.path === '/app/gift/order/effects/pending')
   expect(fetched).toBeDefined()
   await expect.poll(async () => (await control<{ shown: boolean }[]>('gift-effects', { userId: DEMO2.id })).map((effect) => effect.shown)).toEqual([true])
