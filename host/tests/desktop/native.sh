@@ -327,12 +327,24 @@ return [before, picked, atob(bytes), neighbour, confirmed].join(" ");'
     wait_keychain app
     chooser=$(find_window '^pick a file$' 20)
     [[ -n "$chooser" ]] || fail "no open dialog"
-    sleep 0.5
-    xdotool windowfocus --sync "$chooser" key --clearmodifiers ctrl+l
-    sleep 0.3
-    xdotool type --delay 5 "$work/docs/doc.txt"
-    sleep 0.3
-    xdotool key --clearmodifiers Return
+    # Keys typed before the location field is drawn are lost on a busy machine: while the chooser is
+    # still there, its field is filled again and the answer given again.
+    for _ in 1 2 3; do
+      sleep 0.5
+      xdotool windowfocus --sync "$chooser" key --clearmodifiers ctrl+l
+      sleep 0.5
+      xdotool key --clearmodifiers ctrl+a
+      xdotool type --delay 5 "$work/docs/doc.txt"
+      sleep 0.3
+      xdotool key --clearmodifiers Return
+      for _ in $(seq 1 30); do
+        chooser=$(xdotool search --onlyvisible --name '^pick a file$' 2>/dev/null | head -n 1)
+        [[ -z "$chooser" ]] && break
+        sleep 0.1
+      done
+      [[ -z "$chooser" ]] && break
+    done
+    [[ -z "$chooser" ]] || fail "the open dialog did not take the typed file"
     question=""
     for _ in $(seq 1 200); do
       question=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | sort -n | tail -n 1)
