@@ -3,6 +3,7 @@
 
 import type { AnyRecord } from '../../im/fields'
 import type { ChatMessage } from '../../im/records'
+import { isSentMessage } from '../messageMenu'
 
 export interface MessageCacheEntry {
   /** Oldest first, at most one entry per `messageID`. */
@@ -31,11 +32,9 @@ function hasId(message: ChatMessage | null | undefined): message is ChatMessage 
   return Boolean(message && typeof message.messageID === 'string' && message.messageID.trim())
 }
 
-/** Statuses of a message only this client holds: still sending, or failed and waiting for a retry. */
-const LOCAL_STATUSES = new Set(['unsend', 'fail'])
-
+/** A message only this client holds: still sending, or failed and waiting for a retry. */
 function isLocalOnly(message: ChatMessage): boolean {
-  return LOCAL_STATUSES.has(String(message.status ?? '').toLowerCase())
+  return !isSentMessage(message)
 }
 
 /**
