@@ -198,7 +198,7 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
 
   control: async ({ workerStandin }, use) => {
     await use(async <T>(name: string, body: Record<string, unknown> = {}) => {
-      const response = await fetch(`${workerStandin.url}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) })
+      const response = await fetch(`${workerStandin.url}/__control/${name}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
       const answer = (await response.json()) as { ok: boolean; value: T; error?: string }
       if (!answer.ok) throw new Error(`control ${name}: ${answer.error}`)
       return answer.value

@@ -10,7 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url'
 import { aesDecrypt, aesEncrypt, generateKeyPair, loadOrCreateKeyPair, readEncryptKeyHeader, type StandinKeyPair } from './crypto'
 import { RawInteger, Reply, type ControlHandler, type HttpVerb, type RouteContext, type RouteHandler, type RouteOptions, type StandinApi } from './api'
 import { StandinState } from './state'
-import { defaultBrowserOrigins, refuseUntrustedRequest } from './guard'
+import { defaultBrowserOrigins, refuseControlShape, refuseUntrustedRequest } from './guard'
 
 const here = dirname(fileURLToPath(import.meta.url))
 const MAX_BODY_BYTES = 32 * 1024 * 1024
@@ -218,10 +218,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     }
     const url = new URL(request.url ?? '/', origin)
     if (url.pathname.startsWith('/__control/')) {
-      const refused = refuseUntrustedRequest(request, port, browserOrigins)
+      const untrusted = refuseUntrustedRequest(request, port, browserOrigins)
+      const refused = untrusted ? { status: 403, reason: untrusted } : refuseControlShape(request)
       if (refused) {
-        response.writeHead(403, { 'Content-Type': 'application/json;charset=utf-8' })
-        response.end(JSON.stringify({ ok: false, error: refused }))
+        response.writeHead(refused.status, { 'Content-Type': 'application/json;charset=utf-8' })
+        response.end(JSON.stringify({ ok: false, error: refused.reason }))
         return
       }
     }

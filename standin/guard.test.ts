@@ -1,6 +1,7 @@
 // @vitest-environment node
 // The test controls and the chat world answer the desktop app, the configured browser builds and
-// tools without an Origin, reached under a loopback name with the stand-in's port; nothing else.
+// tools without an Origin, reached under a loopback name with the stand-in's port, by a JSON POST;
+// nothing else.
 import { request } from 'node:http'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import WebSocket from 'ws'
@@ -17,20 +18,22 @@ afterAll(async () => {
   await standin.close()
 })
 
-/** POST /__control/<name> with the given Host and Origin headers; answers the status. */
-function postControl(path: string, headers: Record<string, string>): Promise<number> {
+/** A request to a control with the given method and headers (a JSON POST unless told); answers the status. */
+function sendControl(path: string, headers: Record<string, string>, method = 'POST'): Promise<number> {
   return new Promise((resolve, reject) => {
     const req = request(
-      { host: '127.0.0.1', port: standin.port, method: 'POST', path, headers: { 'content-type': 'text/plain', ...headers } },
+      { host: '127.0.0.1', port: standin.port, method, path, headers: { 'content-type': 'application/json', ...headers } },
       (response) => {
         response.resume()
         response.on('end', () => resolve(response.statusCode ?? 0))
       },
     )
     req.on('error', reject)
-    req.end('{}')
+    req.end(method === 'GET' || method === 'HEAD' ? undefined : '{}')
   })
 }
+
+const postControl = (path: string, headers: Record<string, string>) => sendControl(path, headers)
 
 /** Opens the chat world with the given headers; answers "open" or the refusal. */
 function openChat(headers: Record<string, string>): Promise<string> {
@@ -66,6 +69,25 @@ describe('who may drive the stand-in', () => {
   ])('the control API refuses %s', async (_name, hostHeader) => {
     expect(await postControl('/__control/clear-requests', { host: hostHeader })).toBe(403)
     expect(await postControl('/__control/chat/calls', { host: hostHeader })).toBe(403)
+  })
+
+  // What a foreign page can send without a preflight: a GET (image, link), a form post, a text post.
+  it.each([
+    ['a GET', 'GET', {}],
+    ['a HEAD', 'HEAD', {}],
+    ['a form post', 'POST', { 'content-type': 'application/x-www-form-urlencoded' }],
+    ['a multipart form post', 'POST', { 'content-type': 'multipart/form-data; boundary=x' }],
+    ['a text post', 'POST', { 'content-type': 'text/plain' }],
+    ['a post without a type', 'POST', { 'content-type': '' }],
+  ])('a control refuses %s, even without an Origin', async (_name, method, headers) => {
+    for (const path of ['/__control/reset', '/__control/chat/calls']) {
+      const status = await sendControl(path, { host: host(), ...headers }, method)
+      expect([405, 415], `${method} ${path}`).toContain(status)
+    }
+  })
+
+  it('a control takes a JSON post whose type names a charset', async () => {
+    expect(await postControl('/__control/clear-requests', { host: host(), 'content-type': 'application/json; charset=utf-8' })).toBe(200)
   })
 
   it('the chat world\'s own controls check the same', async () => {

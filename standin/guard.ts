@@ -2,7 +2,10 @@
 // a page in a developer's browser could reach them: by a simple cross-site request (the control API acts
 // before any CORS check), by a cross-site WebSocket, or through a host name rebound to 127.0.0.1. So the
 // Host header must name loopback with the stand-in's port, and an Origin, when the request carries one,
-// must be the desktop app's or one of the browser builds' the stand-in was started for.
+// must be the desktop app's or one of the browser builds' the stand-in was started for. A control is
+// also a POST with a JSON body and nothing else: an image, a link or a form on any page can send a GET or
+// a form-encoded POST without an Origin header, but no page can send a JSON body to another origin
+// without a preflight, which the stand-in answers only for loopback origins.
 import type { IncomingMessage } from 'node:http'
 
 export const APP_ORIGIN = 'app://localhost'
@@ -27,4 +30,12 @@ export function refuseUntrustedRequest(request: IncomingMessage, port: number, b
   const origin = single(request.headers.origin)
   if (origin === undefined || origin === APP_ORIGIN || browserOrigins.includes(origin)) return null
   return `origin ${origin} may not drive the stand-in`
+}
+
+/** Null when the request has the one shape a control takes (POST, JSON body); otherwise status and reason. */
+export function refuseControlShape(request: IncomingMessage): { status: number; reason: string } | null {
+  if ((request.method ?? '').toUpperCase() !== 'POST') return { status: 405, reason: 'controls take POST only' }
+  const type = (single(request.headers['content-type']) ?? '').split(';')[0].trim().toLowerCase()
+  if (type !== 'application/json') return { status: 415, reason: 'controls take a JSON body only' }
+  return null
 }

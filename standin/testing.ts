@@ -40,7 +40,7 @@ export function useStandinForTests(config: Partial<RuntimeSecretConfig> = {}): S
   }
 
   async function control<T = unknown>(name: string, body: Record<string, unknown> = {}): Promise<T> {
-    const response = await fetch(`${running().url}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) })
+    const response = await fetch(`${running().url}/__control/${name}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
     const answer = (await response.json()) as { ok: boolean; value: T; error?: string }
     if (!answer.ok) throw new Error(answer.error)
     return answer.value

@@ -23,7 +23,7 @@ const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigin
 const browser = await launchChromium()
 
 async function control(name: string, body: Record<string, unknown>): Promise<unknown> {
-  const response = await fetch(`${standin.url}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) })
+  const response = await fetch(`${standin.url}/__control/${name}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
   return response.json()
 }
 

@@ -19,7 +19,7 @@ afterAll(async () => {
 })
 
 async function control<T = unknown>(path: string, body: Record<string, unknown> = {}): Promise<T> {
-  const response = await fetch(`${standin.url}/__control/${path}`, { method: 'POST', body: JSON.stringify(body) })
+  const response = await fetch(`${standin.url}/__control/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
   const answer = (await response.json()) as { ok: boolean; value: T; error?: unknown }
   if (!answer.ok) throw new Error(JSON.stringify(answer.error))
   return answer.value

@@ -690,7 +690,7 @@ await until("the page hidden", () => document.visibilityState === "hidden" || !d
 return "hidden";'
     start_app app ORVANE_TEST_SCRIPT="$(script attention_notice "$body")"
     wait_for "$work/app.out" "[test-hook] result hidden" 60 || fail "the page did not get ready: $(grep -F '[test-hook]' "$work/app.out")"
-    curl -fsS -X POST "$standin_url/__control/chat/inject-message" \
+    curl -fsS -X POST -H "content-type: application/json" "$standin_url/__control/chat/inject-message" \
       -d '{"from":"1790000000000000002","to":"1790000000000000001","payload":{"text":"今晚开黑吗？"}}' >/dev/null ||
       fail "the chat world did not take the message"
     found=""
