@@ -1,7 +1,7 @@
 // Gifts that were paid but not yet delivered as a message. They are kept per user in storage, so a
 // restart or an account switch between payment and delivery never loses a paid gift: the next gift
 // button in that conversation offers it again without a second payment.
-import { createRequestIdKeeper, type RequestIdKeeper } from '@/core/requestIdKeeper'
+import { createKeyedRequestIds, type KeyedRequestIds } from '@/core/requestIdKeeper'
 import { StorageKeys, storage, userScope } from '@/core/storage'
 
 export interface GiftItem {
@@ -100,7 +100,10 @@ export function mintGiftRequestId(now: () => number = () => Date.now()): string 
   return `${now()}${Math.floor(Math.random() * 1000)}`
 }
 
-/** One request id per purchase attempt (gift, receiver, conversation), kept until it is paid. */
-export function createGiftRequestIds(now?: () => number): RequestIdKeeper {
-  return createRequestIdKeeper(() => mintGiftRequestId(now))
+/**
+ * One request id per purchase (gift, receiver, conversation), each kept until it is paid: a gift sent
+ * elsewhere while one answer is lost never takes that purchase's id away.
+ */
+export function createGiftRequestIds(now?: () => number): KeyedRequestIds {
+  return createKeyedRequestIds(() => mintGiftRequestId(now))
 }

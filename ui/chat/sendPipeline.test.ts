@@ -288,6 +288,26 @@ describe('gifts', () => {
     expect(seen).toEqual([null])
   })
 
+  it('a gift sent in another conversation while one answer is lost leaves the lost one\'s id for its retry', async () => {
+    const ids: string[] = []
+    const port = giftPort(async (request) => void (await request.send(rose, '1')))
+    port.send.mockImplementation(async (input: { requestId: string }) => {
+      ids.push(input.requestId)
+      if (ids.length === 1) throw new Error('timeout')
+      return { customElemData: '' }
+    })
+    const t = setup({}, port)
+    const bob = t.host.conversation()
+    await t.pipeline.openGift()
+    t.host.conversation = () => ({ id: 'C2Ccarol', kind: 'c2c', userId: 'carol', title: 'Carol' })
+    await t.pipeline.openGift()
+    t.host.conversation = () => bob
+    await t.pipeline.openGift()
+    expect(ids).toHaveLength(3)
+    expect(ids[1]).not.toBe(ids[0])
+    expect(ids[2]).toBe(ids[0])
+  })
+
   it('a retried payment reuses its request id; the next purchase gets a new one', async () => {
     const ids: string[] = []
     let attempt = 0

@@ -618,7 +618,8 @@ export function createSendPipeline(deps: SendPipelineDeps) {
         const giftId = giftIdOf(gift)
         // The same purchase keeps its request id until it is paid, so a retry after a lost answer is
         // recognised by the server and charged once.
-        const requestId = giftRequestIds.idFor({ giftId, receiver: chosen.imUserId, conversation: businessId })
+        const purchase = { giftId, receiver: chosen.imUserId, conversation: businessId }
+        const requestId = giftRequestIds.idFor(purchase)
         const result = await gifts.send({
           giftId,
           receiverImUserId: chosen.imUserId,
@@ -628,7 +629,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
           requestId,
           fundPassword,
         })
-        giftRequestIds.succeeded()
+        giftRequestIds.succeeded(purchase)
         // Remembered at once, per user in storage: a paid gift survives a restart before delivery.
         pendingGiftDeliveries.set(conversation.id, { gift, result, receiverImUserId: chosen.imUserId, receiverName: chosen.displayName, failedMessageId: '' })
         return result

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { contentKey, createRequestIdKeeper, randomHex } from './requestIdKeeper'
+import { contentKey, createKeyedRequestIds, createRequestIdKeeper, randomHex } from './requestIdKeeper'
 
 function counterKeeper() {
   let n = 0
@@ -16,6 +16,19 @@ describe('request id keeper', () => {
   ])('%s', (_name, run, same) => {
     const [a, b] = run(counterKeeper())
     expect(a === b).toBe(same)
+  })
+
+  it('a keyed keeper keeps each unfinished operation\'s id while others come and go', () => {
+    let n = 0
+    const ids = createKeyedRequestIds(() => `id-${++n}`)
+    const giftInA = ids.idFor({ gift: 1, conversation: 'A' })
+    const giftInB = ids.idFor({ gift: 1, conversation: 'B' })
+    expect(giftInB).not.toBe(giftInA)
+    ids.succeeded({ gift: 1, conversation: 'B' })
+    expect(ids.idFor({ conversation: 'A', gift: 1 })).toBe(giftInA)
+    expect(ids.idFor({ gift: 1, conversation: 'B' })).not.toBe(giftInB)
+    ids.reset()
+    expect(ids.idFor({ gift: 1, conversation: 'A' })).not.toBe(giftInA)
   })
 
   it('keeps big integers and nested objects apart in the content key', () => {

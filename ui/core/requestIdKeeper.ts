@@ -43,6 +43,43 @@ export function createRequestIdKeeper(mint: () => string): RequestIdKeeper {
   }
 }
 
+export interface KeyedRequestIds {
+  /** The id kept for this content, or a fresh one kept from now on. */
+  idFor(content: unknown): string
+  /** This content's operation went through: its next attempt gets a new id; the others keep theirs. */
+  succeeded(content: unknown): void
+  reset(): void
+}
+
+/** How many unfinished operations one keyed keeper remembers; the oldest is forgotten beyond this. */
+const KEYED_LIMIT = 200
+
+/**
+ * One kept id per content, for a flow where several operations can be unfinished at once (a gift in one
+ * conversation, then one in another): an attempt for other content never replaces an earlier one's id.
+ */
+export function createKeyedRequestIds(mint: () => string): KeyedRequestIds {
+  const kept = new Map<string, string>()
+  return {
+    idFor(content) {
+      const key = contentKey(content)
+      let id = kept.get(key)
+      if (id === undefined) {
+        id = mint()
+        kept.set(key, id)
+        if (kept.size > KEYED_LIMIT) kept.delete(kept.keys().next().value as string)
+      }
+      return id
+    },
+    succeeded(content) {
+      kept.delete(contentKey(content))
+    },
+    reset() {
+      kept.clear()
+    },
+  }
+}
+
 /** Random hexadecimal digits from the platform's cryptographic source. */
 export function randomHex(digits: number): string {
   const bytes = new Uint8Array(Math.ceil(digits / 2))
