@@ -49,6 +49,7 @@ describe('quotes of the stand-in', () => {
     const paid = await call('POST', `/app/order-quotes/${sent.id}/pay`, buyer, pay)
     expect(paid.code).toBe(200)
     expect(await call('POST', `/app/order-quotes/${sent.id}/pay`, buyer, pay)).toEqual(paid)
+    expect(await call('POST', `/app/order-quotes/${sent.id}/pay`, buyer, { ...pay, buyerNote: '改了备注' })).toEqual(paid)
     const states = (await call('GET', `/app/order-quotes/card-states?ids=${sent.id},nope`, buyer)).data
     expect(states).toEqual([{ quoteId: sent.id, status: 'PAID' }])
     const audit = await t.control<{ balanced: boolean }>('money-audit')

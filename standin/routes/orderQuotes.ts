@@ -493,7 +493,9 @@ export function register(api: StandinApi): void {
     const found = ownQuote(ctx, 'buyer')
     if ('code' in found) return found
     const quote = found
-    return ledger().once(buyer.id, textOf(body.requestId), { ...body, quoteId: quote.id }, () => {
+    // A retry is the same payment whatever the buyer's free-text note says by then: what is paid for is
+    // the quote in the version that was shown.
+    return ledger().once(buyer.id, textOf(body.requestId), { quoteId: quote.id, version: body.version }, () => {
       if (quote.status !== 'SENT' || quote.amountCents === null) return { applied: false, answer: fail(400, quote.status === 'PAID' ? '报价单已支付' : '报价单已结束，无法支付') }
       if (Number(body.version) !== quote.version) return { applied: false, answer: fail(409, '报价单已更新，请刷新后再试') }
       if (!buyer.fundPassword) return { applied: false, answer: fail(500, '请先设置资金密码') }

@@ -4,6 +4,8 @@ import { gameCatalogService } from '@/market/gameCatalogService'
 import { normalizeOrderQuote, orderQuoteRepository, type OrderQuote } from '../orderQuoteRepository'
 import ServiceOrderList from '../components/ServiceOrderList.vue'
 import OrderWorkbenchQuotes from './OrderWorkbenchQuotes.vue'
+import OrderQuoteDetailView from './OrderQuoteDetailView.vue'
+import FundPasswordDialog from '@/core/components/FundPasswordDialog.vue'
 
 const q = (fields: Record<string, unknown>) => normalizeOrderQuote({ id: 'q1', ...fields }) as OrderQuote
 
@@ -72,6 +74,32 @@ describe('the order list\'s quote panel', () => {
     expect(toggle.text()).toBe(back)
     await toggle.trigger('click')
     expect(wrapper.find('[data-testid="order-list-empty"]').exists()).toBe(true)
+    wrapper.unmount()
+  })
+})
+
+describe('paying a quote', () => {
+  afterEach(() => vi.restoreAllMocks())
+
+  it('a retry after a lost answer keeps the request id even when the buyer edited the note', async () => {
+    const sent = q({ id: 'q9', orderSource: 'CUSTOM_ORDER', status: 'SENT', viewerRole: 'BUYER', amount: '12.30', version: 3 })
+    vi.spyOn(orderQuoteRepository, 'detail').mockResolvedValue(sent)
+    const pay = vi.spyOn(orderQuoteRepository, 'pay')
+      .mockRejectedValueOnce(new Error('timeout'))
+      .mockResolvedValueOnce({ id: 'o1' } as Awaited<ReturnType<typeof orderQuoteRepository.pay>>)
+    const wrapper = mount(OrderQuoteDetailView, { props: { quoteId: 'q9' } })
+    await flushPromises()
+    const password = wrapper.findComponent(FundPasswordDialog)
+    await wrapper.find('textarea').setValue('晚上八点开')
+    password.vm.$emit('submit', '123456')
+    await flushPromises()
+    await wrapper.find('textarea').setValue('改成九点开')
+    password.vm.$emit('submit', '123456')
+    await flushPromises()
+    expect(pay).toHaveBeenCalledTimes(2)
+    const [first, second] = pay.mock.calls.map(([, payment]) => payment)
+    expect(second.buyerNote).toBe('改成九点开')
+    expect(second.requestId).toBe(first.requestId)
     wrapper.unmount()
   })
 })
