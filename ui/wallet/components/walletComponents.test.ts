@@ -144,7 +144,7 @@ describe('withdrawal', () => {
 
 describe('transfer request ids', () => {
   it('a failed transfer retried with the same amount reuses its id; another amount gets a new one', async () => {
-    const transfer = vi.spyOn(walletRepository, 'transferIncomeToConsumption').mockRejectedValue(new ApiError('转入消费账户失败', -1, { outcomeUnknown: true }))
+    const transfer = vi.spyOn(walletRepository, 'transferIncomeToConsumption').mockRejectedValue(new ApiError('资金密码错误', 500))
     track(mount(WalletTransferDialog, { props: { open: true, balanceCents: 100_000, noticeText: '' }, attachTo: document.body }))
     await flushPromises()
     for (const amount of ['50', '50', '60']) {
@@ -157,6 +157,34 @@ describe('transfer request ids', () => {
     expect(ids[0]).toMatch(/^tr\d+[0-9a-f]{8}$/)
     expect(ids[1]).toBe(ids[0])
     expect(ids[2]).not.toBe(ids[0])
+  })
+})
+
+describe('a transfer whose answer was lost', () => {
+  it('is not called failed, waits for the reloaded balances and retries under the same id', async () => {
+    const transfer = vi.spyOn(walletRepository, 'transferIncomeToConsumption')
+      .mockRejectedValueOnce(new ApiError('转入消费账户失败', -1, { outcomeUnknown: true }))
+      .mockResolvedValueOnce()
+    const error = vi.spyOn(toast, 'error')
+    const wrapper = track(mount(WalletTransferDialog, { props: { open: true, balanceCents: 100_000, noticeText: '' }, attachTo: document.body }))
+    await flushPromises()
+    await type('transfer-amount', '50')
+    button('继续').click()
+    await flushPromises()
+    await enterPassword()
+    expect(error).not.toHaveBeenCalled()
+    const unsure = wrapper.emitted('unsure') as [() => void][]
+    expect(unsure).toHaveLength(1)
+    expect(input('transfer-continue').disabled).toBe(true)
+    unsure[0][0]()
+    await flushPromises()
+    expect(input('transfer-continue').disabled).toBe(false)
+    button('继续').click()
+    await flushPromises()
+    await enterPassword()
+    expect(transfer).toHaveBeenCalledTimes(2)
+    expect(transfer.mock.calls[1][0].requestId).toBe(transfer.mock.calls[0][0].requestId)
+    expect(wrapper.emitted('done')).toHaveLength(1)
   })
 })
 
