@@ -444,7 +444,7 @@ export class ChatWorldInstance {
   }
 
   _createAudioMessage(options: Json): Json {
-    return this.media(options, TYPES.MSG_AUDIO, (f, uuid) => ({ uuid, url: f.url, size: f.size, second: Math.max(1, Math.round(f.duration / 1000)), downloadFlag: 2 }))
+    return this.media(options, TYPES.MSG_AUDIO, (f, uuid) => ({ uuid, url: f.url, size: f.size, second: Math.floor(f.duration / 1000), downloadFlag: 2 }))
   }
 
   _createVideoMessage(options: Json): Json {

@@ -89,7 +89,20 @@ describe('voice facts', () => {
   it('prepares a recording shorter than a second as 1 second', () => {
     const asset = prepareVoiceAsset(new Blob(['x'], { type: 'audio/mp4' }), 'audio/mp4', 300.4, 1234, () => 'blob:v')
     expect(asset).toMatchObject({ fileName: 'voice-1234.m4a', extension: 'm4a', durationMs: 300, durationSeconds: 1, fileSize: 1, localAudioUrl: 'blob:v', mimeType: 'audio/mp4' })
-    expect(asset.sdkPayloadFile).toMatchObject({ duration: 300, fileSize: 1, uri: 'blob:v', tempFilePath: 'blob:v' })
+    expect(asset.sdkPayloadFile).toMatchObject({ duration: 1000, fileSize: 1, uri: 'blob:v', tempFilePath: 'blob:v' })
+  })
+
+  // The chat SDK sends Math.floor(file.duration / 1000) as the message's seconds, which the peer's bubble shows.
+  it.each([
+    [300, 1],
+    [1000, 1],
+    [1200, 2],
+    [1999, 2],
+    [59_400, 60],
+  ])('a recording of %i ms reads %i" in the panel and in the seconds the chat SDK sends', (ms, seconds) => {
+    const asset = prepareVoiceAsset(new Blob(['x'], { type: 'audio/wav' }), 'audio/wav', ms, 1, () => 'blob:v')
+    expect(asset.durationSeconds).toBe(seconds)
+    expect(Math.floor(Number((asset.sdkPayloadFile as File & { duration: number }).duration) / 1000)).toBe(seconds)
   })
 })
 

@@ -80,7 +80,10 @@ export function prepareVoiceAsset(blob: Blob, mimeType: string, durationMs: numb
   const fileSize = Math.max(1, file.size)
   const localAudioUrl = createUrl(file)
   const duration = Math.max(1, Math.round(durationMs))
-  Object.assign(file, { duration, fileSize, uri: localAudioUrl, tempFilePath: localAudioUrl })
+  const durationSeconds = voiceDurationSeconds(durationMs)
+  // The chat SDK takes the message's seconds as the file's duration floored to whole seconds; handing it
+  // the shown seconds keeps the peer's bubble equal to what the recorder panel and our own bubble show.
+  Object.assign(file, { duration: durationSeconds * 1000, fileSize, uri: localAudioUrl, tempFilePath: localAudioUrl })
   return {
     file,
     sdkPayloadFile: file,
@@ -89,7 +92,7 @@ export function prepareVoiceAsset(blob: Blob, mimeType: string, durationMs: numb
     mimeType: file.type || 'audio/wav',
     extension,
     durationMs: duration,
-    durationSeconds: voiceDurationSeconds(durationMs),
+    durationSeconds,
     localAudioUrl,
   }
 }
