@@ -108,12 +108,13 @@ export function resetLinkCardsForTests(): void {
 // ---- File icons ----
 
 export interface FileIcon {
-  icon: 'file-image' | 'file-text' | 'presentation' | 'file-spreadsheet' | 'file-archive' | 'brush' | 'audio-lines' | 'file-video' | 'file-code'
+  icon: 'file-document' | 'file-image' | 'file-text' | 'presentation' | 'file-spreadsheet' | 'file-archive' | 'brush' | 'audio-lines' | 'file-video' | 'file-code'
   color: string
 }
 
 const FILE_ICONS: [string[], FileIcon][] = [
-  [['pdf'], { icon: 'file-image', color: '#f87171' }],
+  // A PDF is a document, not a picture: it has a symbol of its own.
+  [['pdf'], { icon: 'file-document', color: '#f87171' }],
   [['doc', 'docx'], { icon: 'file-text', color: '#2563EB' }],
   [['ppt', 'pptx'], { icon: 'presentation', color: '#EA580C' }],
   [['xls', 'xlsx', 'csv'], { icon: 'file-spreadsheet', color: '#16A34A' }],
