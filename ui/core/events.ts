@@ -39,22 +39,26 @@ export const OPEN_REPORT_DIALOG_EVENT = 'bv:open-report-dialog'
 /** Order quotes changed (a consultation was received, an order sent or a consultation ended); DOM only. */
 export const ORDER_QUOTES_CHANGED_EVENT = 'bv:order-quotes-changed'
 
-export type DetailSheetKind =
-  | 'order'
-  | 'orderSplit'
-  | 'quote'
-  | 'moment'
-  | 'provider'
-  | 'providerOrder'
-  | 'announcement'
-  | 'blackroom'
-  | 'report'
-  | 'dispatch'
-  | 'customerService'
-  | 'announcements'
-  | 'blackrooms'
-  | 'myReports'
-  | 'providerRank'
+/** Every kind of detail sheet; the home view registers a view for each before anything can ask for one. */
+export const DETAIL_SHEET_KINDS = [
+  'order',
+  'orderSplit',
+  'quote',
+  'moment',
+  'provider',
+  'providerOrder',
+  'announcement',
+  'blackroom',
+  'report',
+  'dispatch',
+  'customerService',
+  'announcements',
+  'blackrooms',
+  'myReports',
+  'providerRank',
+] as const
+
+export type DetailSheetKind = (typeof DETAIL_SHEET_KINDS)[number]
 
 export interface DetailSheetTarget {
   kind: DetailSheetKind

@@ -3,12 +3,14 @@ import { resetStartupUpdateCheckForTests } from './updateCheck'
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { authRepository } from '@/auth/authRepository'
 import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
+import { DETAIL_SHEET_KINDS, dispatchOpenDetailSheet } from '@/core/events'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { imService } from '@/im/imService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { detailSheetView } from './detailSheetViews'
 import HomeView from './HomeView.vue'
 import { answerGets, envelope } from './testSupport'
 
@@ -24,6 +26,7 @@ function serve(): void {
     '/app/group/canCreate': envelope(null),
     '/app/community/notice/unreadCounts': envelope({ counts: { like: 2, comment: 1 } }),
     '/app/setting/features': envelope({}),
+    '/app/report/reasons': envelope([{ reasonCode: 'FRAUD', reasonName: '诈骗' }]),
   })
 }
 
@@ -239,6 +242,52 @@ describe('bad input', () => {
     storage.remove(StorageKeys.userInfoCache)
     const wrapper = await mountHome()
     expect(wrapper.find('[data-testid="home-user-name"]').text()).toBe('Orvane用户')
+    wrapper.unmount()
+  })
+})
+
+// The names of the request events the interface sends on the window, read from its sources: a new one
+// fails the start-up check below until something that is mounted at start-up listens for it.
+const SOURCES = import.meta.glob(['/ui/**/*.{ts,vue}', '!/ui/**/*.test.ts'], { query: '?raw', import: 'default', eager: true }) as Record<string, string>
+// Sent by the new-message pop-up window through the shell's events, not on this window.
+const SHELL_ONLY = new Set(['bv:open-notify-conversation'])
+const REQUEST_EVENTS = [...new Set(Object.values(SOURCES).flatMap((text) => [...text.matchAll(/'(bv:(?:open|share|request)-[a-z-]+)'/g)].map((match) => match[1])))]
+  .filter((name) => !SHELL_ONLY.has(name))
+  .sort()
+
+describe('a freshly signed-in home', () => {
+  it('has a view for every detail-sheet kind, whichever tab was visited', async () => {
+    const wrapper = await mountHome()
+    expect(DETAIL_SHEET_KINDS.filter((kind) => !detailSheetView(kind))).toEqual([])
+    wrapper.unmount()
+  })
+
+  it('listens for every request event the interface sends', async () => {
+    const added = vi.spyOn(window, 'addEventListener')
+    const wrapper = await mountHome()
+    const heard = new Set(added.mock.calls.map(([name]) => name))
+    expect(REQUEST_EVENTS).toContain('bv:open-report-dialog')
+    expect(REQUEST_EVENTS.filter((name) => !heard.has(name))).toEqual([])
+    wrapper.unmount()
+  })
+
+  it('opens a moment as 帖子详情 before 社区 was ever opened', async () => {
+    const wrapper = await mountHome()
+    dispatchOpenDetailSheet({ kind: 'moment', momentId: 'm-1' })
+    await vi.waitFor(() => expect(wrapper.find('[data-testid="detail-sheet"] .detail-sheet__title').text()).toBe('帖子详情'), { timeout: 5000 })
+    expect(document.body.textContent).not.toContain('占位')
+    expect(paneOf(wrapper, 'community').exists()).toBe(false)
+    wrapper.unmount()
+  })
+
+  it('opens the report sheet with its reasons from the report strip on 首页', async () => {
+    const wrapper = await mountHome()
+    await vi.waitFor(() => expect(wrapper.find('.report-strip').exists()).toBe(true), { timeout: 5000 })
+    await wrapper.find('.report-strip').trigger('click')
+    await flushPromises()
+    const sheet = document.querySelector('[role="dialog"][aria-label="举报违规"]')
+    expect(sheet).not.toBeNull()
+    await vi.waitFor(() => expect(sheet!.textContent).toContain('诈骗'))
     wrapper.unmount()
   })
 })

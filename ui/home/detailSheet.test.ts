@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, onMounted, onUnmounted } from 'vue'
-import { dispatchOpenDetailSheet, type DetailSheetTarget } from '@/core/events'
+import { dispatchOpenDetailSheet, OPEN_DETAIL_SHEET_EVENT, type DetailSheetTarget } from '@/core/events'
 import DetailSheetHost from './components/DetailSheetHost.vue'
 import { SheetStack } from './detailSheetStack'
 import { registerDetailSheetView } from './detailSheetViews'
@@ -48,7 +48,15 @@ describe('the sheet host', () => {
     return wrapper
   }
 
+  // A plain view per kind that shows which target it holds.
+  function registerTargetViews(...kinds: DetailSheetTarget['kind'][]): () => void {
+    const View = defineComponent({ props: { target: { type: Object, required: true } }, setup: (props) => () => h('div', { class: 'target-view', 'data-kind': (props.target as DetailSheetTarget).kind }) })
+    const releases = kinds.map((kind) => registerDetailSheetView(kind, { component: View, props: (target) => ({ target }) }))
+    return () => releases.forEach((release) => release())
+  }
+
   it('shows the top entry, "返回" only above one entry, and Escape steps back then closes', async () => {
+    const release = registerTargetViews('order', 'quote')
     const wrapper = await mountHost()
     dispatchOpenDetailSheet(order('A'))
     await flushPromises()
@@ -59,17 +67,38 @@ describe('the sheet host', () => {
     expect(wrapper.find('[title="返回"]').exists()).toBe(true)
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     await flushPromises()
-    expect(wrapper.find('.sheet-placeholder').attributes('data-kind')).toBe('order')
+    expect(wrapper.find('.target-view').attributes('data-kind')).toBe('order')
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     await flushPromises()
     expect(wrapper.find('[data-testid="detail-sheet"]').exists()).toBe(false)
+    release()
     wrapper.unmount()
+  })
+
+  it.each([
+    ['a kind without a registered view', { kind: 'blackroom', recordId: 'r1' }],
+    ['an unknown kind', { kind: 'nothing' }],
+  ])('refuses %s instead of showing an empty sheet', async (_name, target) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const release = registerTargetViews('order')
+    const wrapper = await mountHost()
+    window.dispatchEvent(new CustomEvent(OPEN_DETAIL_SHEET_EVENT, { detail: target }))
+    await flushPromises()
+    expect(wrapper.find('[data-testid="detail-sheet"]').exists()).toBe(false)
+    expect(warn).toHaveBeenCalled()
+    dispatchOpenDetailSheet(order('A'))
+    await flushPromises()
+    expect(wrapper.find('.target-view').attributes('data-kind')).toBe('order')
+    release()
+    wrapper.unmount()
+    warn.mockRestore()
   })
 
   it.each([
     ['another modal element', '<div role="dialog" aria-modal="true"></div>'],
     ['the media preview', '<div class="media-preview-overlay"></div>'],
   ])('Escape leaves the sheet alone while %s is open', async (_name, markup) => {
+    const release = registerTargetViews('order')
     const wrapper = await mountHost()
     dispatchOpenDetailSheet(order('A'))
     await flushPromises()
@@ -79,6 +108,7 @@ describe('the sheet host', () => {
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     await flushPromises()
     expect(wrapper.find('[data-testid="detail-sheet"]').exists()).toBe(true)
+    release()
     wrapper.unmount()
   })
 
