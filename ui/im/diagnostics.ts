@@ -7,6 +7,7 @@ const BUDGETS = { 'generic-tip': 12, 'tip-snapshot': 12, 'payload-dump': 20 } as
 export type DiagnosticKind = keyof typeof BUDGETS
 
 const used = new Map<DiagnosticKind, number>()
+const seen = new Set<string>()
 
 const MAX_LIST = 6
 const MAX_KEYS = 40
@@ -26,10 +27,19 @@ export function cutForLog(value: unknown, depth = 2): unknown {
   return out
 }
 
-/** Writes one warning of `kind` unless its budget for this page is spent; answers whether it wrote. */
-export function diagnose(kind: DiagnosticKind, note: string, value: unknown, depth = 2): boolean {
+/**
+ * Writes one warning of `kind` unless its budget for this page is spent; answers whether it wrote. With a
+ * `subject` (a conversation id, say), a kind warns about the same subject once per page: conversation
+ * lists are read again on every sync and account switch, and the same snapshot would repeat.
+ */
+export function diagnose(kind: DiagnosticKind, note: string, value: unknown, depth = 2, subject?: string): boolean {
   const count = used.get(kind) ?? 0
   if (count >= BUDGETS[kind]) return false
+  if (subject !== undefined) {
+    const key = `${kind}\u0000${subject}`
+    if (seen.has(key)) return false
+    seen.add(key)
+  }
   used.set(kind, count + 1)
   try {
     console.warn(`[imService] ${note}`, cutForLog(value, depth))
@@ -41,4 +51,5 @@ export function diagnose(kind: DiagnosticKind, note: string, value: unknown, dep
 
 export function resetDiagnosticsForTests(): void {
   used.clear()
+  seen.clear()
 }

@@ -10,6 +10,7 @@ import {
   normalizeGroupProfile,
   normalizeUserProfile,
 } from './records'
+import { resetDiagnosticsForTests } from './diagnostics'
 
 const ctx = { loginUserId: 'me' }
 const text = (extra: object = {}) => ({ ID: 'm1', type: 'TIMTextElem', payload: { text: '你好' }, conversationID: 'C2Cbob', from: 'bob', to: 'me', time: 1700000000, ...extra })
@@ -228,6 +229,20 @@ describe('ChatConversation', () => {
     )
     expect(c).toMatchObject({ kind: 'group', title: '车队', members: 8, muted: true, atMe: true, atAll: true, sortTimeMs: 1700000000123, lastMessageIsWeakSignal: true })
     expect(c?.atInfoList).toEqual([{ type: 'at-all', sequence: 4 }, { type: 'at-all-at-me', sequence: 10 }])
+  })
+
+  it('warns about a snapshot ending with a system tip once per conversation, however often the list is read', () => {
+    resetDiagnosticsForTests()
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const tipped = (id: string) => conv({ conversationID: id, type: 'GROUP', groupProfile: { name: '车队' }, lastMessage: { lastTime: 5, fromAccount: 'bob', type: 'TIMGroupTipElem', payload: { operationType: 1 } } })
+    try {
+      for (let sync = 0; sync < 5; sync += 1) for (const id of ['GROUPa', 'GROUPb']) normalizeConversation(tipped(id), ctx)
+      const notes = warn.mock.calls.filter(([note]) => String(note).includes('conversation snapshot ends with a system tip'))
+      expect(notes.map(([, value]) => (value as { id: string }).id)).toEqual(['GROUPa', 'GROUPb'])
+    } finally {
+      warn.mockRestore()
+      resetDiagnosticsForTests()
+    }
   })
 
   it('previews a revoked last message as the revoke note', () => {

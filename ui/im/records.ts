@@ -660,7 +660,7 @@ export function normalizeConversation(raw: unknown, ctx: NormalizeContext): Chat
     const local = textOf(last.localCustomData) || textOf(lastSource.localCustomData)
     lastIsSilentDeleted = isSilentlyDeleted(cloud, local)
     const type = elementTypeOf(last, lastSource)
-    if (type === 'TIMGroupTipElem' || type === 'TIMGroupSystemNoticeElem') diagnose('tip-snapshot', 'conversation snapshot ends with a system tip', { id, last }, 3)
+    if (type === 'TIMGroupTipElem' || type === 'TIMGroupSystemNoticeElem') diagnose('tip-snapshot', 'conversation snapshot ends with a system tip', { id, last }, 3, id)
     const payload = asRecord(lastSource.payload)
     const ctxPreview = { message: last, source: lastSource, loginUserId: ctx.loginUserId, kind, isRevoked: lastIsRevoked }
     if (type === 'TIMCustomElem') {
