@@ -3,6 +3,7 @@ import { installFakeBridge } from '@/core/shell/fake'
 import { setBridgeForTests } from '@/core/shell'
 import {
   barPercent,
+  downloadProgressText,
   cleanFileName,
   createFileDownload,
   saveDialogFilters,
@@ -126,6 +127,16 @@ describe('file download rules', () => {
     [10, 0, 0],
   ])('progress of %i of %i is %i', (received, expected, percent) => {
     expect(transferProgress(received, expected)).toBe(percent)
+  })
+
+  it.each([
+    [0, 0, 20 * 1024 * 1024, '0 B / 20 MB'],
+    [1536, 0, 20 * 1024 * 1024, '1.5 KB / 20 MB'],
+    [0, 2048, 0, '0 B / 2.0 KB'],
+    [0, 0, 0, '下载中...'],
+    [512, 0, 0, '512 B'],
+  ])('a download with %i bytes received of %i (file size %i) reads %j', (loaded, total, size, text) => {
+    expect(downloadProgressText(loaded, total, size)).toBe(text)
   })
 
   it('draws the bar at least at 4 and full on success', () => {

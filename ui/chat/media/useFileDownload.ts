@@ -8,6 +8,7 @@
 import { readonly, shallowRef } from 'vue'
 import { isDesktopShellRuntime } from '@/core/platform'
 import { channel, dialog, invoke } from '@/core/shell'
+import { formatFileSize } from '../messageModel'
 
 export type FileDownloadStage = 'confirm' | 'downloading' | 'success' | 'error'
 
@@ -54,6 +55,14 @@ export function transferProgress(received: number, expected: number): number {
 }
 
 /** What the bar shows: full on success, else the progress but never below 4. */
+/** "<received> / <expected>" while a download runs; nothing received yet reads "0 B", never an empty part. */
+export function downloadProgressText(loadedBytes: number, totalBytes: number, fileSize: number): string {
+  const expected = totalBytes > 0 ? totalBytes : fileSize
+  const loaded = formatFileSize(loadedBytes)
+  if (expected > 0) return `${loaded || '0 B'} / ${formatFileSize(expected)}`
+  return loaded || '下载中...'
+}
+
 export function barPercent(state: Pick<FileDownloadState, 'stage' | 'progress'>): number {
   return state.stage === 'success' ? 100 : Math.max(4, state.progress)
 }
