@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { ChatMessage } from '@/im/records'
 import { audioBubbleWidth, needsLocalFrame, snapshotCountsMissing, videoFrameSize, voiceDurationText } from '../bubbles/mediaBubbleRules'
 import { setHevcProbeFetchForTests } from './hevcSupport'
-import { captureVideoCover, coverCanvasSize, peekVideoCover, resetVideoCoversForTests, storeVideoCoverForTests } from './videoCover'
+import { captureVideoCover, coverCanvasSize, coverSeekTimes, frameLooksBlank, peekVideoCover, resetVideoCoversForTests, storeVideoCoverForTests } from './videoCover'
 
 const video = (fields: Partial<ChatMessage>) => ({ videoUrl: 'http://h/v.mp4', videoSnapshotUrl: 'http://h/s.jpg', videoSnapshotWidth: 640, videoSnapshotHeight: 360, status: 'success', isSelf: false, ...fields }) as ChatMessage
 
@@ -44,6 +44,29 @@ describe('video bubble rules', () => {
   it('draws covers at most 520 pixels on the longer side and never enlarges', () => {
     expect(coverCanvasSize(1920, 1080)).toEqual({ width: 520, height: 293 })
     expect(coverCanvasSize(320, 240)).toEqual({ width: 320, height: 240 })
+  })
+})
+
+describe('the frame a cover is taken from', () => {
+  it.each([
+    [120, [1, 3, 60]],
+    [4, [1, 2, 3]],
+    [1.2, [0.6]],
+    [0, [0.001]],
+    [Number.NaN, [0.001]],
+  ])('a video of %s s is tried at %j, never at its black first frame', (duration, times) => {
+    expect(coverSeekTimes(duration)).toEqual(times)
+  })
+
+  const frame = (pixels: number[][]) => new Uint8ClampedArray(pixels.flatMap(([r, g, b]) => [r, g, b, 255]))
+  const black = Array.from({ length: 400 }, () => [4, 4, 6])
+  it.each([
+    ['an all-black frame', black, true],
+    ['black with a few stray bright pixels', [...black.slice(3), [255, 255, 255], [200, 200, 200], [90, 90, 90]], true],
+    ['a dark scene with a lit face', [...black.slice(40), ...Array.from({ length: 40 }, () => [180, 140, 120])], false],
+    ['a bright frame', Array.from({ length: 400 }, () => [120, 160, 220]), false],
+  ])('%s looks blank: %s', (_name, pixels, blank) => {
+    expect(frameLooksBlank(frame(pixels))).toBe(blank)
   })
 })
 

@@ -65,7 +65,38 @@ export function coverCanvasSize(width: number, height: number): { width: number;
   return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) }
 }
 
-async function drawFrame(source: CanvasImageSource, width: number, height: number): Promise<VideoCoverFrame | null> {
+/**
+ * The moments tried for a cover, in order: a frame a second in (half of a shorter video), then three
+ * seconds in and the middle. The very first frame is often black (a fade-in, a dark title).
+ */
+export function coverSeekTimes(duration: number): number[] {
+  if (!(Number.isFinite(duration) && duration > 0)) return [SEEK_TO]
+  const times = [Math.min(1, duration / 2), 3, duration / 2].filter((time) => time < duration)
+  return [...new Set(times)].sort((a, b) => a - b)
+}
+
+/** A frame whose pixels (RGBA) are nearly all black: fewer than 1 in 100 is brighter than a dark grey. */
+export function frameLooksBlank(pixels: Uint8ClampedArray): boolean {
+  let lit = 0
+  const count = Math.floor(pixels.length / 4)
+  for (let at = 0; at < count * 4; at += 4) {
+    if (0.299 * pixels[at] + 0.587 * pixels[at + 1] + 0.114 * pixels[at + 2] > 32) lit += 1
+  }
+  return lit * 100 < count
+}
+
+function canvasLooksBlank(context: CanvasRenderingContext2D, width: number, height: number): boolean {
+  try {
+    return frameLooksBlank(context.getImageData(0, 0, width, height).data)
+  } catch {
+    // A canvas the video's origin taints cannot be read: its frame is taken as it is.
+    return false
+  }
+}
+
+const BLANK = 'blank' as const
+
+async function drawFrame(source: CanvasImageSource, width: number, height: number, refuseBlank = false): Promise<VideoCoverFrame | typeof BLANK | null> {
   if (!(width > 0 && height > 0)) return null
   const canvas = document.createElement('canvas')
   try {
@@ -75,6 +106,7 @@ async function drawFrame(source: CanvasImageSource, width: number, height: numbe
     const context = canvas.getContext('2d')
     if (!context) return null
     context.drawImage(source, 0, 0, size.width, size.height)
+    if (refuseBlank && canvasLooksBlank(context, size.width, size.height)) return BLANK
     const blob = await env.toJpeg(canvas, COVER_QUALITY)
     if (!blob) return null
     return { url: env.createObjectUrl(blob), width, height }
@@ -93,7 +125,7 @@ export async function captureCoverFromElement(url: string, video: HTMLVideoEleme
   if (cached) return cached
   if (!(video.videoWidth > 0 && video.videoHeight > 0) || video.readyState < HAVE_CURRENT_DATA) return null
   const frame = await drawFrame(video, video.videoWidth, video.videoHeight)
-  return frame ? remember(url.trim(), frame) : null
+  return frame && frame !== BLANK ? remember(url.trim(), frame) : null
 }
 
 type NativeResult = { frame: VideoCoverFrame | null; undecodable: boolean }
@@ -115,14 +147,33 @@ function captureNative(url: string): Promise<NativeResult> {
       }
       resolve(result)
     }
+    let times: number[] = []
+    let drawing = false
+    const seekNext = (): boolean => {
+      const next = times.shift()
+      if (next === undefined) return false
+      try {
+        video.currentTime = next
+        return true
+      } catch {
+        // A video that cannot seek is drawn where it stands.
+        return false
+      }
+    }
     const tryDraw = () => {
-      if (settled) return
+      if (settled || drawing) return
       if (!(video.videoWidth > 0 && video.videoHeight > 0)) {
         finish({ frame: null, undecodable: true })
         return
       }
-      if (video.readyState < HAVE_CURRENT_DATA) return
-      void drawFrame(video, video.videoWidth, video.videoHeight).then((frame) => finish({ frame, undecodable: false }))
+      if (video.readyState < HAVE_CURRENT_DATA || video.seeking) return
+      drawing = true
+      // A black frame is passed over while later moments remain; the last one is taken as it is.
+      void drawFrame(video, video.videoWidth, video.videoHeight, times.length > 0).then((frame) => {
+        drawing = false
+        if (frame !== BLANK) finish({ frame, undecodable: false })
+        else if (!seekNext()) finish({ frame: null, undecodable: false })
+      })
     }
     video.muted = true
     video.playsInline = true
@@ -133,12 +184,8 @@ function captureNative(url: string): Promise<NativeResult> {
         finish({ frame: null, undecodable: true })
         return
       }
-      const duration = Number.isFinite(video.duration) ? video.duration : SEEK_TO
-      try {
-        video.currentTime = Math.min(SEEK_TO, duration)
-      } catch {
-        // A video that cannot seek is drawn where it stands.
-      }
+      times = coverSeekTimes(video.duration)
+      seekNext()
     })
     video.addEventListener('loadeddata', tryDraw)
     video.addEventListener('seeked', tryDraw)
@@ -193,7 +240,7 @@ function captureWithKit(url: string, signal?: AbortSignal): Promise<VideoCoverFr
                 }
                 const width = size.width || canvas.width
                 const height = size.height || canvas.height
-                void drawFrame(canvas, width, height).then(finish)
+                void drawFrame(canvas, width, height).then((frame) => finish(frame === BLANK ? null : frame))
               })
             }
             player.on_error_callback = (error) => {

@@ -1,6 +1,6 @@
 // What the publishing dialog learns of a chosen video: its length and a cover drawn from an early frame.
 // The video is opened muted and hidden; when no frame can be drawn in time, the poster service is asked.
-import { captureVideoCover } from '@/chat/media/videoCover'
+import { captureVideoCover, coverSeekTimes } from '@/chat/media/videoCover'
 
 export const PROBE_TIMEOUT_MS = 8000
 const COVER_QUALITY = 0.88
@@ -49,7 +49,7 @@ export function probeVideoElement(url: string, timeoutMs = PROBE_TIMEOUT_MS): Pr
     const timer = setTimeout(() => finish(null), timeoutMs)
     video.addEventListener('loadedmetadata', () => {
       duration = Number.isFinite(video.duration) ? video.duration : 0
-      video.currentTime = duration > 0 ? Math.min(0.1, duration / 2) : 0.1
+      video.currentTime = coverSeekTimes(duration)[0]
     })
     video.addEventListener('seeked', () => void drawCover(video).then(finish))
     video.addEventListener('error', () => finish(null))
