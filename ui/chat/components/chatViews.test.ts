@@ -6,6 +6,7 @@ import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } fro
 import type { ChatMessage } from '@/im/records'
 import MessageBubbleRenderer from '../bubbles/MessageBubbleRenderer.vue'
 import TextMessageBubble from '../bubbles/TextMessageBubble.vue'
+import VideoMessageBubble from '../bubbles/VideoMessageBubble.vue'
 import { resetLinkCardsForTests } from '../bubbles/bubbleRules'
 import type { ConversationRow } from '../conversationRows'
 import { buildConversationRow } from '../conversationRows'
@@ -48,6 +49,14 @@ describe('bubbles', () => {
   ])('dispatches %#', (message, kind) => {
     const wrapper = mount(MessageBubbleRenderer, { props: { message, conversationKind: 'c2c' } })
     expect(wrapper.attributes('data-kind')).toBe(kind)
+  })
+
+  it('draws no play mark over the fallback of a video without a cover', async () => {
+    const message = text('', { type: 'TIMVideoFileElem', videoUrl: 'https://v.example/a.mp4', videoSnapshotUrl: '', videoSecond: 12 })
+    const wrapper = mount(VideoMessageBubble, { props: { message, conversationKind: 'c2c' } })
+    await flushPromises()
+    expect(wrapper.find('.video-bubble__mask').text()).toBe('视频')
+    expect(wrapper.find('.video-bubble__play').exists()).toBe(false)
   })
 
   it('shows others’ HTML as text', () => {
