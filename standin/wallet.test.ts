@@ -42,7 +42,7 @@ describe('stand-in wallet', () => {
 
   it('books a recharge once, however often the order is reported paid', async () => {
     await signIn(DEMO1)
-    const order = await walletRepository.createRecharge({ amountCents: 1234, channel: 'alipay' })
+    const order = await walletRepository.createRecharge({ amountCents: 1234, channel: 'alipay', requestId: 'rc-0' })
     expect(order).toMatchObject({ amountCents: 1234, status: 'pending' })
     await control('pay-order', { orderNo: order.orderNo, status: 'paid' })
     await control('pay-order', { orderNo: order.orderNo, status: 'PAID' })
@@ -50,6 +50,19 @@ describe('stand-in wallet', () => {
     expect((await walletRepository.loadRechargeOrder(order.orderNo)).status).toBe('PAID')
     expect((await walletRepository.status()).balanceCents).toBe(128850 + 1234)
     expect((await audit()).balanced).toBe(true)
+  })
+
+  it('answers a recharge retried under its request id with the pay order already made', async () => {
+    await signIn(DEMO1)
+    const pending = async () => (await control<{ payStatus: string }[]>('pay-orders', { userId: DEMO1, kind: 'recharge' })).filter((o) => o.payStatus === 'pending').length
+    const before = await pending()
+    const input = { amountCents: 5000, channel: 'wechat', requestId: 'rc-1' }
+    await control('lose-answer', { path: '/app/wallet/recharge/create' })
+    expect(isOutcomeUnknown(await walletRepository.createRecharge(input).catch((error: unknown) => error))).toBe(true)
+    const retried = await walletRepository.createRecharge(input)
+    expect(await walletRepository.createRecharge(input)).toEqual(retried)
+    expect(await pending()).toBe(before + 1)
+    await expect(walletRepository.createRecharge({ ...input, amountCents: 6000 })).rejects.toThrow('请求编号已用于其他操作')
   })
 
   it('previews fee and cumulative tax in cents and files a withdrawal once per request id', async () => {

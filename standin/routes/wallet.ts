@@ -409,20 +409,23 @@ export function register(api: StandinApi): void {
       if (amount < Number(fixture.rules.rechargeMinCents) || amount > Number(fixture.rules.rechargeMaxCents)) return fail(400, '充值金额超出单笔限额')
       if (!fixture.rechargeChannels.some((item) => item.code === channel)) return fail(400, '不支持的充值通道')
       if (walletOf(user.id).walletStatus !== '3') return fail(500, '钱包未开通')
-      const orderNo = ledger().nextId('RC')
-      const order = ledger().addPayOrder({
-        orderNo,
-        userId: user.id,
-        kind: 'recharge',
-        payChannel: channel,
-        amountCents: amount,
-        qrCode: `https://pay.orvane.test/qr/${orderNo}`,
-        payPageUrl: '',
-        onPaid: (paid) => {
-          ledger().move(OUTSIDE, consumptionAccount(paid.userId), paid.amountCents, { bizType: 'wallet_recharge', bizId: paid.orderNo, remark: channel === 'alipay' ? '支付宝充值' : '微信充值' })
-        },
+      // A retry under the same request id answers the pay order already made, never a second one.
+      return ledger().once(user.id, textOf(input.requestId), { path: ctx.path, ...input }, () => {
+        const orderNo = ledger().nextId('RC')
+        const order = ledger().addPayOrder({
+          orderNo,
+          userId: user.id,
+          kind: 'recharge',
+          payChannel: channel,
+          amountCents: amount,
+          qrCode: `https://pay.orvane.test/qr/${orderNo}`,
+          payPageUrl: '',
+          onPaid: (paid) => {
+            ledger().move(OUTSIDE, consumptionAccount(paid.userId), paid.amountCents, { bizType: 'wallet_recharge', bizId: paid.orderNo, remark: channel === 'alipay' ? '支付宝充值' : '微信充值' })
+          },
+        })
+        return { applied: true, answer: ok(payOrderAnswer(order)) }
       })
-      return ok(payOrderAnswer(order))
     },
     { auth: true },
   )

@@ -132,9 +132,10 @@ export const walletRepository = {
     )
   },
 
-  createRecharge(input: { amountCents: number; channel: string }): Promise<PayOrder> {
+  /** `requestId`: kept for a retry of the same amount and channel, so a lost answer leaves one pay order. */
+  createRecharge(input: { amountCents: number; channel: string; requestId: string }): Promise<PayOrder> {
     const fallback = '创建充值订单失败'
-    const body = { amountCents: input.amountCents, payChannel: input.channel, platform: PAY_PLATFORM }
+    const body = { amountCents: input.amountCents, payChannel: input.channel, platform: PAY_PLATFORM, requestId: input.requestId }
     return call(fallback, () => http.post(WalletApiPath.rechargeCreate, body), (raw) => requirePayOrder(decodeData(raw, fallback), '充值订单格式异常'))
   },
 

@@ -7,6 +7,7 @@ import { walletRepository } from '../walletRepository'
 import { EMPTY_INCOME_SUMMARY, mapWithdrawRecord, type IncomeSummary, type PayoutAccount, type WalletRules } from '../walletModel'
 import BeanAmount from './BeanAmount.vue'
 import WalletPayoutDialog from './WalletPayoutDialog.vue'
+import WalletRechargeDialog from './WalletRechargeDialog.vue'
 import WalletTransferDialog from './WalletTransferDialog.vue'
 import WalletWithdrawDialog from './WalletWithdrawDialog.vue'
 import WalletWithdrawRecords from './WalletWithdrawRecords.vue'
@@ -185,6 +186,37 @@ describe('a transfer whose answer was lost', () => {
     expect(transfer).toHaveBeenCalledTimes(2)
     expect(transfer.mock.calls[1][0].requestId).toBe(transfer.mock.calls[0][0].requestId)
     expect(wrapper.emitted('done')).toHaveLength(1)
+  })
+})
+
+describe('recharge request ids', () => {
+  it('a pay order whose answer was lost is asked for again under the same id; the next one gets a new id', async () => {
+    vi.spyOn(walletRepository, 'loadRechargeChannels').mockResolvedValue([{ code: 'wechat', name: '微信' }] as Awaited<ReturnType<typeof walletRepository.loadRechargeChannels>>)
+    vi.spyOn(walletRepository, 'loadRules').mockResolvedValue(rules)
+    vi.spyOn(walletRepository, 'waitForRecharge').mockReturnValue(new Promise(() => {}))
+    vi.spyOn(walletRepository, 'loadRechargeOrder').mockResolvedValue({ orderNo: 'RC1', channel: 'wechat', amountCents: 5000, status: 'pending', qrCode: '', payPageUrl: 'https://pay.example/1' })
+    const create = vi.spyOn(walletRepository, 'createRecharge')
+      .mockRejectedValueOnce(new ApiError('创建充值订单失败', -1, { outcomeUnknown: true }))
+      .mockResolvedValue({ orderNo: 'RC1', channel: 'wechat', amountCents: 5000, status: 'pending', qrCode: '', payPageUrl: 'https://pay.example/1' })
+    const wrapper = track(mount(WalletRechargeDialog, { props: { open: true }, attachTo: document.body, global: { stubs: { PayCodeView: true } } }))
+    await flushPromises()
+    for (let round = 0; round < 2; round += 1) {
+      await type('recharge-amount', '50')
+      input('recharge-submit').click()
+      await flushPromises()
+    }
+    expect(body().querySelector('[data-testid="recharge-pay"]')).not.toBeNull()
+    await wrapper.setProps({ open: false })
+    await wrapper.setProps({ open: true })
+    await flushPromises()
+    await type('recharge-amount', '50')
+    input('recharge-submit').click()
+    await flushPromises()
+    const ids = create.mock.calls.map(([call]) => call.requestId)
+    expect(ids).toHaveLength(3)
+    expect(ids[0]).toBeTruthy()
+    expect(ids[1]).toBe(ids[0])
+    expect(ids[2]).not.toBe(ids[0])
   })
 })
 
