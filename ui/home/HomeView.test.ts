@@ -9,6 +9,7 @@ import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { imService } from '@/im/imService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
+import { messageGroupingSettings } from '@/settings/messageGroupingSettings'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { detailSheetView } from './detailSheetViews'
 import HomeView from './HomeView.vue'
@@ -288,6 +289,25 @@ describe('a freshly signed-in home', () => {
     const sheet = document.querySelector('[role="dialog"][aria-label="举报违规"]')
     expect(sheet).not.toBeNull()
     await vi.waitFor(() => expect(sheet!.textContent).toContain('诈骗'))
+    wrapper.unmount()
+  })
+})
+
+describe('the conversation list', () => {
+  const chips = (wrapper: Home) => wrapper.findAll('.conv-pane__chip').map((chip) => chip.text())
+
+  it.each([
+    ['the default grouping', null, ['全部', '置顶', '群聊', '密友']],
+    ['全部 / 密友 / 群聊', '["all","specialCare","group"]', ['全部', '密友', '群聊']],
+  ])('shows the chips of %s and follows a change made in the settings', async (_name, stored, shown) => {
+    storage.set(StorageKeys.activeUserId, 'u-a')
+    if (stored) storage.set('message_filter_order_v1_u-a', stored)
+    const wrapper = await mountHome()
+    await wrapper.find('.side-nav [data-tab="chats"]').trigger('click')
+    await vi.waitFor(() => expect(chips(wrapper)).toEqual(shown), { timeout: 5000 })
+    messageGroupingSettings.setVisible('group', false)
+    await flushPromises()
+    expect(chips(wrapper)).toEqual(shown.filter((label) => label !== '群聊'))
     wrapper.unmount()
   })
 })
