@@ -7,8 +7,11 @@
 import { availableParallelism } from 'node:os'
 import { defineConfig } from '@playwright/test'
 
-// Chromium must never reach the network: no first-run work, no background updates, no QUIC, no GPU.
+// Chromium must never reach the network: no first-run work, no background updates, no QUIC, no GPU, and
+// every address that is not loopback goes to a proxy on loopback where nothing answers (Chromium sends
+// loopback addresses direct), so the fence costs no interception of the pages' own requests.
 const CHROMIUM_FLAGS = [
+  '--proxy-server=http://127.0.0.1:9',
   '--no-sandbox',
   '--disable-gpu',
   '--disable-quic',

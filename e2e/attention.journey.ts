@@ -7,7 +7,7 @@
 // an init script that makes this page's document report hidden and unfocused (with the events a real
 // switch fires); the page's notifications and sound plays are recorded at the same layer.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type Control, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, type Control, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 const PEER_CHAT = `C2C${DEMO2.id}`
@@ -66,7 +66,7 @@ async function signIn(page: Page, control: Control, webUrl: string): Promise<voi
   await page.context().grantPermissions(['notifications'], { origin: new URL(webUrl).origin })
   await agreeBefore(page)
   await installRecorder(page)
-  await signInByPassword(page, webUrl)
+  await signInBySession(page, webUrl)
   await page.locator('.side-nav [data-tab="chats"]').click()
   await expect(page.locator('.conv-row').first()).toBeVisible()
 }

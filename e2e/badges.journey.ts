@@ -1,7 +1,7 @@
 // The desk's badge centre as the provider demo account: a required field left empty is named, a filled
 // form with picture evidence is sent once as {formData, evidenceOssIds} and shows under 申请记录 as under
 // review, and a COMPANION badge reads as paused once the console suspends that service.
-import { DEMO2, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO2, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64')
 
@@ -16,7 +16,7 @@ async function requestsTo(control: Control, path: string, method: string): Promi
 }
 
 test('badges: apply with a form and evidence, then see it under review', async ({ agreed: page, webUrl, control }) => {
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await openBadges(page)
   await page.locator('[data-testid="badge-tile"][data-badge-id="305"]').click()
   const detail = page.getByTestId('badge-detail')
@@ -57,7 +57,7 @@ test('badges: apply with a form and evidence, then see it under review', async (
 
 test('badges: the COMPANION badge reads as paused while that service is suspended', async ({ agreed: page, webUrl, control }) => {
   await control('provider-console', { variant: 'companion-suspended' })
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await openBadges(page)
   await page.locator('[data-testid="badge-tile"][data-badge-id="306"]').click()
   const detail = page.getByTestId('badge-detail')

@@ -3,7 +3,7 @@
 // history, and what arrives while reading.
 import { resolve } from 'node:path'
 import { PEERS } from '../standin/chat/seed'
-import { DEMO, DEMO2, clickConversationRow, agreeBefore, expect, signInByPassword, test, otherProfile, type Control, type Page } from './fixtures'
+import { DEMO, DEMO2, clickConversationRow, agreeBefore, expect, signInBySession, test, otherProfile, type Control, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 // The seed's peer with 40 messages, the newest 30 unread; and the one with 200 read messages.
@@ -57,7 +57,7 @@ test('chats: the list shows the tiles, the unread total, pinned rows first, the 
 test('chats: with 400 conversations the end of the list asks the next page with the cursor and 60', async ({ page, webUrl, control }) => {
   await control('chat/bulk-conversations', { userId: DEMO.id, count: 400 })
   await agreeBefore(page)
-  await signInByPassword(page, webUrl)
+  await signInBySession(page, webUrl)
   await openChats(page)
   await expect(page.locator('.conv-row').first()).toBeVisible()
   const before = (await calls(control, 'getConversationList')).length
@@ -181,7 +181,7 @@ test('chats: a message from demo2 moves the row to the top with its badge; openi
   try {
     const page2 = await context2.newPage()
     await agreeBefore(page2)
-    await signInByPassword(page2, webUrl, DEMO2)
+    await signInBySession(page2, webUrl, DEMO2)
     await openChats(page2)
     await clickConversationRow(page2, `C2C${DEMO.id}`)
     await expect(page2.locator('[data-message-id]').first()).toBeVisible()

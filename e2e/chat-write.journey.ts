@@ -1,7 +1,7 @@
 // Writing in chats in the browser build against the stand-in and its chat world: mentions in a group,
 // input-method compositions, replies and revoking, a failed send and its retry, drafts across a reload,
 // the send lock of an official account and a mute-all group, read counts and anti-fraud tips.
-import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, otherProfile } from './fixtures'
+import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInBySession, test, otherProfile } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_NOTICE = 'orvane_notice'
@@ -27,7 +27,7 @@ test('chat-write: @ and two letters open the member picker; the chip reaches the
   const context2 = await otherProfile(browser, standin)
   const page2 = await context2.newPage()
   await agreeBefore(page2)
-  await signInByPassword(page2, webUrl, DEMO2)
+  await signInBySession(page2, webUrl, DEMO2)
   await page2.locator('.side-nav [data-tab="chats"]').click()
   const mentionedRow = page2.locator(`.conv-row[data-conversation-id="GROUP${GROUP_FREE}"]`).first()
   await expect(mentionedRow).toBeVisible()

@@ -1,7 +1,7 @@
 // The community in the browser build against the stand-in: publishing with pictures (and the retry after a
 // failed upload), the moment detail with comments, replies, likes and sharing into a conversation, the
 // interaction notices with their batch mark-read and the community group directory, and youth mode.
-import { DEMO, DEMO2, expect, signInByPassword, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, expect, signInBySession, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 import { gradientPng } from './support/pictures'
 
 test.beforeEach(async ({ control }) => {
@@ -142,7 +142,7 @@ test('community: a like from demo 2 shows in 社区互动, managing marks the di
 
 test('community: with youth mode on, 发帖 is refused, nothing is sent, and there is no 星秀 tab', async ({ agreed: page, control, webUrl }) => {
   await control('youth-set', { phone: DEMO.phone, enabled: true, password: '1234' })
-  await signInByPassword(page, webUrl)
+  await signInBySession(page, webUrl)
   await openCommunity(page)
   await expect(page.getByTestId('community-tab-clips')).toHaveCount(0)
   await control('clear-requests')

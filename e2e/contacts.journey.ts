@@ -2,7 +2,7 @@
 // unfollowing, the profile card beside a row, answering group applications, the blacklist, and the
 // remembered relations after a reload; plus the chip row with real layout.
 import { resolve } from 'node:path'
-import { DEMO, expect, signInByPassword, agreeBefore, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, expect, signInBySession, agreeBefore, test, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 const FRIEND = { id: '1790000000000001001', remark: '阿澈教练', publicNumber: '888888' }
@@ -172,7 +172,7 @@ test('contacts: removing the only blocked user empties the blacklist', async ({ 
 
 test('contacts: after a reload with lookups held back, the remembered remarks show at once', async ({ page, webUrl, control }) => {
   await agreeBefore(page)
-  await signInByPassword(page, webUrl)
+  await signInBySession(page, webUrl)
   await expect.poll(() => page.evaluate((k) => (localStorage.getItem(k) ?? '').includes('阿澈教练'), `social_follow_overlay_v2::${DEMO.id}`)).toBe(true)
   await control('social-overlay-hold', { hold: true })
   await page.reload()

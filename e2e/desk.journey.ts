@@ -2,7 +2,7 @@
 // the expired-contract console, zones and a skill-only save, a deposit paid by QR code with an excess, a
 // renewal whose answer is lost (made once) with its contract copy, and an application made once with the
 // hostile agreement kept harmless.
-import { DEMO, DEMO2, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method?: string): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', method ? { path, method } : { path })
@@ -14,7 +14,7 @@ async function openDesk(page: Page): Promise<void> {
 }
 
 test('desk: accept status, a locked package and the expired-contract console', async ({ agreed: page, webUrl, control }) => {
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await openDesk(page)
   await control('clear-requests')
   await page.getByRole('radio', { name: '秒接单' }).click()
@@ -41,7 +41,7 @@ test('desk: accept status, a locked package and the expired-contract console', a
 })
 
 test('desk: zones change only for a real change; Ctrl-S saves only the changed skill', async ({ agreed: page, webUrl, control }) => {
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await openDesk(page)
   await page.getByTestId('edit-zones-5001').click()
   const dialog = page.getByRole('dialog', { name: '修改能接的区服' })
@@ -70,7 +70,7 @@ test('desk: zones change only for a real change; Ctrl-S saves only the changed s
 })
 
 test('desk: the C1 deposit is paid by QR code and the excess goes back to income', async ({ agreed: page, webUrl, control }) => {
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await openDesk(page)
   await page.getByTestId('desk-menu-contract').click()
   await page.getByTestId('contract-row-C1').click()
@@ -100,7 +100,7 @@ test('desk: the C1 deposit is paid by QR code and the excess goes back to income
 })
 
 test('desk: a renewal whose answer is lost is made once; its copy is submitted', async ({ agreed: page, webUrl, control }) => {
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await openDesk(page)
   await page.getByTestId('desk-menu-contract').click()
   await page.getByTestId('contract-row-C1').click()

@@ -15,8 +15,8 @@
 //   after the other, in no fixed order (journeys of one file spread over the workers). So a journey may
 //   change the stand-in but puts back what others rely on (a `finally` with the area's restore control,
 //   or a `test.beforeEach` that sets the switches the area's journeys read), and never assumes a fresh one.
-// - Every request that is not to loopback is aborted. An uncaught exception in a page fails the journey
-//   unless it calls `allowPageErrors()`.
+// - Every request that is not to loopback fails (Chromium's own fence, playwright.config.ts). An uncaught
+//   exception in a page fails the journey unless it calls `allowPageErrors()`.
 // - Wait on the condition you check (web-first `expect(locator)`, `expect.poll`), never on a fixed time.
 //   To show that something did NOT happen, first wait for a later thing that does happen after it
 //   (`framesRendered(page)` after an input, a later event, or the page clock: `page.clock`).
@@ -24,8 +24,9 @@
 //   journey also keeps a trace (`npx playwright show-trace <zip>`) under build/e2e/results/.
 // - Fixtures: `page`, `context` (Playwright's), `webUrl` (the served build), `standin` (url, port, the
 //   running stand-in), `control(name, body)`, `chatWorldUrl`, `agreed` (a page that has consented before),
-//   `signedInPage` (DEMO signed in by password, on home), `allowPageErrors()`. Helpers: `agreeBefore`,
-//   `signInByPassword`, `framesRendered`, the demo accounts `DEMO` and `DEMO2`.
+//   `signedInPage` (DEMO signed in from a session the stand-in issued, on home), `allowPageErrors()`.
+//   Helpers: `agreeBefore`, `signInBySession` (any journey not about the sign-in form), `signInByPassword`
+//   (the form), `framesRendered`, the demo accounts `DEMO` and `DEMO2`.
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, relative, resolve } from 'node:path'
@@ -74,7 +75,7 @@ interface JourneyFixtures {
   allowPageErrors: () => void
   /** The first page, in a profile that agreed to the privacy guide and the terms before. */
   agreed: Page
-  /** The first page with DEMO signed in by password, showing home. */
+  /** The first page with DEMO signed in from a session the stand-in issued, showing home. */
   signedInPage: Page
   journeyGuard: void
 }
@@ -118,6 +119,44 @@ export async function signInByPassword(page: Page, webUrl: string, account: { ph
   await page.locator('input[name="account"]').fill(account.phone)
   await page.locator('input[name="password"]').fill(account.password)
   await page.locator('.login-submit').click()
+  await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 30_000 })
+}
+
+/** An account a journey can be signed in as: its stand-in user id and the name home shows for it. */
+export interface JourneyAccount {
+  id: string
+  nickname: string
+}
+
+/** The stand-in of this worker process (one per worker), for helpers that are handed no fixture. */
+let workerStandinOfProcess: WorkerStandin | null = null
+
+/**
+ * Opens the app on `page` with `account` signed in from a session the stand-in issued, the way a page
+ * starts again after a password sign-in: the tokens, the chat signature and the grant are in the page's
+ * storage before it loads, and the start-up resumes that session (user reload, chat login) to home.
+ * Journeys about the sign-in form itself use `signInByPassword`. The session is stored once, on the
+ * next load: a later reload finds what the page made of it (refreshed tokens, a sign-out).
+ */
+export async function signInBySession(page: Page, webUrl: string, account: JourneyAccount = DEMO): Promise<void> {
+  if (!workerStandinOfProcess) throw new Error('no stand-in in this worker')
+  const tokens = workerStandinOfProcess.standin.state.issueSession(account.id)
+  const values: Record<string, string> = {
+    access_token: tokens.access_token,
+    refresh_token: tokens.refresh_token,
+    user_sig: tokens.user_sig,
+    im_user_id: tokens.im_user_id,
+    last_grant_type: 'password',
+  }
+  await page.addInitScript(
+    ({ origin, marker, values }) => {
+      if (window !== window.top || location.origin !== origin || localStorage.getItem(marker) !== null) return
+      for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value)
+      localStorage.setItem(marker, '1')
+    },
+    { origin: new URL(webUrl).origin, marker: `journey-session:${tokens.access_token}`, values },
+  )
+  await page.goto(webUrl)
   await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 30_000 })
 }
 
@@ -170,14 +209,16 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
       const webUrl = process.env.ORVANE_JOURNEY_WEB_URL
       const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigins: webUrl ? [new URL(webUrl).origin] : [] })
       try {
-        await use({
+        workerStandinOfProcess = {
           url: standin.url,
           port: standin.port,
           chatWorldUrl: `ws://127.0.0.1:${standin.port}/chat-world`,
           payload: buildRuntimePayload({ baseUrl: standin.url, standinKeyDir: keyDir }),
           standin,
-        })
+        }
+        await use(workerStandinOfProcess)
       } finally {
+        workerStandinOfProcess = null
         await standin.close()
         rmSync(dir, { recursive: true, force: true })
       }
@@ -214,12 +255,11 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
   journeyGuard: [
     async ({ context, page, workerStandin }, use, testInfo) => {
       workerStandin.standin.state.resetToSeed()
+      // Chromium itself refuses every address that is not loopback (playwright.config.ts); what it
+      // refused is noted on the journey.
       const blocked: string[] = []
-      await context.route('**/*', (route) => {
-        const url = route.request().url()
-        if (isLoopback(url)) return route.continue()
-        blocked.push(url)
-        return route.abort('blockedbyclient')
+      context.on('requestfailed', (request) => {
+        if (!isLoopback(request.url())) blocked.push(request.url())
       })
       await context.addInitScript(
         ({ payload, chatWorldUrl }) => {
@@ -256,10 +296,9 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
     await use(page)
   },
 
-  signedInPage: async ({ page, control, webUrl }, use) => {
-    await control('captcha', { enabled: false })
+  signedInPage: async ({ page, webUrl }, use) => {
     await agreeBefore(page)
-    await signInByPassword(page, webUrl)
+    await signInBySession(page, webUrl)
     await use(page)
   },
 })
@@ -268,12 +307,12 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
 const pageErrorsAllowed = new Set<string>()
 
 /**
- * A second browser profile pointed at this worker's stand-in like the journey's own page (loopback only,
- * the stand-in's payload and chat world), for a second user of the same conversation or order.
+ * A second browser profile pointed at this worker's stand-in like the journey's own page (the stand-in's
+ * payload and chat world; loopback only, as every profile of the browser), for a second user of the
+ * same conversation or order.
  */
 export async function otherProfile(browser: Browser, standin: WorkerStandin): Promise<BrowserContext> {
   const context = await browser.newContext()
-  await context.route('**/*', (route) => (isLoopback(route.request().url()) ? route.continue() : route.abort('blockedbyclient')))
   await context.addInitScript(
     ({ payload, chatWorldUrl }) => {
       const scope = globalThis as unknown as Record<string, unknown>
@@ -286,11 +325,11 @@ export async function otherProfile(browser: Browser, standin: WorkerStandin): Pr
 }
 
 /** A page of `account` signed in on a profile of its own (closed with the returned context). */
-export async function signedInElsewhere(browser: Browser, standin: WorkerStandin, webUrl: string, account: { phone: string; password: string; nickname: string }): Promise<{ context: BrowserContext; page: Page }> {
+export async function signedInElsewhere(browser: Browser, standin: WorkerStandin, webUrl: string, account: JourneyAccount): Promise<{ context: BrowserContext; page: Page }> {
   const context = await otherProfile(browser, standin)
   const page = await context.newPage()
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, account)
+  await signInBySession(page, webUrl, account)
   return { context, page }
 }
 

@@ -2,7 +2,7 @@
 // finding and applying to a group by its invite link, the side panel of a 250-member group with its
 // notice and QR card, and the management dialog with mutes, a work group and the owner transfer.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, otherProfile, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, otherProfile, type LoggedRequest, type Page } from './fixtures'
 import { GROUP_COMMUNITY, GROUP_WORK, PEERS } from '../standin/chat/seed'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
@@ -183,7 +183,7 @@ test('groups: the invite link finds a group by number; the application reaches i
   try {
     const page2 = await context2.newPage()
     await agreeBefore(page2)
-    await signInByPassword(page2, webUrl, DEMO2)
+    await signInBySession(page2, webUrl, DEMO2)
     await page2.locator('.side-nav [data-tab="contacts"]').click()
     await page2.getByTestId('contact-panel-group-applications').click()
     await expect(page2.getByTestId('group-application').filter({ hasText: '钻石段位，想一起复盘' })).toBeVisible()

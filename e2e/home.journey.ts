@@ -2,7 +2,7 @@
 // player, the role-gated tabs and a withdrawn role, switching between two accounts and signing out, and
 // the detail sheet's stack.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, signInBySession, test, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
@@ -42,7 +42,7 @@ test('home: a plain player lands on 首页 with the plain rail and no update che
 
 test('home: the dark palette covers the rail, the panes and the sheet', async ({ page, webUrl }) => {
   await agreeBefore(page, { ui_theme_mode: 'dark' })
-  await signInByPassword(page, webUrl)
+  await signInBySession(page, webUrl)
   await page.locator('.side-nav [data-tab="community"]').click()
   await expect(page.locator('[data-pane="community"]')).toBeVisible()
   await page.screenshot({ path: `${SCREENS}/home-community-dark.png` })
@@ -53,7 +53,7 @@ test('home: the dark palette covers the rail, the panes and the sheet', async ({
 
 test('home: a provider sees 大神中心; a granted order role opens 订单, and its withdrawal is noticed on return', async ({ page, webUrl, control }) => {
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await expect(page.locator('.side-nav [data-tab="provider-desk"]')).toHaveAttribute('title', '大神中心')
   await page.locator('.side-nav [data-tab="provider-desk"]').click()
   await expect(page.locator('[data-pane="provider-desk"]')).toBeVisible()

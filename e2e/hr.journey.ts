@@ -2,7 +2,7 @@
 // gets its first contract, and a provider's membership level is adjusted from their file, after which a
 // 403 takes the workbench away without an error.
 import { resolve } from 'node:path'
-import { DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+import { DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 import { gradientPng } from './support/pictures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
@@ -14,7 +14,7 @@ function chinaToday(): string {
 
 async function openHrWorkbench(page: Page, webUrl: string): Promise<void> {
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await page.locator('.side-nav [data-tab="hr-workbench"]').click()
   await expect(page.getByTestId('hr-dashboard')).toBeVisible({ timeout: 20_000 })
 }

@@ -1,7 +1,7 @@
 // The masters marketplace and the mini programs in the browser build against the stand-in: filters and
 // search, the stored first page, the provider sheet, the ranking, and the isolated web entry and weather.
 import { resolve } from 'node:path'
-import { DEMO2, agreeBefore, expect, framesRendered, signInByPassword, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO2, agreeBefore, expect, framesRendered, signInBySession, test, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
@@ -119,7 +119,7 @@ test('market: mini programs list only safe entries, isolate the web page and sho
 test('market: the weather service failing shows its error face with "重试"', async ({ page, webUrl, control }) => {
   await control('weather-mode', { mode: 'error500' })
   await agreeBefore(page)
-  await signInByPassword(page, webUrl)
+  await signInBySession(page, webUrl)
   await page.locator('.side-nav [data-tab="mini-programs"]').click()
   await page.getByTestId('mini-program-card').filter({ hasText: '天气' }).click()
   await expect(page.getByTestId('weather-panel')).toContainText('天气接口请求失败（500）')

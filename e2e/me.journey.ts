@@ -1,7 +1,7 @@
 // The Me rail against the stand-in: the daily check-in and the real-name check, buying a premium number
 // with beans, claiming an order bought outside, and the referral programme with its poster.
 import { readFileSync } from 'node:fs'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = 'build/e2e/screens'
 
@@ -93,7 +93,7 @@ test('me: binding an order bought outside', async ({ signedInPage: page, control
 test("me: a provider's referral list and poster", async ({ page, control, webUrl }) => {
   await control('captcha', { enabled: false })
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await page.getByTestId('me-entry-referral').click()
   const list = page.getByTestId('referral-invitees')
   await expect(list.locator('li').first()).toBeVisible()

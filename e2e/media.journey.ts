@@ -3,7 +3,7 @@
 // their withdrawal. Voice messages have their own file (they need Chromium's fake microphone).
 import { resolve } from 'node:path'
 import { RICH_PEER } from '../standin/chat/mediaSeed'
-import { openConversation, DEMO, agreeBefore, expect, signInByPassword, test } from './fixtures'
+import { openConversation, DEMO, agreeBefore, expect, signInBySession, test } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e-screenshots')
 const RICH = `C2C${RICH_PEER}`
@@ -62,7 +62,7 @@ test('media: without native H.265 the preview probes 4 KiB once and shows the de
     }
   })
   await agreeBefore(page)
-  await signInByPassword(page, webUrl)
+  await signInBySession(page, webUrl)
   await openConversation(page, RICH)
   const path = '/standin-files/media/h265.mp4'
   const videos = page.getByTestId('video-bubble')

@@ -2,7 +2,7 @@
 // first answer is lost, a consultation received by staff who send a custom order the buyer pays, the
 // order hall's signals and a lost grab, and an order split shared with another provider.
 import { resolve } from 'node:path'
-import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInByPassword, signedInElsewhere, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInBySession, signedInElsewhere, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
@@ -100,7 +100,7 @@ test('order ways: a consultation is received by staff, who send a custom order t
 
 test('order ways: hall signals refresh once after a burst, a lost grab drops the row, and leaving tells the server once', async ({ page, control, webUrl }) => {
   await agreeBefore(page, { sidebar_provider_hall_pinned: '1' })
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await page.locator('.side-nav [data-tab="provider-hall"]').click()
   const hall = page.getByTestId('provider-order-hall')
   await expect(hall.locator('.order-hall__row')).toHaveCount(2)
@@ -138,7 +138,7 @@ test('order ways: hall signals refresh once after a burst, a lost grab drops the
 test('order ways: an owner splits an accepted order in three, shares a part, and the member accepts it from the chat card', async ({ page, browser, standin, control, webUrl }) => {
   await control('home-provider', { phone: DEMO.phone, provider: true })
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   // The seeded accepted order of 13800000002: its order group holds the order's progress card.
   await openConversation(page, 'GROUPorder_grp_1004')
   await page.locator('[data-testid="business-card"][data-card-kind="order-progress"]').last().click()

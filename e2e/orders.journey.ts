@@ -2,7 +2,7 @@
 // a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order), and a buyer's
 // thank-you gift after a review plays on the provider's open page.
 import type { Locator } from '@playwright/test'
-import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', { path, method })
@@ -35,7 +35,7 @@ const SCREENSHOT_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ
 test('orders: a provider accepts, uploads two start screenshots and meets the accept limit', async ({ page, control, webUrl }) => {
   await control('captcha', { enabled: false })
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await page.locator('.side-nav__tab[title="大神中心"]').click()
   // The provider centre opens on its overview; the orders are one section of its menu.
   await page.getByText('接单、履约、交结果').click()
@@ -113,7 +113,7 @@ test('orders: a buyer confirms, reviews with 5 stars and thanks the provider wit
   try {
     const provider = await providerContext.newPage()
     await agreeBefore(provider)
-    await signInByPassword(provider, webUrl, DEMO2)
+    await signInBySession(provider, webUrl, DEMO2)
     await buyerThanksWithAGift(page, control, provider)
   } finally {
     await providerContext.close()

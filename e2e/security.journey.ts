@@ -1,7 +1,7 @@
 // Appearance, lock screen and account security in the browser build against the stand-in: the font scale
 // and the palette, locking across a reload, a stored lock in a form nobody can open, the phone change
 // under the "SMS + login password" policy, and an account-cancellation request withdrawn again.
-import { DEMO, agreeBefore, expect, framesRendered, signInByPassword, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, agreeBefore, expect, framesRendered, signInBySession, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 
 function stored(page: Page, key: string): Promise<string | null> {
   return page.evaluate((k) => localStorage.getItem(k), key)
@@ -142,7 +142,7 @@ test('account security: a phone change under "sms_login_password" sends the logi
     await control('security-policy', { phoneUpdateVerifyMode: ' SMS_LOGIN_PASSWORD ' })
     await control('captcha', { enabled: false })
     await agreeBefore(page)
-    await signInByPassword(page, webUrl)
+    await signInBySession(page, webUrl)
     await openSecurityPage(page)
     await expect(page.getByTestId('row-phone').locator('.me-security__value'), 'masked phone').toHaveText('138****0001')
     await control('clear-requests')

@@ -2,7 +2,7 @@
 // shown with their seconds; in the recorder's format, or as WAV where the page has no media recorder.
 import { RICH_PEER } from '../standin/chat/mediaSeed'
 import { resolve } from 'node:path'
-import { openConversation, agreeBefore, expect, signInByPassword, test } from './fixtures'
+import { openConversation, agreeBefore, expect, signInBySession, test } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e-screenshots')
 const RICH = `C2C${RICH_PEER}`
@@ -23,7 +23,7 @@ for (const withRecorder of [true, false]) {
     await context.grantPermissions(['microphone'])
     if (!withRecorder) await page.addInitScript(() => delete (window as unknown as { MediaRecorder?: unknown }).MediaRecorder)
     await agreeBefore(page)
-    await signInByPassword(page, webUrl)
+    await signInBySession(page, webUrl)
     await openConversation(page, RICH)
     await page.getByTestId('composer-voice').click()
     const panel = page.getByTestId('voice-panel')

@@ -1,6 +1,6 @@
 // The wallet against the stand-in: opening a wallet in steps, a bean recharge by QR code through a lost
 // poll, a withdrawal and a transfer whose answers are lost (booked once), and membership by beans and QR.
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', { path, method })
@@ -75,7 +75,7 @@ test('wallet: a bean recharge by QR code survives a lost poll and books once', a
 test('wallet: a withdrawal and a transfer whose answers are lost are booked once', async ({ page, control, webUrl }) => {
   await control('captcha', { enabled: false })
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await openWallet(page)
   await page.getByTestId('wallet-income').click()
   await expect(page.getByTestId('income-panel')).toBeVisible()

@@ -2,13 +2,13 @@
 // member's orders (a 403 takes the workbench away without an error), and the entry of an order paid in
 // an outside channel whose answer is lost once.
 import { resolve } from 'node:path'
-import { DEMO2, agreeBefore, expect, signInByPassword, test, toastShown, type LoggedRequest, type Page } from './fixtures'
+import { DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
 async function openWorkbench(page: Page, webUrl: string): Promise<void> {
   await agreeBefore(page)
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await page.locator('.side-nav [data-tab="order-workbench"]').click()
   await expect(page.getByTestId('order-workbench')).toBeVisible()
 }
