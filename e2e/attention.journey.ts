@@ -216,6 +216,12 @@ test('attention: the Windows popup shows the stored state and a row click opens 
   await expect(rows.first()).toContainText('99+')
   await expect(rows.first()).toContainText('新消息')
   await expect(rows.nth(1).locator('img[alt="[表情]"]')).toHaveCount(1)
+  // Everything at the rows' and the footer's right end lies within the 300-pixel window.
+  const rightEnds = await popup.evaluate((root) =>
+    ['.notify-popup__time', '.notify-popup__badge', '.notify-popup__primary'].flatMap((selector) => [...root.querySelectorAll(selector)].map((el) => ({ selector, right: el.getBoundingClientRect().right }))),
+  )
+  expect(rightEnds.length).toBeGreaterThanOrEqual(5)
+  for (const end of rightEnds) expect(end.right, end.selector).toBeLessThanOrEqual(300)
   await page.screenshot({ path: `${SCREENS}/attention-notify-popup.png` })
   await rows.first().click()
   await expect.poll(async () => (await page.evaluate(() => (window as unknown as { __calls: { cmd: string; args: Record<string, unknown> }[] }).__calls)).map((c) => c.cmd)).toContain('plugin:window|hide')

@@ -35,6 +35,14 @@ export function metaReserve(timeText: string, state: DeliveryState): number {
   return Math.max(34, Math.round(timeText.length * 5.6 + (state === 'none' ? 0 : 14) + 4))
 }
 
+/**
+ * Room kept at the right of a text bubble's lines for the meta drawn in its bottom corner: the time, the
+ * delivery mark, and "已编辑" before them once the message was edited.
+ */
+export function textMetaReserve(state: DeliveryState, edited: boolean | undefined): number {
+  return (state === 'none' ? 44 : 52) + (edited ? 40 : 0)
+}
+
 // ---- Link cards ----
 
 function fold(value: string): string {
