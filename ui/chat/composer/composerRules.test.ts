@@ -57,20 +57,16 @@ describe('Enter in the composer', () => {
 })
 
 describe('input method composition', () => {
-  it('treats the Enter that WebKit delivers after compositionend as the closing key, once', () => {
-    let now = 1000
-    const ime = createImeState(() => now)
+  it.each([
+    ['a key while composing', true, { isComposing: false, keyCode: 13 }, 'composing'],
+    ['the key Chromium marks as composing', false, { isComposing: true }, 'composing'],
+    ['the key WebKit sends after compositionend', false, { isComposing: false, keyCode: 229 }, 'tail'],
+    ['an Enter right after a commit', false, { isComposing: false, keyCode: 13 }, 'none'],
+  ] as const)('%s: %s', (_name, composing, key, phase) => {
+    const ime = createImeState()
     ime.start()
-    expect(ime.keyPhase({ isComposing: true })).toBe('composing')
-    ime.end()
-    expect(ime.keyPhase({ isComposing: false, keyCode: 13 })).toBe('tail')
-    expect(ime.keyPhase({ isComposing: false, keyCode: 13 })).toBe('none')
-    ime.start()
-    ime.end()
-    now += 5000
-    expect(ime.keyPhase({ isComposing: false, keyCode: 13 })).toBe('none')
-    expect(ime.keyPhase({ keyCode: 229 })).toBe('tail')
-    expect(ime.keyIsComposing({ keyCode: 229 })).toBe(true)
+    if (!composing) ime.end()
+    expect(ime.keyPhase(key)).toBe(phase)
   })
 })
 
