@@ -18,7 +18,7 @@ STANDIN_BUILD_ENV := $(if $(RUNTIME_CONFIG),,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(
 DEV_SWITCHES := $(if $(RUNTIME_CONFIG),OFF,ON)
 BUILD_SWITCHES := -DORVANE_ALLOW_LOOPBACK_FETCH=$(DEV_SWITCHES) -DORVANE_TEST_HOOKS=$(DEV_SWITCHES)
 
-.PHONY: all deps runtime-config build web host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint
+.PHONY: all deps runtime-config build web web-e2e host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint
 
 all: build
 
@@ -40,6 +40,11 @@ host: runtime-config
 build: web
 	@$(MAKE) --no-print-directory host
 
+# The journeys' own build of the interface (test-only pages, the journey switch; never embedded in the
+# host), made here once and used again by the journeys while its sources are unchanged.
+web-e2e: deps
+	npx tsx e2e/support/webBuild.ts
+
 run: build
 	DEVELOPMENT_BUILD=$(DEV_SWITCHES) tools/run.sh
 
@@ -54,7 +59,7 @@ MAKE_STARTED := $(shell date +%s.%N)
 
 # Each suite runs even when an earlier one failed; the target fails if any did. The last line is the
 # whole target's wall clock, "BENCH make_test_minutes <m> min".
-test: build
+test: build web-e2e
 	@rc=0; \
 	$(MAKE) --no-print-directory test-host || rc=1; \
 	$(MAKE) --no-print-directory test-ui || rc=1; \
