@@ -2,27 +2,22 @@
 //   masters_stored_page_paint_ms  the masters pane's set-up → the first frame that shows its cards, with a
 //                                 stored first page of 20 providers and a list request that never
 //                                 answers; a stored session reloaded 5 times, median (Chromium)
-//   market_chunk_gzip_kb          gzip size of the masters pane's and the provider sheet's chunks
+//   market_chunk_gzip_kb          gzip size of what the masters pane and the provider sheet load beyond the entry
 //
 //   npx tsx tools/bench-market.ts
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { gzipSync } from 'node:zlib'
 import { startStandin } from '../standin/app.ts'
-import { bench, CHAT_WORLD_ENV, isLoopback, launchChromium, median, servePages, signInWithPassword, standinInitScript } from './bench-support/pages.ts'
+import { bench, CHAT_WORLD_ENV, isLoopback, launchChromium, lazyChunksGzipKb, median, servePages, signInWithPassword, standinInitScript } from './bench-support/pages.ts'
 
 const RELOADS = 5
 
 const keyDir = mkdtempSync(join(tmpdir(), 'orvane-bench-market-keys-'))
 const pages = await servePages('market', CHAT_WORLD_ENV)
 
-// The pane's chunk and the provider sheet's, with their styles.
-const assets = join(pages.outDir, 'assets')
-const chunkBytes = readdirSync(assets)
-  .filter((name) => /^(MastersPane|ProviderProfileView)[-.]/.test(name))
-  .reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
-bench('market_chunk_gzip_kb', chunkBytes / 1024, 'KB')
+// What the pane and the provider sheet load beyond the entry, with their styles.
+bench('market_chunk_gzip_kb', lazyChunksGzipKb(pages.outDir, ['ui/market/components/MastersPane.vue', 'ui/market/components/ProviderProfileView.vue']), 'KB')
 
 // The chat world answers pages of the origins it is told about.
 const standin = await startStandin({ port: 0, keyDir, quiet: true, browserOrigins: [pages.origin] })

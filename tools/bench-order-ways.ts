@@ -2,18 +2,15 @@
 //   hall_signal_burst_ms          script time of the order hall handling 1,000 relevant realtime signals
 //                                 spread over one second (a hall request follows the burst once)
 //   hall_signal_burst_requests    the hall requests that burst caused (one)
-//   order_create_chunk_gzip_kb    gzip size of the lazily loaded chunks of the creation sheets, the quote
-//                                 sheet, the in-chat order dialog and the split editor, with their styles
+//   order_create_chunk_gzip_kb    gzip size of what the creation sheets, the quote sheet, the in-chat order
+//                                 dialog and the split editor load beyond the entry, with their styles
 //
 //   npx tsx tools/bench-order-ways.ts
-import { readdirSync, readFileSync } from 'node:fs'
-import { join } from 'node:path'
 import { performance } from 'node:perf_hooks'
-import { gzipSync } from 'node:zlib'
 import { HALL_SIGNAL_SCHEMA, type RealtimeSignal } from '../ui/im/customMessage.ts'
 import { createHallController } from '../ui/orders/hall/hallController.ts'
 import { normalizeServiceOrder } from '../ui/orders/serviceOrder.ts'
-import { bench, CHAT_WORLD_ENV, servePages } from './bench-support/pages.ts'
+import { bench, CHAT_WORLD_ENV, lazyChunksGzipKb, servePages } from './bench-support/pages.ts'
 
 const SIGNALS = 1000
 
@@ -63,11 +60,8 @@ async function hallBurst(): Promise<void> {
 async function chunkSize(): Promise<void> {
   const pages = await servePages('order-ways', CHAT_WORLD_ENV)
   try {
-    const assets = join(pages.outDir, 'assets')
-    const bytes = readdirSync(assets)
-      .filter((name) => /^(DispatchOrderCreateView|ProviderOrderCreateView|OrderQuoteDetailView|ProviderCustomOrderDialog|OrderSplitView)[-.]/.test(name))
-      .reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
-    bench('order_create_chunk_gzip_kb', bytes / 1024, 'KB')
+    const sheets = ['create/DispatchOrderCreateView.vue', 'create/ProviderOrderCreateView.vue', 'quotes/OrderQuoteDetailView.vue', 'create/ProviderCustomOrderDialog.vue', 'split/OrderSplitView.vue']
+    bench('order_create_chunk_gzip_kb', lazyChunksGzipKb(pages.outDir, sheets.map((sheet) => `ui/orders/${sheet}`)), 'KB')
   } finally {
     await pages.close()
   }

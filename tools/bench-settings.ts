@@ -1,15 +1,14 @@
 // Benchmarks of the settings and profile windows, printed as "BENCH <name> <value> <unit>":
-//   settings_chunk_gzip_kb  gzip size of the lazily loaded chunk of the settings page (script and styles)
+//   settings_chunk_gzip_kb  gzip size of what the settings page loads beyond the entry (scripts and styles)
 //   image_crop_export_ms    the crop dialog's export (draw and JPEG encode) of a 4032 × 3024 JPEG to
 //                           1024 × 1024 in Chromium, the picture already decoded as in the dialog; median of 7
 //
 //   npx tsx tools/bench-settings.ts
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { gzipSync } from 'node:zlib'
 import { build } from 'esbuild'
-import { bench, launchChromium, median, viteBuild } from './bench-support/pages.ts'
+import { bench, launchChromium, lazyChunksGzipKb, median, viteBuild } from './bench-support/pages.ts'
 
 const RUNS = 7
 
@@ -18,11 +17,7 @@ function chunkBench(): void {
   try {
     const out = join(work, 'web')
     viteBuild(out, { ORVANE_STANDIN_KEY_DIR: join(work, 'keys') })
-    const assets = join(out, 'assets')
-    const files = readdirSync(assets).filter((name) => /^SettingsPane-.*\.(js|css)$/.test(name))
-    if (!files.some((name) => name.endsWith('.js'))) throw new Error('no settings chunk in the build')
-    const gzipped = files.reduce((sum, name) => sum + gzipSync(readFileSync(join(assets, name)), { level: 9 }).length, 0)
-    bench('settings_chunk_gzip_kb', gzipped / 1024, 'KB')
+    bench('settings_chunk_gzip_kb', lazyChunksGzipKb(out, ['ui/settings/SettingsPane.vue']), 'KB')
   } finally {
     rmSync(work, { recursive: true, force: true })
   }

@@ -1,14 +1,15 @@
 // Benchmarks of the wallet, printed as "BENCH <name> <value> <unit>":
 //   wallet_ledger_1000_rows_ms  1,000 ledger rows answered by a fake repository through the paged list and
 //                               drawn by the ledger view in Chromium: load → the frame showing all; median of 5
-//   wallet_chunk_gzip_kb        gzip size of what opening the wallet and membership pages loads beyond the
-//                               entry (their lazily loaded chunks, JavaScript and style sheets)
+//   wallet_chunk_gzip_kb        gzip size of what opening the wallet and membership pages from the "me" tab
+//                               loads beyond the entry and the Me pane (their lazily loaded chunks,
+//                               JavaScript and style sheets)
 //
 //   npx tsx tools/bench-wallet.ts
 import { bench, keepToLoopback, launchChromium, lazyChunksGzipKb, median, servePages } from './bench-support/pages.ts'
 
 function chunkBench(outDir: string): void {
-  bench('wallet_chunk_gzip_kb', lazyChunksGzipKb(outDir, ['ui/wallet/views/WalletHostView.vue', 'ui/wallet/views/MemberHostView.vue']), 'KB')
+  bench('wallet_chunk_gzip_kb', lazyChunksGzipKb(outDir, ['ui/me/views/MeWalletView.vue', 'ui/me/views/MeMemberView.vue'], ['ui/me/MePane.vue']), 'KB')
 }
 
 const pages = await servePages('wallet')

@@ -2,20 +2,20 @@
 //   rest_encrypted_call_ms  client-side cost of an encrypted 1 KB POST over a plain one (median of 200
 //                           each against the stand-in; the stand-in's own decryption is not counted)
 //   rest_encrypted_roundtrip_ms  the same difference end to end, stand-in work included (for reference)
-//   ui_entry_gzip_kb        gzip size of the browser build's entry chunk
-//   contacts_chunk_gzip_kb  gzip size of the contacts tab's lazily loaded chunk
+//   ui_entry_gzip_kb        gzip size of what the first page load fetches: the entry chunk, the chunks it
+//                           imports statically and their style sheets
+//   contacts_chunk_gzip_kb  gzip size of what opening the contacts tab loads beyond the entry
 //
 //   npx tsx tools/bench-web.ts
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { gzipSync } from 'node:zlib'
 import { startStandin } from '../standin/app.ts'
 import { baseUrlManager } from '../ui/core/baseUrl.ts'
 import { http, setHttpTransport, type Transport } from '../ui/core/http.ts'
 import { runtimeSecretConfig } from '../ui/core/runtimeConfig.ts'
 import { storage, StorageKeys } from '../ui/core/storage.ts'
-import { bench, median, viteBuild } from './bench-support/pages.ts'
+import { bench, entryGzipKb, lazyChunksGzipKb, median, viteBuild } from './bench-support/pages.ts'
 
 const CALLS = 200
 
@@ -69,14 +69,8 @@ function entryBench(): void {
   const out = mkdtempSync(join(tmpdir(), 'orvane-bench-web-'))
   try {
     viteBuild(out, { ORVANE_STANDIN_KEY_DIR: `${out}-keys` })
-    const html = readFileSync(join(out, 'index.html'), 'utf8')
-    const entry = /<script[^>]+type="module"[^>]+src="\/?([^"]+)"/.exec(html)?.[1]
-    if (!entry) throw new Error('no entry script in index.html')
-    const gzipped = gzipSync(readFileSync(join(out, entry)), { level: 9 }).length
-    bench('ui_entry_gzip_kb', gzipped / 1024, 'KB')
-    const contacts = readdirSync(join(out, 'assets')).find((name) => /^ContactsView-.*\.js$/.test(name))
-    if (!contacts) throw new Error('no contacts chunk in the build')
-    bench('contacts_chunk_gzip_kb', gzipSync(readFileSync(join(out, 'assets', contacts)), { level: 9 }).length / 1024, 'KB')
+    bench('ui_entry_gzip_kb', entryGzipKb(out), 'KB')
+    bench('contacts_chunk_gzip_kb', lazyChunksGzipKb(out, ['ui/contacts/views/ContactsView.vue']), 'KB')
   } finally {
     rmSync(out, { recursive: true, force: true })
     rmSync(`${out}-keys`, { recursive: true, force: true })

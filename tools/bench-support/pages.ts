@@ -129,6 +129,11 @@ interface ManifestChunk {
   file: string
   imports?: string[]
   css?: string[]
+  isDynamicEntry?: boolean
+}
+
+function readManifest(outDir: string): Record<string, ManifestChunk> {
+  return JSON.parse(readFileSync(join(outDir, '.vite', 'manifest.json'), 'utf8')) as Record<string, ManifestChunk>
 }
 
 function staticClosure(manifest: Record<string, ManifestChunk>, start: string[]): Set<string> {
@@ -143,23 +148,42 @@ function staticClosure(manifest: Record<string, ManifestChunk>, start: string[])
   return seen
 }
 
-/**
- * Gzip size in KB of what opening the given source modules loads beyond the entry: their lazily loaded
- * chunks with the chunks those import statically, JavaScript and style sheets, read from the build's
- * manifest.
- */
-export function lazyChunksGzipKb(outDir: string, modules: string[]): number {
-  const manifest = JSON.parse(readFileSync(join(outDir, '.vite', 'manifest.json'), 'utf8')) as Record<string, ManifestChunk>
-  const entry = staticClosure(manifest, ['index.html'])
+/** Gzip size in KB of the chunks' JavaScript and style sheets; fails on nothing to weigh. */
+function chunksGzipKb(outDir: string, manifest: Record<string, ManifestChunk>, keys: Iterable<string>, what: string): number {
   const files = new Set<string>()
-  for (const key of staticClosure(manifest, modules)) {
-    if (entry.has(key)) continue
+  for (const key of keys) {
     files.add(manifest[key].file)
     for (const css of manifest[key].css ?? []) files.add(css)
   }
   let bytes = 0
   for (const file of files) bytes += gzipSync(readFileSync(join(outDir, file)), { level: 9 }).length
+  if (bytes === 0) throw new Error(`${what} weighs nothing: the build has no chunk of it`)
   return bytes / 1024
+}
+
+/**
+ * Gzip size in KB of what the first page load fetches and parses: the entry chunk, the chunks it imports
+ * statically and their style sheets, read from the build's manifest.
+ */
+export function entryGzipKb(outDir: string): number {
+  const manifest = readManifest(outDir)
+  return chunksGzipKb(outDir, manifest, staticClosure(manifest, ['index.html']), 'the entry')
+}
+
+/**
+ * Gzip size in KB of what opening the given source modules loads beyond the entry and the modules the
+ * user has open before (`after`, e.g. the pane a page is opened from): their lazily loaded chunks with
+ * the chunks those import statically, JavaScript and style sheets, read from the build's manifest. Each
+ * module must be loaded lazily (a chunk of its own); one that is bundled into another chunk fails the
+ * benchmark instead of weighing nothing.
+ */
+export function lazyChunksGzipKb(outDir: string, modules: string[], after: string[] = []): number {
+  const manifest = readManifest(outDir)
+  for (const module of [...modules, ...after]) {
+    if (!manifest[module]?.isDynamicEntry) throw new Error(`${module} is not loaded lazily: the build has no chunk of its own for it`)
+  }
+  const loaded = staticClosure(manifest, ['index.html', ...after])
+  return chunksGzipKb(outDir, manifest, [...staticClosure(manifest, modules)].filter((key) => !loaded.has(key)), modules.join(', '))
 }
 
 /**
