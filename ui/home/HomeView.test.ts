@@ -40,9 +40,10 @@ async function mountHome(): Promise<Home> {
 const paneOf = (wrapper: Home, tab: string) => wrapper.find(`[data-pane="${tab}"]`)
 const dispatch = (name: string, detail?: unknown) => window.dispatchEvent(new CustomEvent(name, { detail }))
 
-// The community tab loads as its own chunk; loading it once here keeps the first mount within the waits.
+// The community and chats tabs load as chunks of their own; loading them once here keeps the first
+// mount within the waits.
 beforeAll(async () => {
-  await import('@/community/CommunityPane.vue')
+  await Promise.all([import('@/community/CommunityPane.vue'), import('@/chat/components/ChatsWorkspace.vue')])
 }, 30_000)
 
 beforeEach(() => {
