@@ -11,12 +11,14 @@ RUNTIME_CONFIG ?=
 STANDIN_KEY_DIR ?= $(BUILD)/standin
 RUNTIME_PAYLOAD := $(BUILD)/runtime-config.payload
 PAGE_ORIGINS := $(BUILD)/page-origins.txt
-STANDIN_BUILD_ENV := $(if $(RUNTIME_CONFIG),,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(STANDIN_PORT))
-# A build for the stand-in is a development build: the host may fetch from loopback (the stand-in
-# serves the stickers there) and carries the hooks the native tests drive pages with. A build for a
-# real platform (RUNTIME_CONFIG) has neither; that is the program users get.
+# Build switches, every one set here on every build. A build for the stand-in is a development build:
+# the host may fetch from loopback (the stand-in serves the stickers there), carries the hooks the
+# native tests drive pages with and trusts the updater's test CA; the web build talks to the chat world.
+# A build for a real platform (RUNTIME_CONFIG) has none of it, whatever the environment says
+# (ORVANE_CHAT_WORLD=1 or ORVANE_E2E_PAGES=1 left over from a test run): that is the program users get.
 DEV_SWITCHES := $(if $(RUNTIME_CONFIG),OFF,ON)
-BUILD_SWITCHES := -DORVANE_ALLOW_LOOPBACK_FETCH=$(DEV_SWITCHES) -DORVANE_TEST_HOOKS=$(DEV_SWITCHES)
+BUILD_SWITCHES := -DORVANE_ALLOW_LOOPBACK_FETCH=$(DEV_SWITCHES) -DORVANE_TEST_HOOKS=$(DEV_SWITCHES) -DORVANE_UPDATER_TEST_CA=$(DEV_SWITCHES)
+STANDIN_BUILD_ENV := ORVANE_E2E_PAGES=0 $(if $(RUNTIME_CONFIG),ORVANE_CHAT_WORLD=0,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(STANDIN_PORT))
 
 .PHONY: all deps runtime-config build web web-e2e host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint
 
@@ -57,19 +59,25 @@ serve-web: runtime-config
 # When this make started: `make test` ends with its wall clock, the build included.
 MAKE_STARTED := $(shell date +%s.%N)
 
-# Each suite runs even when an earlier one failed; the target fails if any did. The last line is the
-# whole target's wall clock, "BENCH make_test_minutes <m> min".
+# Each suite runs even when an earlier one failed; the target fails if any did. The output closes with
+# each stage's wall clock, "BENCH make_test_stage_minutes_<stage> <m> min" (build: everything before
+# the first suite; then one per suite), and last the whole target's, "BENCH make_test_minutes <m> min".
 test: build web-e2e
-	@rc=0; \
-	$(MAKE) --no-print-directory test-host || rc=1; \
-	$(MAKE) --no-print-directory test-ui || rc=1; \
-	$(MAKE) --no-print-directory test-e2e || rc=1; \
-	$(MAKE) --no-print-directory test-native || rc=1; \
-	awk -v started=$(MAKE_STARTED) -v ended=$$(date +%s.%N) 'BEGIN { printf "BENCH make_test_minutes %.2f min\n", (ended - started) / 60 }'; \
+	@rc=0; stages=(); \
+	minutes() { awk -v from=$$1 -v to=$$2 'BEGIN { printf "%.2f", (to - from) / 60 }'; }; \
+	from=$$(date +%s.%N); stages+=("BENCH make_test_stage_minutes_build $$(minutes $(MAKE_STARTED) $$from) min"); \
+	for stage in host ui e2e native; do \
+	  $(MAKE) --no-print-directory test-$$stage || rc=1; \
+	  to=$$(date +%s.%N); stages+=("BENCH make_test_stage_minutes_$$stage $$(minutes $$from $$to) min"); from=$$to; \
+	done; \
+	printf '%s\n' "$${stages[@]}"; \
+	echo "BENCH make_test_minutes $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"; \
 	exit $$rc
 
+# The CTest suites close with "host: N passed, N failed" and "native: N passed, N failed"; a suite that
+# registers no test fails (tools/ctest-suite.sh).
 test-host:
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE native --timeout 300
+	tools/ctest-suite.sh host $(BUILD) -j $(JOBS) -LE native --timeout 300
 
 test-ui:
 	npx eslint ui standin tools e2e
@@ -86,7 +94,7 @@ test-e2e:
 
 # Each native test has its own display, bus and folders, so they run side by side.
 test-native:
-	cd $(BUILD) && ctest --output-on-failure -L native -j $(JOBS) --timeout 300
+	tools/ctest-suite.sh native $(BUILD) -L native -j $(JOBS) --timeout 300
 
 bench: build
 	tools/bench.sh

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # `make bench`: every benchmark prints `BENCH <name> <value> <unit>` lines; nothing here asserts.
-#  - host benchmark programs built beside the tests (*_bench executables in the build directory);
+#  - host benchmark programs (*_bench executables in the build directory, built by the `benchmarks` target);
 #  - the web interface's benchmarks (tools/bench-web.ts) and the chat record normalisation;
 #  - the host against Chromium in app mode (tools/bench-host.mjs), under a private Xvfb and D-Bus;
 #  - the CPU of views at rest in the host against the stand-in (tools/bench-view-idle.mjs), likewise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
+
+# The benchmark programs are left out of the default build; build them (and what they link) here.
+cmake --build "$BUILD" --target benchmarks -j "${JOBS:-$(nproc)}" || { echo "bench: the benchmark programs did not build" >&2; exit 1; }
 
 while IFS= read -r program; do
   echo "bench: $program"
