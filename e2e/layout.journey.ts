@@ -49,6 +49,17 @@ test('layout: the unread jump and the way back to the newest message cover no me
   expect((await boxOf(page, '[data-testid="return-latest"]')).top).toBeGreaterThanOrEqual(rows.bottom)
 })
 
+test('layout: the ranking medals are drawn with the bundled colour emoji face', async ({ signedInPage: page }) => {
+  await page.getByTestId('masters-rank').hover()
+  const medals = page.locator('.rank-list__medal')
+  await expect(medals.first()).toBeVisible()
+  await expect(medals).toHaveText(['🥈', '🥇', '🥉'])
+  // A desktop without a colour emoji font of its own draws these from the face the interface brings.
+  await expect
+    .poll(() => page.evaluate(async () => (await document.fonts.ready, [...document.fonts].filter((face) => face.family.replace(/['"]/g, '') === 'Orvane Emoji').map((face) => face.status))))
+    .toEqual(['loaded'])
+})
+
 test('layout: the mute list keeps each release button inside its sheet', async ({ signedInPage: page, control }) => {
   await control('chat/inject-message', { from: PEERS[0][0], groupID: GROUP_COMMUNITY, payload: { text: '来了' } })
   await openConversation(page, `GROUP${GROUP_COMMUNITY}`)
