@@ -89,6 +89,8 @@ AppInstanceProfile AppEnv::profile() const {
 int run(int argc, char** argv) {
   // A harness that reads our output line by line must see each line as it is written.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Lines written before the log file exists are redacted like every later one.
+  logging::install_early_logging();
   // Before any thread starts and before the first web view.
   shell::prefer_cpu_rendering_without_gpu();
 

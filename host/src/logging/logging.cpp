@@ -149,6 +149,14 @@ Result<std::shared_ptr<spdlog::sinks::sink>> make_keep_all_file_sink(const fs::p
   return sink;
 }
 
+void install_early_logging() {
+  auto out = std::make_shared<spdlog::sinks::stdout_sink_mt>();
+  out->set_formatter(make_line_formatter());
+  auto logger = std::make_shared<spdlog::logger>(std::string(kDefaultTarget), redacting(std::move(out)));
+  logger->set_level(spdlog::level::info);
+  spdlog::set_default_logger(std::move(logger));
+}
+
 Status init_logging(const fs::path& log_dir, StdoutOutput stdout_output) {
   auto file = make_keep_all_file_sink(log_dir, std::string(kLogFileName));
   if (!file.ok()) return make_error(file.error());
@@ -188,8 +196,9 @@ struct SecretKey {
   ValueForm value;
 };
 
-// The keys whose values never reach a log. A key matches without regard to letter case, either
-// exactly or as the end of a longer key name ("authToken", "X-Amz-Security-Token", "loginPwd").
+// The keys whose values never reach a log. A key matches without regard to letter case, '-' and '_',
+// either exactly or as the end of a longer key name ("authToken", "X-Amz-Security-Token", "loginPwd",
+// "encrypt-key").
 constexpr SecretKey kSecretKeys[] = {
     {"token", KeyMatch::Suffix, ValueForm::Word},        // access, refresh, auth, IM and upload tokens
     {"password", KeyMatch::Suffix, ValueForm::Word},     // password, newPassword, fund_password
@@ -199,9 +208,12 @@ constexpr SecretKey kSecretKeys[] = {
     {"sig", KeyMatch::Suffix, ValueForm::Word},          // the chat user signature: userSig, user_sig
     {"signature", KeyMatch::Suffix, ValueForm::Word},    // signed addresses: X-Amz-Signature, q-signature
     {"sign", KeyMatch::Exact, ValueForm::Word},          // signed API queries
-    {"auth_key", KeyMatch::Exact, ValueForm::Word},      // signed CDN addresses
+    {"authkey", KeyMatch::Exact, ValueForm::Word},       // signed CDN addresses: auth_key
     {"authorization", KeyMatch::Suffix, ValueForm::Credential},
     {"cookie", KeyMatch::Suffix, ValueForm::Line},       // Cookie, Set-Cookie
+    {"aeskey", KeyMatch::Suffix, ValueForm::Word},       // the request encryption's AES key: aesKey, aes_key
+    {"privatekey", KeyMatch::Suffix, ValueForm::Word},   // privateKey, private_key, rsaPrivateKey
+    {"encryptkey", KeyMatch::Suffix, ValueForm::Word},   // the encrypt-key header: the sealed AES key
 };
 
 bool is_word_char(char c) {
@@ -222,21 +234,68 @@ bool ends_with_ci(std::string_view word, std::string_view tail) {
 }
 
 const SecretKey* secret_key(std::string_view word) {
+  std::string folded;
+  for (char c : word) {
+    if (c != '-' && c != '_') folded.push_back(c);
+  }
   for (const SecretKey& key : kSecretKeys) {
-    if (!ends_with_ci(word, key.name)) continue;
-    if (key.match == KeyMatch::Exact && word.size() != key.name.size()) continue;
+    if (!ends_with_ci(folded, key.name)) continue;
+    if (key.match == KeyMatch::Exact && folded.size() != key.name.size()) continue;
     return &key;
   }
   return nullptr;
 }
 
-// Where a bare word value ends.
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The character a percent escape at `at` stands for, or 0 when there is none.
+char percent_escaped(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || text[at] != '%' || !is_hex(text[at + 1]) || !is_hex(text[at + 2])) return 0;
+  const auto digit = [](char c) { return c <= '9' ? c - '0' : (lower(c) - 'a' + 10); };
+  return static_cast<char>(digit(text[at + 1]) * 16 + digit(text[at + 2]));
+}
+
+// Where a bare word value ends: at a blank, a separator, or a separator written as a percent escape
+// (a query string inside an encoded address: "%26page%3D2").
 std::size_t word_end(std::string_view text, std::size_t from) {
-  while (from < text.size() && !is_space(text[from]) &&
-         std::string_view("&,;}])\"'\\<>").find(text[from]) == std::string_view::npos) {
+  constexpr std::string_view kStops = "&,;}])\"'\\<>";
+  while (from < text.size() && !is_space(text[from]) && kStops.find(text[from]) == std::string_view::npos) {
+    const char escaped = percent_escaped(text, from);
+    if (escaped != 0 && (kStops.find(escaped) != std::string_view::npos || escaped == ' ')) break;
     ++from;
   }
   return from;
+}
+
+// Where a JSON array or object that opens at `from` closes (strings inside skipped); the text's end
+// when it never does.
+std::size_t structure_end(std::string_view text, std::size_t from) {
+  int depth = 0;
+  for (std::size_t p = from; p < text.size(); ++p) {
+    const char c = text[p];
+    if (c == '"') {
+      for (++p; p < text.size() && text[p] != '"'; p += text[p] == '\\' ? 2 : 1) {
+      }
+      continue;
+    }
+    if (c == '[' || c == '{') ++depth;
+    if ((c == ']' || c == '}') && --depth == 0) return p + 1;
+  }
+  return text.size();
+}
+
+// A bare JSON Web Token ("eyJ<header>.<payload>.<signature>") that starts at `from`: where it ends,
+// or `from` when there is none.
+std::size_t jwt_end(std::string_view text, std::size_t from) {
+  if (text.substr(from, 3) != "eyJ") return from;
+  std::size_t p = from;
+  for (int segment = 0; segment < 3; ++segment) {
+    const std::size_t begin = p;
+    while (p < text.size() && is_word_char(text[p])) ++p;
+    if (segment < 2 && (p == begin || p >= text.size() || text[p] != '.')) return from;
+    if (segment < 2) ++p;
+  }
+  return p;
 }
 
 struct Masked {
@@ -273,6 +332,15 @@ std::optional<Masked> value_at(std::string_view text, std::size_t j, ValueForm f
     }
     return Masked{std::min(end, text.size()), std::string(quote) + "***" + std::string(quote)};
   }
+  // A percent-escaped quoted value: %22…%22.
+  if (percent_escaped(text, j) == '"') {
+    const std::string quote(text.substr(j, 3));
+    std::size_t end = word_end(text, j + 3);
+    if (percent_escaped(text, end) == '"') end += 3;
+    return Masked{end, quote + "***" + quote};
+  }
+  // A list or an object under a secret key ({"token":["…"]}, {"password":{"value":"…"}}) is masked whole.
+  if (text[j] == '[' || text[j] == '{') return Masked{structure_end(text, j), "***"};
   std::size_t end = j;
   switch (form) {
     case ValueForm::Line:
@@ -285,7 +353,9 @@ std::optional<Masked> value_at(std::string_view text, std::size_t j, ValueForm f
       end = word_end(text, j);
       std::string scheme;
       for (std::size_t p = j; p < end; ++p) scheme.push_back(lower(text[p]));
-      if ((scheme == "bearer" || scheme == "basic" || scheme == "digest") && end < text.size() && text[end] == ' ') {
+      // Any scheme ("Bearer", "Token", "Key", ...) and its credential, not only the well-known ones.
+      const bool scheme_like = !scheme.empty() && std::all_of(scheme.begin(), scheme.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+      if (scheme_like && end + 1 < text.size() && text[end] == ' ' && !is_space(text[end + 1])) {
         end = word_end(text, end + 1);
       }
       break;
@@ -319,7 +389,16 @@ std::string redact_secrets(std::string_view text) {
       if (text[i] == 'u' && end - i > 5) start = i + 5;
       else if (std::string_view("nrtbf").find(text[i]) != std::string_view::npos) start = i + 1;
     }
+    // A key right after a percent escape ("%3Ftoken", "%26sign") starts after its two hex digits.
+    if (i > 0 && text[i - 1] == '%' && end - i > 2 && is_hex(text[i]) && is_hex(text[i + 1])) start = i + 2;
     const std::string_view word = text.substr(start, end - start);
+
+    // A bare JSON Web Token wherever it stands.
+    if (const std::size_t jwt = jwt_end(text, i); jwt > i) {
+      out.append("***");
+      i = jwt;
+      continue;
+    }
 
     // "Bearer <credential>" wherever it stands.
     if (word.size() == 6 && ends_with_ci(word, "bearer") && end < text.size() && is_space(text[end])) {
@@ -336,11 +415,15 @@ std::string redact_secrets(std::string_view text) {
 
     if (const SecretKey* key = secret_key(word)) {
       // The key's own closing quote (escaped or not), blanks, then ':' or '='.
+      // Either may be percent-escaped, as in an address carried inside another one ("%3Ftoken%3D…").
       std::size_t j = end;
-      while (j < text.size() && (text[j] == '"' || text[j] == '\'' || text[j] == '\\')) ++j;
+      while (j < text.size() && (text[j] == '"' || text[j] == '\'' || text[j] == '\\' || percent_escaped(text, j) == '"')) {
+        j += text[j] == '%' ? 3 : 1;
+      }
       while (j < text.size() && is_space(text[j])) ++j;
-      if (j < text.size() && (text[j] == ':' || text[j] == '=')) {
-        ++j;
+      const char escaped = percent_escaped(text, j);
+      if (j < text.size() && (text[j] == ':' || text[j] == '=' || escaped == ':' || escaped == '=')) {
+        j += escaped != 0 ? 3 : 1;
         while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
         if (auto masked = value_at(text, j, key->value)) {
           out.append(text.substr(i, j - i));

@@ -151,8 +151,32 @@ const std::pair<const char*, const char*> kMissedKeyForms[] = {
      "[emoji-cache][download] https://cdn.example.test/s/1.png?X-Amz-Signature=***&X-Amz-Security-Token=***"},
     {"https://cdn.example.test/s/1.gif?q-sign-algorithm=sha1&q-signature=00ff", "https://cdn.example.test/s/1.gif?q-sign-algorithm=sha1&q-signature=***"},
     {"https://cdn.example.test/s/1.webp?auth_key=1700000000-0-0-md5", "https://cdn.example.test/s/1.webp?auth_key=***"},
+    // Values that are lists or objects, masked whole.
+    {R"({"token":["t1","t2"],"page":2})", R"({"token":***,"page":2})"},
+    {R"({"password":{"value":"hunter2","hint":"]"},"page":2})", R"({"password":***,"page":2})"},
+    {R"({"fundPassword":[{"v":"1"},{"v":"2"}]})", R"({"fundPassword":***})"},
+    // Authorization schemes other than Bearer, Basic and Digest.
+    {"authorization: Token abc123", "authorization: ***"},
+    {"Authorization: ApiKey k-9 next=1", "Authorization: *** next=1"},
+    {"Proxy-Authorization: Negotiate YIIB", "Proxy-Authorization: ***"},
+    // Addresses carried percent-encoded inside another address.
+    {"GET /login?next=%2Fpay%3Ftoken%3Dabc123%26page%3D2", "GET /login?next=%2Fpay%3Ftoken%3D***%26page%3D2"},
+    {"redirect=https%3A%2F%2Fa.test%2Fx%3Fsign%3Ddeadbeef", "redirect=https%3A%2F%2Fa.test%2Fx%3Fsign%3D***"},
+    {"body=%7B%22password%22%3A%22hunter2%22%7D", "body=%7B%22password%22%3A%22***%22%7D"},
+    // Key names of the request encryption and of sealed keys.
+    {R"({"aesKey":"MTIzNDU2Nzg5MA=="})", R"({"aesKey":"***"})"},
+    {"aes_key=abc privateKey=def", "aes_key=*** privateKey=***"},
+    {R"({"rsaPrivateKey":"-----BEGIN"})", R"({"rsaPrivateKey":"***"})"},
+    {"encrypt-key: U2VhbGVk", "encrypt-key: ***"},
+    {R"({"headers":{"encrypt-key":"U2VhbGVk"}})", R"({"headers":{"encrypt-key":"***"}})"},
+    // A bare JSON Web Token wherever it stands.
+    {"session eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl ok", "session *** ok"},
+    {R"(["eyJhbGciOiJub25lIn0.eyJhIjoxfQ."])", R"(["***"])"},
     // Neighbours that are not secrets stay.
     {"design=flat signal=3 sealing key: loaded", "design=flat signal=3 sealing key: loaded"},
+    {"messageKey=m1 cacheKey=c2 eyJust.a word", "messageKey=m1 cacheKey=c2 eyJust.a word"},
+    {"Authorization: missing", "Authorization: ***"},
+    {"50%25 done, token%3A", "50%25 done, token%3A"},
 };
 
 TEST(Redaction, CoversEveryMissedKeyForm) {
@@ -210,6 +234,19 @@ TEST(Redaction, AppliesToEveryWriter) {
             , expected_general);
   EXPECT_EQ(texts(logs / "orvane-media-diagnostics.log", std::regex(R"(\[\d+\] )")), expected_media);
   spdlog::set_default_logger(std::make_shared<spdlog::logger>("orvane"));
+}
+
+// Lines written before the log file exists (the setup's first steps) pass the redactor too.
+TEST(Redaction, AppliesBeforeLoggingStarts) {
+  install_early_logging();
+  testing::internal::CaptureStdout();
+  spdlog::info("early {}", R"({"userSig":"eJyrVk","aesKey":"k"})");
+  spdlog::default_logger()->flush();
+  std::fflush(stdout);
+  const std::string out = testing::internal::GetCapturedStdout();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("orvane"));
+  EXPECT_NE(out.find(R"(early {"userSig":"***","aesKey":"***"})"), std::string::npos) << out;
+  EXPECT_EQ(out.find("eJyrVk"), std::string::npos) << out;
 }
 
 TEST(MediaDiagnostics, AppendsTimestampedLinesInCallOrder) {

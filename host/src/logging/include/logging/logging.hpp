@@ -45,6 +45,10 @@ Result<std::shared_ptr<spdlog::sinks::sink>> make_keep_all_file_sink(const std::
 
 enum class StdoutOutput { Yes, No };
 
+// Installs a default logger that writes to standard output through the redactor, for the lines written
+// before `init_logging` (spdlog's own default would print them unredacted). Call first thing in main.
+void install_early_logging();
+
 // Installs the default logger (target "orvane", level info) writing to <log_dir>/orvane.log and, with
 // StdoutOutput::Yes, to standard output. Call once from the setup hook; a failure stops start-up.
 Status init_logging(const std::filesystem::path& log_dir, StdoutOutput stdout_output = StdoutOutput::Yes);
@@ -54,8 +58,9 @@ std::shared_ptr<spdlog::logger> module_logger(std::string_view target);
 
 // Replaces the values of secret keys with "***": tokens, passwords, user signatures, signed-address
 // signatures, authorization and cookies (the table in logging.cpp), whatever their letter case, in
-// JSON at any depth, in JSON escaped inside strings, in query strings, assignments and headers;
-// and bearer credentials wherever they stand.
+// JSON at any depth (a list or object under such a key masked whole), in JSON escaped inside strings,
+// in query strings (percent-encoded ones too), assignments and headers (any authorization scheme);
+// and bearer credentials and bare JSON Web Tokens wherever they stand.
 std::string redact_secrets(std::string_view text);
 
 // An output that hands every record to `inner` with its text redacted. Every logger's outputs are
