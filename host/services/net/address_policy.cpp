@@ -40,8 +40,10 @@ AddressClass classify_v6(const std::array<std::uint8_t, 16>& b) {
 
   if (b == zero) return AddressClass::Unspecified;
   if (prefix_zero(15) && b[15] == 1) return AddressClass::Loopback;
-  // ::ffff:a.b.c.d (mapped) and ::a.b.c.d (the old compatible form) reach the IPv4 address.
+  // ::ffff:a.b.c.d (mapped), ::ffff:0:a.b.c.d (translated, for stateless IPv4/IPv6 translators) and
+  // ::a.b.c.d (the old compatible form) reach the IPv4 address.
   if (prefix_zero(10) && b[10] == 0xFF && b[11] == 0xFF) return classify_v4(v4_at(&b[12]));
+  if (prefix_zero(8) && b[8] == 0xFF && b[9] == 0xFF && b[10] == 0 && b[11] == 0) return classify_v4(v4_at(&b[12]));
   if (prefix_zero(12)) return classify_v4(v4_at(&b[12]));
   // 64:ff9b::a.b.c.d: a NAT64 gateway would connect to the embedded IPv4 address.
   static constexpr std::array<std::uint8_t, 12> nat64{0x00, 0x64, 0xff, 0x9b};

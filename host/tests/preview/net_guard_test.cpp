@@ -79,6 +79,14 @@ TEST(AddressPolicy, ClassifiesAddressesByRange) {
       {"0.1.2.3", AddressClass::Unspecified},
       {"::", AddressClass::Unspecified},
       {"::ffff:0.0.0.0", AddressClass::Unspecified},
+      // ::ffff:0:0:0/96, the translated form, carries an IPv4 address like the mapped one.
+      {"::ffff:0:127.0.0.1", AddressClass::Loopback},
+      {"::ffff:0:7f00:1", AddressClass::Loopback},
+      {"::ffff:0:10.0.0.1", AddressClass::Private},
+      {"::ffff:0:192.168.1.1", AddressClass::Private},
+      {"::ffff:0:169.254.169.254", AddressClass::LinkLocal},
+      {"::ffff:0:0.0.0.0", AddressClass::Unspecified},
+      {"::ffff:0:8.8.8.8", AddressClass::Public},
       {"255.255.255.255", AddressClass::Reserved},
       {"240.0.0.1", AddressClass::Reserved},
       {"192.0.0.1", AddressClass::Reserved},  // IETF protocol assignments
