@@ -186,6 +186,31 @@ describe('the entry with a fake repository', () => {
     return { fake, wrapper }
   }
 
+  it.each([
+    ['12345678.999', '12345678'],
+    ['1234567.999', '1234567.99'],
+    ['1288.5元', '1288.5'],
+  ])('the amount typed key by key as %s keeps %s, as when typed at once', async (typed, kept) => {
+    staffOrderRepositoryFake(0)
+    const wrapper = mount(OrderWorkbenchCreate, { attachTo: document.body })
+    await flushPromises()
+    await wrapper.findAll('.wb-segment button').find((b) => b.text() === '自定义')!.trigger('click')
+    const amount = wrapper.get('[data-testid="entry-amount"]')
+    const field = amount.element as HTMLInputElement
+    for (const key of typed) {
+      field.value += key
+      await amount.trigger('input')
+    }
+    expect(field.value).toBe(kept)
+    // Deleting the last character and typing again starts from what the field shows.
+    field.value = kept.slice(0, -1)
+    await amount.trigger('input')
+    field.value += '0'
+    await amount.trigger('input')
+    expect(field.value).toBe(`${kept.slice(0, -1)}0`)
+    wrapper.unmount()
+  })
+
   it('stops an unclaimable outside number of an unregistered buyer before the server check', async () => {
     const { fake, wrapper } = await toStepTwo()
     await wrapper.get('[data-testid="entry-external-no"]').setValue('淘宝#1234')

@@ -197,6 +197,18 @@ export function filterEntryAmount(typed: string): string {
   return AMOUNT_PREFIX.exec(typed.replace(/[^0-9.]/g, ''))?.[0] ?? ''
 }
 
+/**
+ * The amount field after one edit: `typed` is everything the user typed into it so far, `kept` what the
+ * field shows. Text added after what the field showed extends what was typed, so typing key by key
+ * keeps what the same text typed at once keeps (a point the filter dropped still ends the number); any
+ * other edit, or a field emptied or filled by the form itself, starts again from the field's text.
+ */
+export function editEntryAmount(before: { typed: string; kept: string }, field: string): { typed: string; kept: string } {
+  const appended = filterEntryAmount(before.typed) === before.kept && field.length > before.kept.length && field.startsWith(before.kept)
+  const typed = appended ? before.typed + field.slice(before.kept.length) : field
+  return { typed, kept: filterEntryAmount(typed) }
+}
+
 /** The outside number an unregistered buyer can claim: letters, digits, "_" and "-", 4 to 64 of them. */
 export const CLAIMABLE_NUMBER = /^[A-Za-z0-9_-]{4,64}$/
 export const UNCLAIMABLE_NUMBER_TEXT = '第三方订单号只能包含字母、数字、_ 和 -，长度 4~64'
