@@ -4,7 +4,7 @@
 import { mkdirSync, rmSync } from 'node:fs'
 import { join, resolve } from 'node:path'
 import { preview } from 'vite'
-import { ensureJourneyWebBuild, JOURNEY_DIR, JOURNEY_WEB_DIR } from './webBuild'
+import { ensureJourneyWebBuild, JOURNEY_DIR } from './webBuild'
 
 const root = resolve(import.meta.dirname, '../..')
 export const SCREENS_DIR = join(JOURNEY_DIR, 'screens')
@@ -12,13 +12,13 @@ export const SCREENS_DIR = join(JOURNEY_DIR, 'screens')
 export default async function globalSetup(): Promise<() => Promise<void>> {
   rmSync(SCREENS_DIR, { recursive: true, force: true })
   mkdirSync(SCREENS_DIR, { recursive: true })
-  const built = await ensureJourneyWebBuild()
+  const { dir, built } = await ensureJourneyWebBuild()
   if (!built) process.stdout.write('e2e: the web build is up to date\n')
   const server = await preview({
     root,
     configFile: false,
     logLevel: 'warn',
-    build: { outDir: JOURNEY_WEB_DIR },
+    build: { outDir: dir },
     preview: { host: '127.0.0.1', port: 0, strictPort: true, open: false },
   })
   const address = server.httpServer.address()

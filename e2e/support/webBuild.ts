@@ -1,20 +1,23 @@
 // The journeys' build of the interface: the browser build with the test-only pages of e2e/pages/ and the
-// journey switch (ui/core/runtimeConfig.ts), in build/e2e/web. It is made once and used again while
-// nothing it is made from changed: `make test` makes it beside the host's build, and the journeys'
-// global set-up (a run of `npx playwright test` alone included) builds only when it is missing or stale.
-// The host never embeds it: the host's build (dist/) is made without the test-only pages and switch.
+// journey switch (ui/core/runtimeConfig.ts). It is made once and used again while nothing it is made
+// from changed: `make test` makes it beside the host's build, and the journeys' global set-up (a run of
+// `npx playwright test` alone included) builds only when none was made from the same sources. Each build
+// lives in a folder named by a digest of its sources (build/e2e/builds/<digest>), so a run that builds
+// never replaces the files another run is serving. The host never embeds it: the host's build (dist/)
+// is made without the test-only pages and the switch.
 //
-// `npx tsx e2e/support/webBuild.ts` makes it when stale.
+// `npx tsx e2e/support/webBuild.ts` makes it when none is fresh.
 import { spawn } from 'node:child_process'
 import { createHash } from 'node:crypto'
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { join, relative, resolve } from 'node:path'
 import { buildRuntimePayload } from '../../tools/runtime-config/payload'
 
 const root = resolve(import.meta.dirname, '../..')
 export const JOURNEY_DIR = join(root, 'build/e2e')
-export const JOURNEY_WEB_DIR = join(JOURNEY_DIR, 'web')
-const STAMP = join(JOURNEY_DIR, 'web.stamp')
+const BUILDS_DIR = join(JOURNEY_DIR, 'builds')
+/** Builds this much older than the one in use are removed: no journey run lasts that long. */
+const KEEP_MS = 6 * 60 * 60 * 1000
 
 /** What the build is made from: the interface, its test pages and assets, the chat world, the tooling. */
 const SOURCES = ['ui', 'e2e/pages', 'assets', 'standin', 'tools/runtime-config', 'index.html', 'vite.config.ts', 'tsconfig.json', 'env.d.ts', 'package.json', 'package-lock.json']
@@ -55,23 +58,40 @@ function run(command: string, args: string[], env: Record<string, string>): Prom
   })
 }
 
-/** Builds the journeys' interface unless the one in build/e2e/web was made from the same sources. Answers whether it built. */
-export async function ensureJourneyWebBuild(): Promise<boolean> {
-  mkdirSync(JOURNEY_DIR, { recursive: true })
+/** Removes the builds that were made long before `current`. */
+function pruneOldBuilds(current: string): void {
+  const now = Date.now()
+  for (const entry of readdirSync(BUILDS_DIR)) {
+    const path = join(BUILDS_DIR, entry)
+    if (path !== current && now - statSync(path).mtimeMs > KEEP_MS) rmSync(path, { recursive: true, force: true })
+  }
+}
+
+/** The folder of the journeys' interface made from the sources as they are now, built when there is none. */
+export async function ensureJourneyWebBuild(): Promise<{ dir: string; built: boolean }> {
+  mkdirSync(BUILDS_DIR, { recursive: true })
   const payloadFile = join(JOURNEY_DIR, 'runtime-config.payload')
   const payload = buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(JOURNEY_DIR, 'build-keys') })
   const env = buildEnv(payloadFile)
-  const digest = sourceDigest(env, payload)
-  const stamp = existsSync(STAMP) ? readFileSync(STAMP, 'utf8').trim() : ''
-  if (stamp === digest && existsSync(join(JOURNEY_WEB_DIR, 'index.html'))) return false
-  rmSync(STAMP, { force: true })
+  const dir = join(BUILDS_DIR, sourceDigest(env, payload).slice(0, 20))
+  if (existsSync(join(dir, 'index.html'))) return { dir, built: false }
   writeFileSync(payloadFile, payload)
-  await run(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', JOURNEY_WEB_DIR, '--emptyOutDir', '--logLevel', 'warn'], env)
-  writeFileSync(STAMP, `${digest}\n`)
-  return true
+  // Built beside its place and moved there whole: a run that finds the folder finds a complete build.
+  const partial = `${dir}.partial-${process.pid}`
+  try {
+    await run(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', partial, '--emptyOutDir', '--logLevel', 'warn'], env)
+    renameSync(partial, dir)
+  } catch (error) {
+    // Another run that built the same sources moved its folder there first: that one serves.
+    if (!existsSync(join(dir, 'index.html'))) throw error
+  } finally {
+    rmSync(partial, { recursive: true, force: true })
+  }
+  pruneOldBuilds(dir)
+  return { dir, built: true }
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === resolve(import.meta.filename)) {
-  const built = await ensureJourneyWebBuild()
-  process.stdout.write(built ? 'e2e: web build made\n' : 'e2e: web build up to date\n')
+  const { dir, built } = await ensureJourneyWebBuild()
+  process.stdout.write(`e2e: ${built ? 'web build made' : 'web build up to date'} in ${relative(root, dir)}\n`)
 }
