@@ -114,6 +114,11 @@ describe('file download rules', () => {
     ['archive.tar.gz', 'archive.tar.gz', [{ name: 'GZ', extensions: ['gz'] }]],
     ['noext.', 'noext.', []],
     ['long.abcdefghi', 'long.abcdefghi', []],
+    // A sender's name never makes a hidden file or a way out of the folder.
+    ['.bash_profile', 'bash_profile', []],
+    ['..', 'file', []],
+    ['. .. .hidden.txt', 'hidden.txt', [{ name: 'TXT', extensions: ['txt'] }]],
+    ['../../.ssh/authorized_keys', '_.._.ssh_authorized_keys', []],
   ])('names %j as %j with filters %j', (input, name, filters) => {
     expect(cleanFileName(input)).toBe(name)
     expect(saveDialogFilters(cleanFileName(input))).toEqual(filters)

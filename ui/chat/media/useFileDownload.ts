@@ -37,9 +37,10 @@ export const LINK_REVOKE_MS = 1_000
 
 const UNSAFE_NAME_CHARS = /[\\/:*?"<>|]/g
 
+/** A file name from another user made safe to offer: no separators or reserved marks, no leading dots or blanks (no hidden file, no ".."). */
 export function cleanFileName(name: unknown): string {
-  const trimmed = typeof name === 'string' ? name.trim() : ''
-  return (trimmed || 'file').replace(UNSAFE_NAME_CHARS, '_')
+  const cleaned = (typeof name === 'string' ? name : '').replace(UNSAFE_NAME_CHARS, '_').replace(/^[\s.]+/, '').trim()
+  return cleaned || 'file'
 }
 
 /** The save dialog's filter: one named after an extension of 1 to 8 letters or digits, else none. */
