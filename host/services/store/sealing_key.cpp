@@ -18,6 +18,17 @@
 
 namespace orvane::sealing {
 
+class KeyFileUse {
+ public:
+  explicit KeyFileUse(int fd) : m_fd(fd) {}
+  ~KeyFileUse() { ::close(m_fd); }  // closing releases the shared lock
+  KeyFileUse(const KeyFileUse&) = delete;
+  KeyFileUse& operator=(const KeyFileUse&) = delete;
+
+ private:
+  int m_fd;
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,6 +120,15 @@ class SecretServiceKeychain final : public Keychain {
     return Status::success();
   }
 
+  Status remove(std::string_view purpose) override {
+    const std::string attribute(purpose);
+    BoundedCancellable cancellable(m_timeout);
+    g_autoptr(GError) error = nullptr;
+    secret_password_clear_sync(key_schema(), cancellable.get(), &error, "purpose", attribute.c_str(), nullptr);
+    if (error) return make_error(error->message);
+    return Status::success();
+  }
+
  private:
   std::chrono::milliseconds m_timeout;
 };
@@ -127,35 +147,50 @@ std::variant<Key, Keychain::NotFound, Keychain::Unavailable> keychain_key(Keycha
   return std::get<Keychain::Unavailable>(found);
 }
 
-// An exclusive lock on a file beside the key, held while the key is read or created. Waits up to
-// ten seconds; a process that cannot get it goes on without it (and says so) rather than hang.
+// An exclusive lock on a file beside the key, held while the key is read, made or moved. A process
+// that cannot get it within `wait` goes on without it (and says so) rather than hang; it then makes
+// and changes nothing.
 class CreationLock {
  public:
-  explicit CreationLock(const fs::path& path) {
+  CreationLock(const fs::path& path, std::chrono::milliseconds wait) {
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0) {
-      spdlog::warn("sealing key: cannot open the creation lock: {}", errno_text(errno));
+      spdlog::warn("sealing key: cannot open the key lock: {}", errno_text(errno));
       return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        spdlog::warn("sealing key: cannot take the key lock: {}", errno_text(errno));
+        return;
+      }
       if (std::chrono::steady_clock::now() > deadline) {
-        spdlog::warn("sealing key: the creation lock stayed busy; going on without it");
-        break;
+        spdlog::warn("sealing key: another process held the key lock too long; the key is read as it stands");
+        return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    m_held = true;
   }
   ~CreationLock() {
     if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
   }
   CreationLock(const CreationLock&) = delete;
   CreationLock& operator=(const CreationLock&) = delete;
+  bool held() const { return m_held; }
 
  private:
   int m_fd = -1;
+  bool m_held = false;
 };
+
+// The lock holder makes at most a handful of keychain calls, each bounded by the keychain time-out,
+// and a few small file writes.
+std::chrono::milliseconds lock_wait(const KeyOptions& options) {
+  if (options.lock_wait.count() > 0) return options.lock_wait;
+  const auto calls = options.use_keychain ? 8 * options.keychain_timeout : std::chrono::milliseconds(0);
+  return std::chrono::seconds(10) + calls;
+}
 
 Status write_all(int fd, const unsigned char* data, std::size_t size) {
   while (size > 0) {
@@ -170,13 +205,8 @@ Status write_all(int fd, const unsigned char* data, std::size_t size) {
   return Status::success();
 }
 
-// Reads the key file: nullopt when there is none; an error when it cannot be read.
-Result<std::optional<Key>> read_key_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<Key>();
-    return make_error("read " + path.string() + ": " + errno_text(errno));
-  }
+// Reads a key from an open key file; an error when it is not exactly one key.
+Result<Key> read_key_from(int fd, const fs::path& path) {
   Key key;
   unsigned char extra = 0;
   std::size_t got = 0;
@@ -188,24 +218,70 @@ Result<std::optional<Key>> read_key_file(const fs::path& path) {
   }
   const bool longer = ::read(fd, &extra, 1) > 0;
   ::fchmod(fd, 0600);  // a key file someone loosened is made private again
-  ::close(fd);
   if (got != key.bytes.size() || longer) return make_error("the key file " + path.string() + " is damaged");
-  return std::optional<Key>(key);
+  return key;
 }
 
-// Writes a new key file through a temporary file and a rename, so a crash never leaves half a key.
-Status write_key_file(const fs::path& path, const Key& key) {
+// Reads the key file: nullopt when there is none; an error when it cannot be read.
+Result<std::optional<Key>> read_key_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<Key>();
+    return make_error("read " + path.string() + ": " + errno_text(errno));
+  }
+  auto key = read_key_from(fd, path);
+  ::close(fd);
+  if (!key) return make_error(key.error());
+  return std::optional<Key>(*key);
+}
+
+struct FileKey {
+  Key key;
+  std::shared_ptr<KeyFileUse> use;
+};
+
+// Reads the key file to seal with it, holding a shared lock on it from before the read on. A file
+// that was moved into the keychain meanwhile (no longer linked) counts as none.
+Result<std::optional<FileKey>> use_key_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<FileKey>();
+    return make_error("read " + path.string() + ": " + errno_text(errno));
+  }
+  auto use = std::make_shared<KeyFileUse>(fd);
+  while (::flock(fd, LOCK_SH) != 0) {
+    if (errno != EINTR) return make_error("lock " + path.string() + ": " + errno_text(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return make_error("read " + path.string() + ": " + errno_text(errno));
+  if (st.st_nlink == 0) return std::optional<FileKey>();
+  auto key = read_key_from(fd, path);
+  if (!key) return make_error(key.error());
+  return std::optional<FileKey>(FileKey{*key, std::move(use)});
+}
+
+// Whether no process seals with the key file now: only then may it go.
+bool key_file_unused(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT;
+  const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return unused;
+}
+
+// Makes the key file when there is none: a complete temporary file is linked into place, which
+// fails when a key file exists already, so a key once there is never replaced.
+Status create_key_file(const fs::path& path, const Key& key) {
   const fs::path temp = path.string() + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  ::unlink(temp.c_str());  // left by a crash of a process with the same id
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return make_error("create " + temp.string() + ": " + errno_text(errno));
   Status written = write_all(fd, key.bytes.data(), key.bytes.size());
   if (written && ::fsync(fd) != 0) written = make_error(errno_text(errno));
   ::close(fd);
-  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = make_error(errno_text(errno));
-  if (!written) {
-    ::unlink(temp.c_str());
-    return make_error("write " + path.string() + ": " + written.error());
-  }
+  if (written && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) written = make_error(errno_text(errno));
+  ::unlink(temp.c_str());
+  if (!written) return make_error("write " + path.string() + ": " + written.error());
   if (const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -213,9 +289,10 @@ Status write_key_file(const fs::path& path, const Key& key) {
   return Status::success();
 }
 
-Result<Key> file_key(const fs::path& path) {
-  auto existing = read_key_file(path);
-  if (existing && *existing) return **existing;
+// The key file's key, made when there is none. Answers whichever key the file holds in the end.
+Result<FileKey> file_key(const fs::path& path) {
+  auto existing = use_key_file(path);
+  if (existing && *existing) return std::move(**existing);
   if (!existing) {
     // A damaged key opens nothing; keep it aside for inspection and start a new one.
     const fs::path aside = path.string() + ".damaged";
@@ -224,58 +301,101 @@ Result<Key> file_key(const fs::path& path) {
   }
   Key key;
   if (auto rnd = random_bytes(key.bytes.data(), key.bytes.size()); !rnd) return make_error(rnd.error());
-  if (auto written = write_key_file(path, key); !written) return make_error(written.error());
-  return key;
+  if (auto made = create_key_file(path, key); !made) return make_error(made.error());
+  auto now = use_key_file(path);
+  if (!now) return make_error(now.error());
+  if (!*now) return make_error("the key file " + path.string() + " went away as it was made");
+  return std::move(**now);
+}
+
+std::vector<Key> keys_from_text(std::string_view text) {
+  std::vector<Key> keys;
+  while (!text.empty()) {
+    const std::size_t end = text.find(' ');
+    Key key;
+    if (key_from_text(text.substr(0, end), key)) keys.push_back(key);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return keys;
 }
 
 std::vector<Key> retired_keys(Keychain& keychain) {
-  std::vector<Key> keys;
   auto found = keychain.lookup(kRetiredKeysPurpose);
   auto* text = std::get_if<std::string>(&found);
-  if (!text) return keys;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(' ');
-    Key key;
-    if (key_from_text(rest.substr(0, end), key)) keys.push_back(key);
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
+  if (!text) return {};
+  std::vector<Key> keys = keys_from_text(*text);
   std::fill(text->begin(), text->end(), '\0');
   return keys;
 }
 
-bool holds(const std::vector<Key>& keys, const Key& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
-
-// The keychain holds the installation's key; a key file beside it was made while the keychain was
-// away, and the values sealed then are sealed with it. It joins the keychain's retired keys and
-// the file goes; when the keychain refuses, the file stays. Answers every earlier key known.
-std::vector<Key> retire_key_file(Keychain& keychain, const fs::path& key_file, const Key& current) {
-  std::vector<Key> known = retired_keys(keychain);
-  auto file = read_key_file(key_file);
-  if (!file || !*file) return known;
-  const Key& file_key = **file;
-  if (file_key == current || holds(known, file_key)) {
-    ::unlink(key_file.c_str());
-    return known;
-  }
-  known.push_back(file_key);
+Status store_retired_keys(Keychain& keychain, const std::vector<Key>& keys) {
+  if (keys.empty()) return keychain.remove(kRetiredKeysPurpose);
   std::string text;
-  for (const Key& key : known) {
+  for (const Key& key : keys) {
     if (!text.empty()) text.push_back(' ');
     text += key_to_text(key);
   }
   Status stored = keychain.store(kRetiredKeysPurpose, "Orvane local store key (earlier)", text);
   std::fill(text.begin(), text.end(), '\0');
-  if (stored && holds(retired_keys(keychain), file_key)) {
-    ::unlink(key_file.c_str());
+  return stored;
+}
+
+bool holds(const std::vector<Key>& keys, const Key& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+// The keychain holds the installation's key; a key file beside it was made while the keychain was
+// away, and the values sealed then are sealed with it. It joins the keychain's retired keys, and the
+// file goes once no process seals with it any more; when the keychain refuses, the file stays.
+// Answers every earlier key known.
+std::vector<Key> retire_key_file(Keychain& keychain, const fs::path& key_file, const Key& current) {
+  std::vector<Key> known = retired_keys(keychain);
+  auto file = read_key_file(key_file);
+  if (!file || !*file) return known;
+  const Key& file_key = **file;
+  const bool kept = file_key == current || holds(known, file_key);
+  if (!kept) {
+    known.push_back(file_key);
+    if (Status stored = store_retired_keys(keychain, known); !stored || !holds(retired_keys(keychain), file_key)) {
+      spdlog::warn("sealing key: the key file made while the keychain was away stays a file: {}",
+                   stored ? "the keychain did not keep it" : stored.error());
+      return known;
+    }
     spdlog::info("sealing key: the key file made while the keychain was away moved into the keychain; "
-                 "values sealed with it are sealed again under the keychain's key as they are read");
+                 "values sealed with it are sealed again under the keychain's key");
+  }
+  if (key_file_unused(key_file)) {
+    ::unlink(key_file.c_str());
   } else {
-    spdlog::warn("sealing key: the key file made while the keychain was away stays a file: {}",
-                 stored ? "the keychain did not keep it" : stored.error());
+    spdlog::info("sealing key: another process still seals with the key file; it stays until that one ends");
   }
   return known;
+}
+
+std::shared_ptr<Keychain> keychain_of(const KeyOptions& options) {
+  return options.keychain ? options.keychain : secret_service_keychain(options.keychain_timeout);
+}
+
+// Without the key lock: the key as it stands, making and moving nothing. Keys in the keychain come
+// first; a key file is sealed with only when the keychain holds no key.
+Result<LoadedKey> key_as_it_stands(const KeyOptions& options, const fs::path& key_file) {
+  if (options.use_keychain) {
+    std::shared_ptr<Keychain> keychain = keychain_of(options);
+    auto found = keychain_key(*keychain);
+    if (auto* key = std::get_if<Key>(&found)) {
+      LoadedKey loaded{*key, KeySource::Keychain};
+      loaded.previous = retired_keys(*keychain);
+      if (auto file = read_key_file(key_file); file && *file && !(**file == *key) && !holds(loaded.previous, **file)) {
+        loaded.previous.push_back(**file);
+      }
+      return loaded;
+    }
+  }
+  auto file = use_key_file(key_file);
+  if (!file) return make_error(file.error());
+  if (!*file) return make_error("another process is making the key and has not finished");
+  LoadedKey loaded{(*file)->key, KeySource::File};
+  loaded.file_use = std::move((*file)->use);
+  return loaded;
 }
 
 }  // namespace
@@ -292,12 +412,16 @@ Result<LoadedKey> load_key(const KeyOptions& options) {
   if (ec) return make_error(prefix + "create " + options.data_dir.string() + ": " + ec.message());
 
   const fs::path key_file = options.data_dir / kKeyFileName;
-  CreationLock lock(options.data_dir / kKeyLockFileName);
+  CreationLock lock(options.data_dir / kKeyLockFileName, lock_wait(options));
+  if (!lock.held()) {
+    auto loaded = key_as_it_stands(options, key_file);
+    if (!loaded) return make_error(prefix + loaded.error());
+    return loaded;
+  }
 
   std::string keychain_problem;
   if (options.use_keychain) {
-    std::shared_ptr<Keychain> keychain =
-        options.keychain ? options.keychain : secret_service_keychain(options.keychain_timeout);
+    std::shared_ptr<Keychain> keychain = keychain_of(options);
     auto found = keychain_key(*keychain);
     if (auto* key = std::get_if<Key>(&found)) {
       LoadedKey loaded{*key, KeySource::Keychain};
@@ -324,11 +448,12 @@ Result<LoadedKey> load_key(const KeyOptions& options) {
         if (auto* key = std::get_if<Key>(&again)) {
           LoadedKey loaded{*key, KeySource::Keychain};
           if (adopted && *key == *adopted) {
+            // The file's key is the keychain's now: a process still sealing with the file seals
+            // with the installation's key.
             ::unlink(key_file.c_str());
             spdlog::info("sealing key: moved the key file into the keychain");
             loaded.previous = retired_keys(*keychain);
           } else {
-            // Another process stored its key first: this file's key joins the retired ones.
             loaded.previous = retire_key_file(*keychain, key_file, *key);
           }
           return loaded;
@@ -352,7 +477,39 @@ Result<LoadedKey> load_key(const KeyOptions& options) {
   } else {
     spdlog::info("sealing key: using the key file in {}", options.data_dir.string());
   }
-  return LoadedKey{*key, KeySource::File};
+  LoadedKey loaded{key->key, KeySource::File};
+  loaded.file_use = std::move(key->use);
+  return loaded;
+}
+
+Status forget_earlier_keys(const KeyOptions& options, const std::vector<Key>& examined,
+                           const std::vector<Key>& needed) {
+  if (!options.use_keychain || examined.empty()) return Status::success();
+  CreationLock lock(options.data_dir / kKeyLockFileName, lock_wait(options));
+  if (!lock.held()) return make_error("forget earlier keys failed: the key lock stayed busy");
+  std::shared_ptr<Keychain> keychain = keychain_of(options);
+  auto found = keychain->lookup(kRetiredKeysPurpose);
+  if (std::holds_alternative<Keychain::NotFound>(found)) return Status::success();
+  if (auto* away = std::get_if<Keychain::Unavailable>(&found)) {
+    return make_error("forget earlier keys failed: " + away->reason);
+  }
+  std::string& text = std::get<std::string>(found);
+  const std::vector<Key> retired = keys_from_text(text);
+  std::fill(text.begin(), text.end(), '\0');
+
+  std::optional<Key> file;
+  if (auto read = read_key_file(options.data_dir / kKeyFileName); read && *read) file = **read;
+  std::vector<Key> kept;
+  for (const Key& key : retired) {
+    if (!holds(examined, key) || holds(needed, key) || (file && *file == key)) kept.push_back(key);
+  }
+  if (kept.size() == retired.size()) return Status::success();
+  if (Status stored = store_retired_keys(*keychain, kept); !stored) {
+    return make_error("forget earlier keys failed: " + stored.error());
+  }
+  spdlog::info("sealing key: forgot {} earlier key(s) that no stored value needs any more",
+               retired.size() - kept.size());
+  return Status::success();
 }
 
 }  // namespace orvane::sealing

@@ -53,14 +53,17 @@ Result<Store::KeyRing> Store::sealing_key() {
   return loaded;
 }
 
+sealing::KeyOptions Store::key_options(const fs::path& data_dir) const {
+  return {data_dir, m_options.use_keychain, m_options.keychain_timeout, m_options.keychain};
+}
+
 Result<Store::KeyRing> Store::load_key_now() {
   auto data_dir = resolve_data_dir();
   if (!data_dir) return make_error("load sealing key failed: " + data_dir.error());
-  const sealing::KeyOptions options{*data_dir, m_options.use_keychain, m_options.keychain_timeout,
-                                    m_options.keychain};
+  const sealing::KeyOptions options = key_options(*data_dir);
   auto loaded = m_options.key_loader ? m_options.key_loader(options) : sealing::load_key(options);
   if (!loaded) return make_error(loaded.error());
-  return KeyRing{loaded->key, std::move(loaded->previous)};
+  return KeyRing{loaded->key, std::move(loaded->previous), std::move(loaded->file_use)};
 }
 
 void Store::begin_key_load() {
@@ -75,10 +78,16 @@ void Store::begin_key_load() {
   m_loader = std::thread([this] {
     Result<KeyRing> loaded = load_key_now();
     if (!loaded) spdlog::warn("local store: {}", loaded.error());
-    std::lock_guard lock(m_key_mutex);
-    m_key_loading = false;
-    if (loaded) m_key = *loaded;
-    m_key_loaded.notify_all();
+    {
+      std::lock_guard lock(m_key_mutex);
+      m_key_loading = false;
+      if (loaded) m_key = *loaded;
+      m_key_loaded.notify_all();
+    }
+    // Uses of the key go on meanwhile: this only seals again what an earlier key sealed.
+    if (loaded && !loaded->previous.empty()) {
+      if (auto sealed = seal_all_under_current_key(); !sealed) spdlog::warn("local store: {}", sealed.error());
+    }
   });
 }
 
@@ -111,14 +120,17 @@ Result<Store::Opened> Store::open_value(std::string_view stored) {
   return make_error(plain.error());
 }
 
-void Store::seal_again(sqlite::Db& db, const char* update_sql, const std::vector<Stale>& stale,
-                       std::string_view what) {
+std::vector<std::size_t> Store::seal_again(sqlite::Db& db, const char* update_sql, const std::vector<Stale>& stale,
+                                           std::string_view what) {
   std::size_t done = 0;
   std::string problem;
-  for (const Stale& value : stale) {
+  std::vector<std::size_t> left;
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    const Stale& value = stale[i];
     auto sealed = seal_value(value.plain);
     if (!sealed) {
       problem = sealed.error();
+      left.push_back(i);
       continue;
     }
     auto stmt = db.prepare(update_sql);
@@ -130,13 +142,87 @@ void Store::seal_again(sqlite::Db& db, const char* update_sql, const std::vector
       auto step = stmt->step();
       if (!step) written = make_error(step.error());
     }
-    if (written) ++done;
-    else problem = written.error();
+    if (written) {
+      ++done;
+    } else {
+      problem = written.error();
+      left.push_back(i);
+    }
   }
   if (done > 0) spdlog::info("{}: sealed {} value(s) again under the current key", what, done);
   if (done < stale.size()) {
     spdlog::warn("{}: {} value(s) stay sealed under an earlier key: {}", what, stale.size() - done, problem);
   }
+  return left;
+}
+
+Status Store::seal_all_under_current_key() {
+  auto ring = sealing_key();
+  if (!ring) return make_error(ring.error());
+  if (ring->previous.empty()) return Status::success();
+  auto data_dir = resolve_data_dir();
+  if (!data_dir) return make_error("seal values again failed: " + data_dir.error());
+
+  std::vector<fs::path> dbs{*data_dir / kGlobalDbName};
+  const fs::path profiles = *data_dir / kProfilesDirName;
+  std::error_code ec;
+  if (fs::is_directory(profiles, ec)) {
+    for (fs::directory_iterator it(profiles, ec), end; !ec && it != end; it.increment(ec)) {
+      dbs.push_back(it->path() / kProfileDbName);
+    }
+  }
+  if (ec) return make_error("seal values again failed: list " + profiles.string() + ": " + ec.message());
+
+  std::vector<sealing::Key> needed;
+  Status unread = Status::success();
+  for (const fs::path& db : dbs) {
+    if (!fs::exists(db, ec)) continue;
+    if (auto sealed = seal_db_under_current_key(db, *ring, needed); !sealed) unread = sealed;
+  }
+  // A database that cannot be read may hold values under any earlier key: every key stays.
+  if (!unread) return make_error(unread.error() + "; every earlier key is kept");
+  return sealing::forget_earlier_keys(key_options(*data_dir), ring->previous, needed);
+}
+
+Status Store::seal_db_under_current_key(const fs::path& path, const KeyRing& ring, std::vector<sealing::Key>& needed) {
+  const std::string prefix = "seal values again failed: " + path.string() + ": ";
+  auto db = sqlite::Db::open(path);
+  if (!db) return make_error(prefix + db.error());
+  if (auto ready = configure_conn(*db); !ready) return make_error(prefix + ready.error());
+  for (const sql::SealedColumn& column : sql::kSealedColumns) {
+    auto exists = db->prepare(sql::kTableExists);
+    if (!exists) return make_error(prefix + exists.error());
+    if (auto bound = exists->bind_text(1, column.table); !bound) return make_error(prefix + bound.error());
+    auto found = exists->step();
+    if (!found) return make_error(prefix + found.error());
+    if (*found == sqlite::Step::Done) continue;
+
+    auto stmt = db->prepare(column.list_sql);
+    if (!stmt) return make_error(prefix + stmt.error());
+    std::vector<Stale> stale;
+    std::vector<std::size_t> opened_by;  // per stale value, its key's position in `ring.previous`
+    for (;;) {
+      auto step = stmt->step();
+      if (!step) return make_error(prefix + step.error());
+      if (*step == sqlite::Step::Done) break;
+      auto id = stmt->column_text(0, false);
+      auto stored = stmt->column_text(1, false);
+      // A row that cannot be read as text holds no sealed value.
+      if (!id || !stored || !sealing::is_sealed(**stored) || sealing::unseal(ring.current, **stored)) continue;
+      for (std::size_t k = 0; k < ring.previous.size(); ++k) {
+        if (auto plain = sealing::unseal(ring.previous[k], **stored)) {
+          stale.push_back({std::move(**id), std::move(**stored), std::move(*plain)});
+          opened_by.push_back(k);
+          break;
+        }
+      }
+    }
+    stmt->reset();  // ends the listing's read before the writes
+    for (std::size_t left : seal_again(*db, column.reseal_sql, stale, column.table)) {
+      needed.push_back(ring.previous[opened_by[left]]);
+    }
+  }
+  return Status::success();
 }
 
 // ---- connections ----

@@ -4,9 +4,12 @@
 // directory is shared by every instance, so all instances, which share the remembered accounts, seal
 // with the same key.
 //
-// Creation is serialised across processes by a lock file beside the key file, and the key is read
-// back after storing, because the Secret Service replaces an existing item instead of refusing it:
-// two processes starting together on a fresh keychain must end with one shared key.
+// The Secret Service has no create-if-absent: it replaces an item with the same attributes. So the
+// key is only ever made, stored or moved while holding a lock on a file beside the key file, and read
+// back after storing: two processes starting together on a fresh keychain end with one shared key. A
+// process that cannot get the lock (its holder may be stopped) reads the key as it stands and makes
+// nothing; with no key yet, its load fails and is tried again on the next use. The key file itself
+// is made by linking a complete temporary file into place, which fails when one exists already.
 
 #include <chrono>
 #include <filesystem>
@@ -40,6 +43,8 @@ class Keychain {
   virtual Lookup lookup(std::string_view purpose) = 0;
   // Adds the item, or replaces the one with the same purpose.
   virtual Status store(std::string_view purpose, std::string_view label, std::string_view secret) = 0;
+  // Removes the item with this purpose; none there counts as done.
+  virtual Status remove(std::string_view purpose) = 0;
 };
 
 // The Secret Service (libsecret), each call bounded by `timeout`.
@@ -55,12 +60,20 @@ struct KeyOptions {
   bool use_keychain = true;        // false: the file key only (tests, machines without a keychain)
   std::chrono::milliseconds keychain_timeout{2000};  // per Secret Service call
   std::shared_ptr<Keychain> keychain{};  // the Secret Service when empty
+  // How long to wait for another process that holds the key lock; zero: long enough for every
+  // keychain call that process may make.
+  std::chrono::milliseconds lock_wait{0};
 };
+
+// A key file in use: a shared lock on it for as long as the process seals with its key, so that no
+// other process moves the file into the keychain and forgets its key meanwhile.
+class KeyFileUse;
 
 struct LoadedKey {
   Key key;  // seals every new value
   KeySource source = KeySource::File;
   std::vector<Key> previous{};  // other keys that earlier values may be sealed with
+  std::shared_ptr<KeyFileUse> file_use{};  // held while `key` is the key file's
 };
 
 // Reads the key, creating it on first use. Blocks for at most a few keychain time-outs.
@@ -71,5 +84,12 @@ struct LoadedKey {
 // goes. Only when no keychain answers is the key file used (or made).
 // Errors start with "load sealing key failed: ".
 Result<LoadedKey> load_key(const KeyOptions& options);
+
+// Forgets the earlier keys that no stored value needs any more. `examined` are the earlier keys the
+// caller tried on every stored value, `needed` those that some value still opens under only. A key
+// retired since (not examined) stays, and so does the key of a key file still present. Changes the
+// keychain only while holding the key lock.
+Status forget_earlier_keys(const KeyOptions& options, const std::vector<Key>& examined,
+                           const std::vector<Key>& needed);
 
 }  // namespace orvane::sealing

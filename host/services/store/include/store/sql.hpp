@@ -46,6 +46,20 @@ inline constexpr const char* kUpsertAccount =
 inline constexpr const char* kResealAccount =
     "UPDATE remembered_accounts SET password = ?1 WHERE account = ?2 AND password = ?3";
 
+// Every table that holds sealed values: the statement listing each row's id and value, and the one
+// sealing a value again.
+struct SealedColumn {
+  const char* table;
+  const char* list_sql;
+  const char* reseal_sql;
+};
+inline constexpr SealedColumn kSealedColumns[] = {
+    {"remembered_accounts", "SELECT account, password FROM remembered_accounts", kResealAccount},
+    {"app_storage_kv", kListKv, kResealKv},
+};
+
+inline constexpr const char* kTableExists = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1";
+
 inline constexpr const char* kDeleteAccount = "DELETE FROM remembered_accounts WHERE account = ?1";
 
 inline constexpr const char* kListAccounts = R"(SELECT account, password, uid, avatar, name, updated_at_ms

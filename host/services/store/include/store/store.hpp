@@ -33,6 +33,8 @@ namespace orvane::remembered_accounts {
 
 inline constexpr const char* kGlobalDbName = "remembered_accounts.sqlite3";
 inline constexpr const char* kProfileDbName = "app_storage.sqlite3";
+// Non-default instances keep their profile folders here, one per instance, inside the data directory.
+inline constexpr const char* kProfilesDirName = "profiles";
 
 // What the store needs of the running app instance.
 struct InstanceProfile {
@@ -94,6 +96,12 @@ class Store {
   Result<std::string> seal_value(std::string_view plain);
   Result<std::string> unseal_value(std::string_view stored);
 
+  // Seals every stored value that opens only under an earlier key again under the current key, in
+  // every database of the data directory (the installation's and each instance's), then forgets the
+  // earlier keys that no value needs any more. A value that opens under no known key stays as it
+  // is. The background load runs this once the key is there; an error leaves every key kept.
+  Status seal_all_under_current_key();
+
   // Connection plumbing, public for the tests.
   Result<std::filesystem::path> global_db_path() const;
   Result<sqlite::Db> open_global_conn() const;
@@ -122,6 +130,7 @@ class Store {
   struct KeyRing {
     sealing::Key current;
     std::vector<sealing::Key> previous;
+    std::shared_ptr<sealing::KeyFileUse> file_use;  // held while `current` is the key file's
   };
   // An opened value; `stale` when it opened only under an earlier key and should be sealed again.
   struct Opened {
@@ -137,10 +146,17 @@ class Store {
 
   Result<KeyRing> sealing_key();
   Result<KeyRing> load_key_now();  // one load, without the bookkeeping of `sealing_key`
+  sealing::KeyOptions key_options(const std::filesystem::path& data_dir) const;
   Result<Opened> open_value(std::string_view stored);
   // Seals each value again under the current key with `update_sql` (?1 new text, ?2 id, ?3 old
-  // text). A failure is logged: the value still opens under its earlier key next time.
-  void seal_again(sqlite::Db& db, const char* update_sql, const std::vector<Stale>& stale, std::string_view what);
+  // text). A failure is logged: the value still opens under its earlier key next time. Answers the
+  // positions in `stale` of the values left as they were.
+  std::vector<std::size_t> seal_again(sqlite::Db& db, const char* update_sql, const std::vector<Stale>& stale,
+                                      std::string_view what);
+  // Seals again what the database at `path` holds under an earlier key only; adds the earlier keys
+  // still needed to `needed`.
+  Status seal_db_under_current_key(const std::filesystem::path& path, const KeyRing& ring,
+                                   std::vector<sealing::Key>& needed);
   Result<std::filesystem::path> resolve_data_dir() const;
   std::int64_t now_ms() const;
 
