@@ -4,6 +4,7 @@ import { useStandinForTests } from './testing'
 
 const t = useStandinForTests()
 const DEMO1 = '1790000000000000001'
+const DEMO2 = '1790000000000000002'
 const FRIEND = '1790000000000001001'
 
 async function call(method: string, path: string, token: string, body?: unknown): Promise<{ text: string; json: { code: number; msg?: string; data?: unknown; rows?: Record<string, unknown>[]; total?: number } }> {
@@ -55,6 +56,23 @@ describe('the follow area of the stand-in', () => {
     const { text, json } = await call('GET', `/app/user/query?id=${FRIEND}`, token)
     expect(text).toContain(`"id":${FRIEND}`)
     expect(json.data).toMatchObject({ username: '888888', user_level: 18, vipLevel: 3, is_premium_id: 1, vip_active: 'yes', province: '上海' })
+  })
+
+  it('shows each demo account with one picture: its user record, its row in a follow list and its chat profile', async () => {
+    const world = t.standin.state.services.get('chatWorld') as ChatWorld
+    // The picture's own bytes, whether it is inline or a file of the chat world.
+    const bytesOf = async (address: string) => (address.startsWith('data:') ? Buffer.from(address.split(',')[1], 'base64') : Buffer.from(await (await fetch(address)).arrayBuffer()))
+    for (const [me, other] of [[DEMO1, DEMO2], [DEMO2, DEMO1]]) {
+      const own = (await call('GET', '/app/user/getInfo', await tokenOf(me))).json.data as { user?: { avatar?: string }; avatar?: string }
+      const record = own.user?.avatar ?? own.avatar ?? ''
+      const { json } = await call('GET', '/app/follow/mutual?pageNum=1&pageSize=50', await tokenOf(other))
+      const row = json.rows?.find((r) => r.imUserId === me)
+      await fetch(`${t.standin.url}/app/follow/overlay`, { method: 'POST' })
+      const chat = world.users.get(me)?.avatar ?? ''
+      expect(record).not.toBe('')
+      expect(row?.avatar).toBe(record)
+      expect((await bytesOf(chat)).equals(await bytesOf(record))).toBe(true)
+    }
   })
 
   it('seeds each demo account a group with two pending applications, one an invitation', async () => {
