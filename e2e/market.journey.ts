@@ -99,6 +99,9 @@ test('market: the ranking popover, the full ranking and a two-row rating month w
 test('market: mini programs list only safe entries, isolate the web page and show the weather', async ({ signedInPage: page }) => {
   await page.locator('.side-nav [data-tab="mini-programs"]').click()
   await expect(page.getByTestId('mini-program-count')).toHaveText('共 5 个')
+  // The small headings read as written, not shouted in capitals.
+  await expect(page.locator('.mini__head .mini__eyebrow')).toHaveText('My Mini Programs', { useInnerText: true })
+  await expect(page.locator('.mini__list .mini__eyebrow')).toHaveText('Programs', { useInnerText: true })
   await expect(page.getByTestId('mini-program-card')).not.toContainText(['AI 助手', '工作台', '脚本入口', '数据入口'])
   await page.getByTestId('mini-program-card').filter({ hasText: '开黑助手' }).click()
   const frame = page.getByTestId('mini-program-frame')
