@@ -52,7 +52,7 @@ test('chat-write: @ and two letters open the member picker; the chip reaches the
   await context2.close()
 })
 
-test('chat-write: Enter during a Chinese composition commits it and sends nothing; the next Enter sends', async ({ signedInPage: page, control }) => {
+test('chat-write: the key that ends a Chinese composition sends nothing; an Enter right after the commit sends', async ({ signedInPage: page, control }) => {
   const peer = DEMO2.id
   await openConversation(page, `C2C${peer}`)
   const before = (await worldMessages(control, DEMO.id, `C2C${peer}`)).length
@@ -62,11 +62,34 @@ test('chat-write: Enter during a Chinese composition commits it and sends nothin
   await cdp.send('Input.imeSetComposition', { text: 'ni', selectionStart: 2, selectionEnd: 2 })
   await cdp.send('Input.imeSetComposition', { text: 'nihao', selectionStart: 5, selectionEnd: 5 })
   await cdp.send('Input.insertText', { text: '你好' })
-  await page.keyboard.press('Enter')
+  // WebKit delivers the Enter that closed the composition after compositionend, with keyCode 229.
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229 })
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229 })
   await expect(editor).toHaveText('你好')
   expect((await worldMessages(control, DEMO.id, `C2C${peer}`)).length).toBe(before)
+  // A second word committed, and Enter at once: it sends.
+  await cdp.send('Input.imeSetComposition', { text: 'ya', selectionStart: 2, selectionEnd: 2 })
+  await cdp.send('Input.insertText', { text: '呀' })
   await page.keyboard.press('Enter')
-  await expect.poll(async () => (await worldMessages(control, DEMO.id, `C2C${peer}`)).at(-1)?.payload?.text).toBe('你好')
+  await expect.poll(async () => (await worldMessages(control, DEMO.id, `C2C${peer}`)).at(-1)?.payload?.text).toBe('你好呀')
+  expect((await worldMessages(control, DEMO.id, `C2C${peer}`)).length).toBe(before + 1)
+})
+
+test('chat-write: with Ctrl + Enter to send, Enter right after a committed composition breaks the line', async ({ signedInPage: page, control }) => {
+  const peer = DEMO2.id
+  await page.evaluate(() => localStorage.setItem('message_send_shortcut', 'Ctrl+Enter'))
+  await openConversation(page, `C2C${peer}`)
+  const editor = page.getByTestId('composer-editor')
+  await editor.click()
+  const cdp = await page.context().newCDPSession(page)
+  for (const [index, line] of ['第一行', '第二行'].entries()) {
+    if (index > 0) await page.keyboard.press('Enter')
+    await cdp.send('Input.imeSetComposition', { text: 'di', selectionStart: 2, selectionEnd: 2 })
+    await cdp.send('Input.insertText', { text: line })
+  }
+  await expect.poll(() => editor.evaluate((element) => element.innerText.trim())).toBe('第一行\n第二行')
+  await page.keyboard.press('Control+Enter')
+  await expect.poll(async () => (await worldMessages(control, DEMO.id, `C2C${peer}`)).at(-1)?.payload?.text).toBe('第一行\n第二行')
 })
 
 test('chat-write: a reply carries its quote; revoking an own text offers re-editing', async ({ signedInPage: page, control }) => {

@@ -5,6 +5,7 @@ import {
   createMentionChip,
   createTrailingBreak,
   deleteSpan,
+  ensureTrailingBreak,
   mentionQueryBefore,
   normalizeDraftText,
   offsetAt,
@@ -135,6 +136,23 @@ describe('building the editor from a draft', () => {
     const root = editor()
     renderDraft(root, 'a\n')
     expect((root.lastChild as HTMLElement).dataset.composerTrailingBreak).toBe('1')
+  })
+})
+
+describe('the trailing break', () => {
+  const html = (root: HTMLElement) => root.innerHTML.replace(/ data-composer-trailing-break="1"/g, ' trailing')
+
+  it.each([
+    ['a final line break', ['第一行', 'br'], '第一行<br><br trailing>'],
+    ['a final line break before the empty text an insertion split off', ['第一行', 'br', ''], '第一行<br><br trailing>'],
+    ['text after the break', ['第一行', 'br', '第二行'], '第一行<br>第二行'],
+    ['no break at all', ['第一行'], '第一行'],
+  ])('after %s', (_name, nodes, expected) => {
+    const root = editor()
+    for (const node of nodes) root.append(node === 'br' ? document.createElement('br') : document.createTextNode(node))
+    root.append(createTrailingBreak(document))
+    ensureTrailingBreak(root)
+    expect(html(root)).toBe(expected)
   })
 })
 

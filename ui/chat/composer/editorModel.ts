@@ -211,7 +211,9 @@ export function renderDraft(root: HTMLElement, draft: string): void {
 
 /** Makes sure a trailing break follows the last line break, so the caret can stand on an empty last line. */
 export function ensureTrailingBreak(root: HTMLElement): void {
-  const units = editorUnits(root).filter((node) => !isTrailingBreak(node) || node !== root.lastChild)
+  // An empty text node (what inserting at the end of a text node leaves behind) shows nothing: the last
+  // line is still empty.
+  const units = editorUnits(root).filter((node) => (!isTrailingBreak(node) || node !== root.lastChild) && !(node.nodeType === 3 && !node.nodeValue))
   const last = units[units.length - 1]
   const hasTrailing = isTrailingBreak(root.lastChild)
   const needs = !!last && isBreak(last) && !isTrailingBreak(last)
