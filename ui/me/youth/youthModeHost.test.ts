@@ -1,6 +1,8 @@
+import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetToastsForTests, toast } from '@/core/toast'
+import MinorModeHost from './components/MinorModeHost.vue'
 import { youthModeGuard } from './youthModeGuard'
 import { youthModeHostStore } from './youthModeHostStore'
 import { youthModeRepository } from './youthModeRepository'
@@ -73,5 +75,25 @@ describe('the youth-mode guard', () => {
     youthModeHostStore.closePage()
     await youthModeGuard.maybeShowDailyPrompt()
     expect(youthModeHostStore.prompt).toBeNull()
+  })
+})
+
+describe('the youth-mode host', () => {
+  it('after a failed first status read, tries again and then brings the forced notice and the lock', async () => {
+    vi.useFakeTimers()
+    try {
+      vi.spyOn(youthModeRepository, 'status')
+        .mockRejectedValueOnce(new Error('timeout'))
+        .mockResolvedValue({ ...defaultYouthStatus(), enabled: true, forced: true, passwordSet: false, lockReason: 'curfew' })
+      const wrapper = mount(MinorModeHost, { attachTo: document.body })
+      await vi.advanceTimersByTimeAsync(0)
+      expect(youthModeGuard.blocks('打开小程序')).toBe(false)
+      await vi.advanceTimersByTimeAsync(2_000)
+      expect(youthModeHostStore.prompt).toBe('forced')
+      expect(youthModeStore.locked.value).toBe(true)
+      wrapper.unmount()
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })

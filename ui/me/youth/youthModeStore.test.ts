@@ -102,6 +102,35 @@ describe('the youth-mode store', () => {
     expect(youthModeStore.restricted.value).toBe(false)
   })
 
+  it('tries a failed first status read again with back-off until the state is known', async () => {
+    const status = vi
+      .spyOn(youthModeRepository, 'status')
+      .mockRejectedValueOnce(new Error('timeout'))
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValue(on({ lockReason: 'curfew' }))
+    const started = youthModeStore.start()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(youthModeStore.loaded).toBe(false)
+    await vi.advanceTimersByTimeAsync(2_000)
+    expect(status).toHaveBeenCalledTimes(2)
+    await vi.advanceTimersByTimeAsync(3_999)
+    expect(status).toHaveBeenCalledTimes(2)
+    await vi.advanceTimersByTimeAsync(1)
+    await expect(started).resolves.toMatchObject({ enabled: true })
+    expect(youthModeStore.locked.value).toBe(true)
+  })
+
+  it('stops trying when the account leaves', async () => {
+    const status = vi.spyOn(youthModeRepository, 'status').mockRejectedValue(new Error('offline'))
+    const started = youthModeStore.start()
+    const outcome = started.then(() => 'known', () => 'stopped')
+    await vi.advanceTimersByTimeAsync(2_000)
+    youthModeStore.reset()
+    expect(await outcome).toBe('stopped')
+    await vi.advanceTimersByTimeAsync(120_000)
+    expect(status).toHaveBeenCalledTimes(2)
+  })
+
   it('reschedules after a failed heartbeat', async () => {
     vi.spyOn(youthModeRepository, 'status').mockResolvedValue(on())
     const heartbeat = vi.spyOn(youthModeRepository, 'heartbeat').mockRejectedValueOnce(new Error('offline')).mockResolvedValue(on())

@@ -11,6 +11,10 @@ import { defaultYouthStatus, isLocked, type YouthModeStatus } from './youthModeS
 
 const MAX_BEAT_SECONDS = 90
 const BEAT_INTERVAL_MS = 60_000
+// A failed first status read is tried again after 2 s, 4 s, 8 s ... and then once a minute, until the
+// state is known: the guard lets actions through only while it is not.
+const FIRST_RETRY_MS = 2_000
+const MAX_RETRY_MS = 60_000
 const PROMPT_DAY_PREFIX = 'minor_mode_prompt_day_v1::'
 const FORCED_NOTICE_PREFIX = 'minor_mode_forced_notice_v1::'
 
@@ -115,6 +119,44 @@ async function load(): Promise<YouthModeStatus> {
   }
 }
 
+let retryTimer: ReturnType<typeof setTimeout> | null = null
+let stopRetry: (() => void) | null = null
+
+/** Waits before the next try; false when a reset came first (the account left). */
+function retryWait(ms: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    stopRetry = () => resolve(false)
+    retryTimer = setTimeout(() => {
+      retryTimer = null
+      stopRetry = null
+      resolve(true)
+    }, ms)
+  })
+}
+
+function cancelRetry(): void {
+  if (retryTimer !== null) clearTimeout(retryTimer)
+  retryTimer = null
+  stopRetry?.()
+  stopRetry = null
+}
+
+/** The first status read, tried again with back-off until it succeeds or the session ends. */
+async function loadUntilKnown(): Promise<YouthModeStatus> {
+  const mine = epoch
+  for (let delay = FIRST_RETRY_MS; ; delay = Math.min(delay * 2, MAX_RETRY_MS)) {
+    try {
+      return await load()
+    } catch (error) {
+      if (mine !== epoch) throw error
+      // Another read (the youth-mode page, a visibility reload) may have brought the state meanwhile.
+      if (state.loaded) return state.status
+      if (!(await retryWait(delay)) || mine !== epoch) throw error
+      if (state.loaded) return state.status
+    }
+  }
+}
+
 async function guarded(call: Promise<YouthModeStatus>): Promise<YouthModeStatus> {
   const mine = epoch
   const status = await call
@@ -139,13 +181,14 @@ export const youthModeStore = {
   },
   restricted: computed(() => state.status.enabled),
   locked: computed(() => isLocked(state.status)),
+  /** Reads the status for this window, trying again until it is known; rejects only when a reset came first. */
   start(): Promise<YouthModeStatus> {
     if (!listening && typeof document !== 'undefined') {
       listening = true
       document.addEventListener('visibilitychange', onVisibilityChange)
       visible = document.visibilityState !== 'hidden'
     }
-    return load()
+    return loadUntilKnown()
   },
   load,
   enable: (password: string, confirmPassword: string) => guarded(youthModeRepository.enable(password, confirmPassword)),
@@ -171,6 +214,7 @@ export const youthModeStore = {
   reset(): void {
     epoch += 1
     clearTimer()
+    cancelRetry()
     if (listening && typeof document !== 'undefined') document.removeEventListener('visibilitychange', onVisibilityChange)
     listening = false
     visible = true
