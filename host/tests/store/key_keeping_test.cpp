@@ -245,13 +245,24 @@ struct Written {
   std::map<std::string, std::string> passwords;
 };
 
+StoreOptions instance_options(const fs::path& dir, std::shared_ptr<FlakyKeychain> keychain) {
+  StoreOptions options = keychain_options(dir, std::move(keychain));
+  const InstanceProfile profile = instance_profile(dir, 1);
+  options.current_profile = [profile] { return profile; };
+  return options;
+}
+
+// One start of the app: the key loads in the background, and what follows the load runs to its end.
+void start_up(const fs::path& dir, std::shared_ptr<FlakyKeychain> keychain) {
+  Store store(keychain_options(dir, std::move(keychain)));
+  store.begin_key_load();
+  store.finish_key_load();
+}
+
 void write_values(const fs::path& dir, std::shared_ptr<FlakyKeychain> keychain, const std::string& tag,
                   Written& written) {
   Store store(keychain_options(dir, keychain));
-  StoreOptions instance = keychain_options(dir, keychain);
-  const InstanceProfile profile = instance_profile(dir, 1);
-  instance.current_profile = [profile] { return profile; };
-  Store instance_store(instance);
+  Store instance_store(instance_options(dir, keychain));
   ASSERT_TRUE(store.set_auth_storage_value("kv_" + tag, "value " + tag));
   written.values["kv_" + tag] = "value " + tag;
   ASSERT_TRUE(instance_store.set_auth_storage_value("instance_kv_" + tag, "instance value " + tag));
@@ -278,10 +289,7 @@ void expect_all_open_under_the_current_key(const fs::path& dir, FlakyKeychain& k
     ASSERT_TRUE(opened) << opened.error();
     EXPECT_EQ(*opened, password);
   }
-  StoreOptions instance = keychain_options(dir, only_current);
-  const InstanceProfile profile = instance_profile(dir, 1);
-  instance.current_profile = [profile] { return profile; };
-  Store instance_store(instance);
+  Store instance_store(instance_options(dir, only_current));
   EXPECT_EQ(entries_of(instance_store), written.instance_values);
 }
 
@@ -315,11 +323,7 @@ TEST(KeyKeeping, StartUpSealsEveryValueAgainUnderTheCurrentKeyAndForgetsTheEarli
     }
   }
   keychain->set_present(true);
-  {
-    Store store(keychain_options(dir.path(), keychain));
-    store.begin_key_load();
-    store.finish_key_load();
-  }
+  start_up(dir.path(), keychain);
   EXPECT_FALSE(has_earlier_keys(*keychain)) << "an earlier key no value needs was kept";
   EXPECT_FALSE(fs::exists(dir / sealing::kKeyFileName));
   expect_all_open_under_the_current_key(dir.path(), *keychain, written);
@@ -336,12 +340,8 @@ TEST(KeyKeeping, EarlierKeysStayWhileADatabaseCannotBeRead) {
   const fs::path damaged = dir / "profiles" / "instance-2" / "app_storage.sqlite3";
   fs::create_directories(damaged.parent_path());
   std::ofstream(damaged) << std::string(4096, 'x');
-  {
-    Store store(keychain_options(dir.path(), keychain));
-    store.begin_key_load();
-    store.finish_key_load();
-    EXPECT_FALSE(store.seal_all_under_current_key());
-  }
+  start_up(dir.path(), keychain);
+  EXPECT_FALSE(Store(keychain_options(dir.path(), keychain)).seal_all_under_current_key());
   EXPECT_TRUE(has_earlier_keys(*keychain)) << "that database may hold values only an earlier key opens";
   // What could be read was sealed again all the same.
   expect_all_open_under_the_current_key(dir.path(), *keychain, written);
@@ -375,11 +375,7 @@ TEST(KeyKeeping, AKeyFileStillSealedWithStaysAndIsNotForgotten) {
   written.values["kv_file_2"] = "file 2";
   on_file.reset();  // that instance ends; a later one starts
 
-  {
-    Store later(keychain_options(dir.path(), keychain));
-    later.begin_key_load();
-    later.finish_key_load();
-  }
+  start_up(dir.path(), keychain);
   EXPECT_FALSE(fs::exists(dir / sealing::kKeyFileName));
   EXPECT_FALSE(has_earlier_keys(*keychain));
   expect_all_open_under_the_current_key(dir.path(), *keychain, written);
