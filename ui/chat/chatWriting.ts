@@ -17,6 +17,7 @@ import { imService } from '@/im'
 import { groupKinds } from '@/im/groupKinds'
 import * as mediaSources from '@/im/mediaSources'
 import { createTrackedObjectUrl } from '@/im/objectUrls'
+import { registerAccountReset } from '@/home/accountResets'
 import { muteConversation } from '@/home/attention/muteOperation'
 import type { ChatMessage, GroupProfile } from '@/im/records'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
@@ -349,3 +350,6 @@ export function resetChatWriting(): void {
     shared.composerText.value = ''
   }
 }
+
+// The writing state comes with the chats tab's chunk; it registers its own reset when that loads.
+registerAccountReset('chatWriting', 'full', resetChatWriting)

@@ -1,6 +1,5 @@
 // Every per-account store registers its reset here (see accountResets.ts). Imported once by the home
 // view; later areas add their stores to this list.
-import { resetChatWriting } from '@/chat/chatWriting'
 import { resetCommunityUnreadState } from '@/community/communityRepository'
 import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
@@ -31,7 +30,6 @@ registerAccountReset('groupKinds', 'leave', () => groupKinds.reset())
 registerAccountReset('readReceipts', 'leave', () => imService.clearReadReceiptState())
 
 registerAccountReset('youthMode', 'leave', () => youthModeStore.reset())
-registerAccountReset('chatWriting', 'full', resetChatWriting)
 registerAccountReset('shareToChat', 'full', resetShareToChat)
 registerAccountReset('quickPhrases', 'full', () => quickPhraseStore.reset())
 registerAccountReset('contacts', 'full', resetContactsSession)

@@ -1,5 +1,5 @@
 import { flushPromises, mount } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests, type FakeBridge } from '@/core/shell/fake'
 import { resetStorageForTests, storage } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
@@ -32,6 +32,12 @@ async function check(manual: boolean) {
 
 const prompt = () => document.querySelector('[data-testid="update-prompt"]')
 const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement>('[data-testid="update-prompt"] button')].find((b) => b.textContent?.trim() === text)
+
+// The prompt loads as a chunk of its own when there is an update to show; loaded once here, it shows
+// within the waits below.
+beforeAll(async () => {
+  await import('./components/UpdatePrompt.vue')
+})
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['Date'] })
