@@ -3,6 +3,7 @@ import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { runtimeConfigPlugin } from './tools/runtime-config/vitePlugin.ts'
+import { interfaceTestsByEnvironment } from './tools/vitest/environments.ts'
 
 // Browser journeys add their test-only pages (e2e/pages/) to the build; other builds never contain them.
 const e2ePages = process.env.ORVANE_E2E_PAGES === '1'
@@ -13,6 +14,7 @@ const e2ePages = process.env.ORVANE_E2E_PAGES === '1'
 const chatWorld = process.env.ORVANE_CHAT_WORLD === '1'
 const chatWorldUrl = process.env.ORVANE_CHAT_WORLD_URL ?? `ws://127.0.0.1:${process.env.STANDIN_PORT ?? '18080'}/chat-world`
 const standin = (path: string) => fileURLToPath(new URL(`./standin/chat/${path}`, import.meta.url))
+const uiTests = process.env.VITEST ? interfaceTestsByEnvironment(fileURLToPath(new URL('.', import.meta.url))) : { node: [], dom: [] }
 
 export default defineConfig({
   root: '.',
@@ -35,13 +37,16 @@ export default defineConfig({
     ...(e2ePages ? { rollupOptions: { input: { index: 'index.html', coreDemo: 'e2e/pages/core-demo.html', imDemo: 'e2e/pages/im-demo.html', chatBench: 'e2e/pages/chat-bench.html', composerBench: 'e2e/pages/composer-bench.html', chipsDemo: 'e2e/pages/chips-demo.html', walletBench: 'e2e/pages/wallet-bench.html', emojiPanelBench: 'e2e/pages/emoji-panel-bench.html', deskBench: 'e2e/pages/desk-bench.html', ordersBench: 'e2e/pages/orders-bench.html', meBench: 'e2e/pages/me-bench.html' } } } : {}),
   },
   test: {
-    environment: 'happy-dom',
-    include: ['ui/**/*.test.ts', 'standin/**/*.test.ts', 'tools/**/*.test.ts'],
     restoreMocks: true,
     // The machine that runs the suites also builds; a passing test never waits these out. The stand-in
     // that some files start makes its RSA key pair first, which a loaded machine takes seconds over.
     testTimeout: 15_000,
     hookTimeout: 30_000,
     alias: { '@tencentcloud/chat': standin('memoryDefault.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') },
+    // Only the interface tests that touch the page pay for a DOM (tools/vitest/environments.ts).
+    projects: [
+      { extends: true, test: { name: 'node', environment: 'node', include: ['standin/**/*.test.ts', 'tools/**/*.test.ts', ...uiTests.node] } },
+      { extends: true, test: { name: 'dom', environment: 'happy-dom', include: uiTests.dom } },
+    ],
   },
 })

@@ -1,3 +1,5 @@
+// @vitest-environment happy-dom
+// (the poster loads its avatar through an image element)
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { hasMoreInvitees, initialOf, normaliseExternalOrderNo, readInvitee, readOverview, referralRules, shareRateText } from './referralModel'
 import { loadPosterImage, paintPoster } from './referralPoster'
