@@ -1,6 +1,10 @@
 // Host benchmarks beside Chromium in app mode, on the same built interface, in the same run:
 //   startup_ms / startup_ratio   process start to the interface mounted (median of N runs)
 //   idle_pss_mb / idle_pss_ratio total PSS of the process tree 10 s after mounting
+//   idle_uss_mb / idle_uss_chromium_mb / idle_uss_ratio
+//                                the same trees' private memory (USS: pages no other process maps), read
+//                                at the same moment as the PSS; unlike PSS it does not move with whatever
+//                                other processes happen to share the browser's libraries
 //   idle_cpu_ms_30s              CPU time of the host's tree over 30 s idle after mounting
 //   bridge_roundtrip_us          median of 100 batch means of 100 sequential small calls
 // Prints `BENCH <name> <value> <unit>` lines and never fails on a number.
@@ -39,17 +43,21 @@ function waitForLine(child, text, timeoutMs) {
   })
 }
 
-function pssMb(rootPid) {
-  let kb = 0
+/** PSS and USS (private clean + private dirty) of a process tree, in MB. */
+function memoryMb(rootPid) {
+  let pss = 0
+  let uss = 0
   for (const { pid } of processTree(rootPid)) {
     try {
-      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))
-      if (m) kb += Number(m[1])
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
+      const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0)
+      pss += field('Pss')
+      uss += field('Private_Clean') + field('Private_Dirty')
     } catch {
       // The process ended while the list was read.
     }
   }
-  return kb / 1024
+  return { pss: pss / 1024, uss: uss / 1024 }
 }
 
 const ticks = 100 // USER_HZ on Linux
@@ -128,21 +136,24 @@ try {
   // Memory and CPU at rest after mounting.
   const idle = await hostStart()
   await sleep(10000)
-  const hostPss = pssMb(idle.child.pid)
+  const hostMemory = memoryMb(idle.child.pid)
   const cpuBefore = cpuMs(idle.child.pid)
   await sleep(30000)
   const cpuUsed = cpuMs(idle.child.pid) - cpuBefore
   await stop(idle.child)
-  let peerPss = NaN
+  let peerMemory = { pss: NaN, uss: NaN }
   if (existsSync(chromium)) {
     const peerIdle = await chromiumStart()
     await sleep(10000)
-    peerPss = pssMb(peerIdle.child.pid)
+    peerMemory = memoryMb(peerIdle.child.pid)
     await stop(peerIdle.child)
   }
-  bench('idle_pss_mb', hostPss.toFixed(0), 'MB')
-  bench('idle_pss_chromium_mb', peerPss.toFixed(0), 'MB')
-  bench('idle_pss_ratio', (hostPss / peerPss).toFixed(2), 'ratio')
+  bench('idle_pss_mb', hostMemory.pss.toFixed(0), 'MB')
+  bench('idle_pss_chromium_mb', peerMemory.pss.toFixed(0), 'MB')
+  bench('idle_pss_ratio', (hostMemory.pss / peerMemory.pss).toFixed(2), 'ratio')
+  bench('idle_uss_mb', hostMemory.uss.toFixed(0), 'MB')
+  bench('idle_uss_chromium_mb', peerMemory.uss.toFixed(0), 'MB')
+  bench('idle_uss_ratio', (hostMemory.uss / peerMemory.uss).toFixed(2), 'ratio')
   bench('idle_cpu_ms_30s', cpuUsed.toFixed(0), 'ms')
 
   // Bridge round trips: the page's timer is coarse, so time batches and take the median batch mean.

@@ -1,13 +1,14 @@
 // view_idle_cpu_pct: the CPU the app spends while a view just sits on screen. Starts the stand-in the
 // build's runtime payload names, runs the real host binary with its window shown, brings it to the view
 // through a test script, lets it settle, then reads the CPU time of the host process and every process
-// below it (the web view's processes) from /proc over 30 s. Prints
-//   BENCH view_idle_cpu_pct_signin <percent of one core> pct
-//   BENCH view_idle_cpu_pct_landing <percent of one core> pct
-// and never fails on a number. Needs a display and a session bus: tools/bench.sh runs it under Xvfb
+// below it (the web view's processes) from /proc over 30 s. Prints for each view
+//   BENCH view_idle_cpu_pct_<view> <percent of one core> pct
+// signin, landing (the 首页 tab), chats (消息 with a conversation open), contacts, community, me (a 我的
+// page), settings (the settings window over the landing) and hidden (the landing with its window hidden);
+// a view that could not be reached prints NaN, which fails `make bench`. Needs a display and a session bus: tools/bench.sh runs it under Xvfb
 // inside dbus-run-session.
 //
-//   node tools/bench-view-idle.mjs --app build/orvane --payload build/runtime-config.payload [--seconds 30]
+//   node tools/bench-view-idle.mjs --app build/orvane --payload build/runtime-config.payload [--seconds 30] [--views landing,hidden]
 import { execFileSync } from 'node:child_process'
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
@@ -70,12 +71,8 @@ if (first.matches(".privacy-consent__agree")) first.click();
 await until("the sign-in view without the splash", () => el(".login-view") && !el(".app-splash") && !el(".privacy-consent__agree"));
 `
 
-const SCRIPTS = {
-  // The sign-in view as a first start shows it (the QR code tab, no remembered account).
-  signin: `${helpers}await until("the QR code", () => el(".login-scan__code:not(.login-scan__code--blurred)"));
-return "view-ready signin";`,
-  // The signed-in landing after a password sign-in.
-  landing: `${helpers}(await until("the password tab", () => el(".login-tabs [data-mode=\\"password\\"]"))).click();
+// The steps from a first start to the signed-in landing (the 首页 tab) after a password sign-in.
+const signIn = `${helpers}(await until("the password tab", () => el(".login-tabs [data-mode=\\"password\\"]"))).click();
 await until("the password form", () => el("input[name=\\"password\\"]"));
 fill("input[name=\\"account\\"]", "13800000001");
 fill("input[name=\\"password\\"]", "orvane-demo");
@@ -83,7 +80,44 @@ const box = el("input[name=\\"agreement\\"]");
 if (!box.checked) box.click();
 (await until("the login button", () => { const b = el(".login-submit"); return b && !b.disabled && b; })).click();
 await until("the signed-in view", () => el("[data-testid=\\"home-user-name\\"]") && !el(".app-splash"));
-return "view-ready landing";`,
+await until("the masters pane", () => el("[data-testid=\\"masters-banner\\"]"));
+`
+
+/** A rail tab of the signed-in view, and the mark of its pane having drawn. */
+const openTab = (tab, ready) => `(await until("the ${tab} tab", () => el(".side-nav [data-tab=\\"${tab}\\"]"))).click();
+await until("the ${tab} pane", () => el(${JSON.stringify(ready)}));
+`
+
+const SCRIPTS = {
+  // The sign-in view as a first start shows it (the QR code tab, no remembered account).
+  signin: `${helpers}await until("the QR code", () => el(".login-scan__code:not(.login-scan__code--blurred)"));
+return "view-ready signin";`,
+  // The signed-in landing: the 首页 tab with its banner, tickers and icons.
+  landing: `${signIn}return "view-ready landing";`,
+  // 消息 with the first conversation open.
+  chats: `${signIn}${openTab('chats', '.conv-row')}el(".conv-row").click();
+await until("the open conversation", () => el(".conv-row--selected") && el("[data-testid=\\"composer\\"]"));
+return "view-ready chats";`,
+  contacts: `${signIn}${openTab('contacts', '.contacts-view')}return "view-ready contacts";`,
+  community: `${signIn}${openTab('community', '[data-pane="community"] > *')}return "view-ready community";`,
+  // The first page of the 我的 rail.
+  me: `${signIn}(await until("the 我的 rail", () => el(".me-rail__entry"))).click();
+await until("the 我的 pane", () => el("[data-pane=\\"me\\"] > *"));
+return "view-ready me";`,
+  // The settings window over the landing.
+  settings: `${signIn}el(".side-nav [data-tab=\\"more\\"]").click();
+(await until("the settings entry", () => [...document.querySelectorAll(".side-nav__menu [role=menuitem]")].find((b) => b.textContent.trim() === "设置"))).click();
+return "view-ready settings";`,
+  // The landing with the main window hidden, as closing it to the tray leaves it.
+  hidden: `${signIn}await window.__ORVANE__.invoke("plugin:window|hide", { label: window.__ORVANE__.label ?? "main" });
+await until("the page to know it is hidden", () => document.visibilityState === "hidden", 10000);
+return "view-ready hidden";`,
+}
+
+/** Views that open a window of their own: its label and the script that tells when its page has drawn. */
+const WINDOW_SCRIPTS = {
+  settings: ['modal-settings', `${helpers.slice(0, helpers.indexOf('const first'))}await until("the settings page", () => el(".settings-pane"));
+return "window-ready";`],
 }
 
 /** The port and key pair the build names; the port may be held for a while by another run on this machine. */
@@ -111,10 +145,20 @@ async function measureView(name) {
   const dir = mkdtempSync(join(scratch, `${name}-`))
   const script = join(dir, 'script.js')
   writeFileSync(script, SCRIPTS[name])
-  const host = start(app, [], hostEnv(dir, script))
+  const env = hostEnv(dir, script)
+  const window = WINDOW_SCRIPTS[name]
+  if (window) {
+    writeFileSync(join(dir, 'window.js'), window[1])
+    env.ORVANE_TEST_WINDOW_SCRIPT = `${window[0]}=${join(dir, 'window.js')}`
+  }
+  const host = start(app, [], env)
   try {
     const line = await waitForText(host, '[test-hook] ', 90000)
     if (!line.includes(`view-ready ${name}`)) throw new Error(`the ${name} view did not show: ${line}`)
+    if (window) {
+      const shown = await waitForText(host, `[test-hook] ${window[0]} `, 60000)
+      if (!shown.includes('window-ready')) throw new Error(`the ${window[0]} window did not show: ${shown}`)
+    }
     await sleep(settleMs)
     return await idleCpuPercent(host.pid)
   } finally {
@@ -125,7 +169,7 @@ async function measureView(name) {
 let standin = null
 try {
   standin = await startStandin()
-  for (const name of (args.views ?? 'signin,landing').split(',')) {
+  for (const name of (args.views ?? Object.keys(SCRIPTS).join(',')).split(',')) {
     let value = NaN
     try {
       value = await measureView(name)
