@@ -54,10 +54,27 @@ test('layout: the ranking medals are drawn with the bundled colour emoji face', 
   const medals = page.locator('.rank-list__medal')
   await expect(medals.first()).toBeVisible()
   await expect(medals).toHaveText(['🥈', '🥇', '🥉'])
-  // A desktop without a colour emoji font of its own draws these from the face the interface brings.
+  // A desktop without a colour emoji font of its own draws these from the face the interface brings:
+  // each medal, drawn with its element's own font, has coloured pixels (an empty box has none).
   await expect
-    .poll(() => page.evaluate(async () => (await document.fonts.ready, [...document.fonts].filter((face) => face.family.replace(/['"]/g, '') === 'Orvane Emoji').map((face) => face.status))))
-    .toEqual(['loaded'])
+    .poll(() =>
+      medals.evaluateAll(async (elements) => {
+        await document.fonts.ready
+        return elements.map((el) => {
+          const canvas = document.createElement('canvas')
+          canvas.width = canvas.height = 64
+          const context = canvas.getContext('2d') as CanvasRenderingContext2D
+          const style = getComputedStyle(el)
+          context.font = `40px ${style.fontFamily}`
+          context.fillText(el.textContent ?? '', 4, 48)
+          const pixels = context.getImageData(0, 0, 64, 64).data
+          let coloured = 0
+          for (let at = 0; at < pixels.length; at += 4) if (pixels[at + 3] > 0 && Math.max(pixels[at], pixels[at + 1], pixels[at + 2]) - Math.min(pixels[at], pixels[at + 1], pixels[at + 2]) > 60) coloured += 1
+          return coloured > 50
+        })
+      }),
+    )
+    .toEqual([true, true, true])
 })
 
 test('layout: the mute list keeps each release button inside its sheet', async ({ signedInPage: page, control }) => {

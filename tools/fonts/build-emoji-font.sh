@@ -3,9 +3,9 @@
 # unicode-range of its @font-face rule (ui/core/theme/fonts/emoji.css).
 #
 # Source: Debian's fonts-noto-color-emoji (Noto Color Emoji, SIL Open Font License 1.1). Kept: every
-# single-character emoji above Latin-1 (digits, # and * stay with the text faces), as PNG strikes; left
-# out: the sequences (skin tones, families, flags), which the layout tables would bring in at three times
-# the size. Needs Debian's python3-fonttools and python3-brotli (taken from their packages, not installed).
+# single character shown as emoji by default, as PNG strikes; left out: the sequences (skin tones,
+# families, flags), which the layout tables would bring in at three times the size. The face comes first
+# in the font stacks, so its unicode-range is all that keeps text characters with the text faces. Needs Debian's python3-fonttools and python3-brotli (taken from their packages, not installed).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -18,8 +18,17 @@ font=x/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
 python3 - "$font" <<'PY'
 import sys
 from fontTools.ttLib import TTFont
-skip = {0x200D, 0x20E3, 0xFE0F}
-keep = [c for c in sorted(TTFont(sys.argv[1]).getBestCmap()) if c > 0xFF and c not in skip]
+# Below U+1F000 only the characters shown as emoji by default (Emoji_Presentation): symbols such as
+# the gender signs, the check mark or the arrows keep their text glyphs from the faces behind.
+PRESENTATION = [(0x231A, 0x231B), (0x23E9, 0x23EC), (0x23F0, 0x23F0), (0x23F3, 0x23F3), (0x25FD, 0x25FE),
+    (0x2614, 0x2615), (0x2648, 0x2653), (0x267F, 0x267F), (0x2693, 0x2693), (0x26A1, 0x26A1), (0x26AA, 0x26AB),
+    (0x26BD, 0x26BE), (0x26C4, 0x26C5), (0x26CE, 0x26CE), (0x26D4, 0x26D4), (0x26EA, 0x26EA), (0x26F2, 0x26F3),
+    (0x26F5, 0x26F5), (0x26FA, 0x26FA), (0x26FD, 0x26FD), (0x2705, 0x2705), (0x270A, 0x270B), (0x2728, 0x2728),
+    (0x274C, 0x274C), (0x274E, 0x274E), (0x2753, 0x2755), (0x2757, 0x2757), (0x2795, 0x2797), (0x27B0, 0x27B0),
+    (0x27BF, 0x27BF), (0x2B1B, 0x2B1C), (0x2B50, 0x2B50), (0x2B55, 0x2B55)]
+def shown_as_emoji(c):
+    return c >= 0x1F000 or any(a <= c <= b for a, b in PRESENTATION)
+keep = [c for c in sorted(TTFont(sys.argv[1]).getBestCmap()) if shown_as_emoji(c)]
 open('unicodes.txt', 'w').write(' '.join('U+%04X' % c for c in keep))
 ranges, start, end = [], None, None
 for c in keep:
