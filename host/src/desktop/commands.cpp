@@ -105,14 +105,23 @@ void register_desktop(CommandTable& table, DesktopServices& s) {
 
   // ---- Saving a remote file ----
   // Only to the exact path the save dialog has just answered to the calling window: the page names
-  // the place, but the user chose it.
+  // the place, but the user chose it. The choice serves one transfer: the grant goes when it ends, and
+  // a grant that goes earlier (the window closed) stops it.
   define_command<"save_remote_file">(table, [&s](const CallingWindow& caller, const std::string& url,
                                                 const std::string& path,
                                                 const std::shared_ptr<Channel>& progress) -> Answer {
     if (!s.files || !s.files->granted(caller.label, path)) return make_error("write failed: forbidden path: " + path);
+    const std::shared_ptr<FileScope> files = s.files;
+    struct Revoke {
+      const std::shared_ptr<FileScope>& files;
+      const std::string& window;
+      const std::string& path;
+      ~Revoke() { files->revoke(window, path); }
+    } revoke{files, caller.label, path};
     StreamedDownload download;
     download.url = url;
     download.target = path;
+    download.cancelled = [&files, &caller, &path] { return !files->granted(caller.label, path); };
     auto last = std::chrono::steady_clock::time_point{};
     download.on_progress = [&progress, &last](std::uint64_t written, std::uint64_t announced) {
       if (!progress) return;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -108,17 +109,28 @@ Result<std::uint64_t> stream_url_to_file(const StreamedDownload& download) {
   std::uint64_t written = 0;
   std::uint64_t announced = 0;
   bool write_failed = false;
+  const auto deadline = std::chrono::steady_clock::now() + download.time_budget;
+  // Why the transfer was stopped from this side, when it was.
+  std::string stopped;
 
   net::FetchRequest request;
   request.url = download.url;
   request.response_timeout = download.response_timeout;
   request.body_stall_timeout = download.stall_timeout;
-  request.max_body_bytes = std::numeric_limits<std::size_t>::max();
+  // The fetch refuses an announced length above the ceiling before the body starts.
+  request.max_body_bytes = static_cast<std::size_t>(std::min<std::uint64_t>(download.max_bytes, std::numeric_limits<std::size_t>::max()));
+  request.on_body_limit = net::BodyLimit::Fail;
+  request.response_timeout = std::min(download.response_timeout, download.time_budget);
   request.allow_loopback = download.allow_loopback && net::loopback_allowed_by_build();
   request.on_head = [&announced](long, long long length) {
     announced = length > 0 ? static_cast<std::uint64_t>(length) : 0;
   };
   request.body_sink = [&](std::string_view chunk) {
+    const std::uint64_t limit = announced > 0 ? std::min(announced, download.max_bytes) : download.max_bytes;
+    if (written + chunk.size() > limit) stopped = "too large";
+    else if (std::chrono::steady_clock::now() > deadline) stopped = "took too long";
+    else if (download.cancelled && download.cancelled()) stopped = "cancelled";
+    if (!stopped.empty()) return false;
     if (!part.write(chunk)) {
       write_failed = true;
       return false;
@@ -130,6 +142,8 @@ Result<std::uint64_t> stream_url_to_file(const StreamedDownload& download) {
 
   net::FetchResult result = net::fetch(request);
   if (write_failed) return make_error("write failed: " + errno_text(part.error()));
+  if (!stopped.empty()) return make_error("download failed: " + stopped);
+  if (!result && result.error().kind == net::FetchErrorKind::TooLarge) return make_error("download failed: too large");
   if (!result) {
     if (result.error().kind == net::FetchErrorKind::Incomplete) {
       return make_error("incomplete download: " + std::to_string(written) + " of " + std::to_string(announced) +

@@ -102,6 +102,15 @@ bool FileScope::granted(std::string_view window, std::string_view path) const {
   return it != m_grants.end() && it->second.second.contains(std::string(path));
 }
 
+void FileScope::revoke(std::string_view window, std::string_view path) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_grants.find(window);
+  if (it == m_grants.end()) return;
+  auto& [order, set] = it->second;
+  if (set.erase(std::string(path)) == 0) return;
+  order.erase(std::find(order.begin(), order.end(), path));
+}
+
 void FileScope::forget(std::string_view window) {
   std::lock_guard lock(m_mutex);
   if (auto it = m_grants.find(window); it != m_grants.end()) m_grants.erase(it);

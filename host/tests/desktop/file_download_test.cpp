@@ -9,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -122,6 +124,18 @@ class FileDownload : public ::testing::Test {
         return true;
       });
     });
+    // Forty pieces, a tenth of a second apart.
+    r.Get("/slow.bin", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= 40 * 1024) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(100ms);
+        sink.write(body.data() + offset, 1024);
+        return true;
+      });
+    });
     server.start();
   }
   ~FileDownload() override {
@@ -211,6 +225,44 @@ TEST_F(FileDownload, FailuresKeepTheEarlierFileAndLeaveNothingBehind) {
   }
 }
 
+TEST_F(FileDownload, ATransferStopsAtItsSizeCapItsTimeBudgetOrACancel) {
+  hold_half = false;
+  struct Case {
+    const char* name;
+    const char* path;
+    std::function<void(StreamedDownload&)> bound;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no length announced, more than the ceiling", "/chunked.bin", [](StreamedDownload& d) { d.max_bytes = kFileSize / 2; },
+       "download failed: too large"},
+      {"an announced length above the ceiling", "/file.bin", [](StreamedDownload& d) { d.max_bytes = kFileSize - 1; },
+       "download failed: too large"},
+      {"a body slower than the time budget", "/slow.bin", [](StreamedDownload& d) { d.time_budget = 1500ms; },
+       "download failed: took too long"},
+      {"cancelled while it runs", "/chunked.bin",
+       [](StreamedDownload& d) {
+         auto pieces = std::make_shared<int>(0);
+         d.on_progress = [pieces](std::uint64_t, std::uint64_t) { ++*pieces; };
+         d.cancelled = [pieces] { return *pieces >= 2; };
+       },
+       "download failed: cancelled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamedDownload d = download_of(c.path, dir / "saved" / "big.bin");
+    c.bound(d);
+    auto saved = stream_url_to_file(d);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), c.error);
+    EXPECT_TRUE(names_in(dir / "saved").empty());
+  }
+  // The ceiling is not in the way of a file of its size.
+  StreamedDownload exact = download_of("/chunked.bin", dir / "saved" / "exact.bin");
+  exact.max_bytes = kFileSize;
+  ASSERT_TRUE(stream_url_to_file(exact).ok());
+}
+
 TEST_F(FileDownload, TheCommandWritesOnlyWhereTheSaveDialogAnsweredToTheCallingWindow) {
   hold_half = false;
   DesktopPortStub port;
@@ -249,6 +301,11 @@ TEST_F(FileDownload, TheCommandWritesOnlyWhereTheSaveDialogAnsweredToTheCallingW
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(saved.value(), Json(kFileSize));
   EXPECT_EQ(read_file(chosen), body);
+  // The choice served that one transfer: the page may not write there again, nor read it back.
+  EXPECT_FALSE(services.files->granted("main", chosen));
+  auto again = invoke(chosen, "main");
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "write failed: forbidden path: " + chosen);
   // The page hears about the transfer through its channel, ending with the whole file.
   ASSERT_FALSE(channel->messages.empty());
   EXPECT_EQ(channel->messages.back(), (Json{{"loaded", kFileSize}, {"total", kFileSize}}));

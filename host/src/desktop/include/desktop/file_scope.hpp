@@ -32,6 +32,8 @@ class FileScope {
   // taken; the oldest grant of the window goes when it holds too many.
   void grant(std::string_view window, std::string_view path);
   bool granted(std::string_view window, std::string_view path) const;
+  // Takes one file back out of `window`'s scope (its transfer ended).
+  void revoke(std::string_view window, std::string_view path);
   // Forgets a window's grants (the window went away).
   void forget(std::string_view window);
 
