@@ -112,7 +112,7 @@ export async function agreeBefore(page: Page, extra: Record<string, string> = {}
   }, extra)
 }
 
-/** Signs `account` in by password from the sign-in view and waits for home. */
+/** Signs `account` in by password from the sign-in view and waits for home: for journeys about that form (the others start from `signInBySession`). */
 export async function signInByPassword(page: Page, webUrl: string, account: { phone: string; password: string; nickname: string } = DEMO): Promise<void> {
   await page.goto(webUrl)
   await page.locator('.login-tabs [data-mode="password"]').click()
@@ -163,6 +163,19 @@ export async function signInBySession(page: Page, webUrl: string, account: Journ
 /** Waits until a toast with this text is on screen. */
 export async function toastShown(page: Page, text: string): Promise<void> {
   await expect(page.locator('.toast-item', { hasText: text }).first()).toBeVisible()
+}
+
+/** The requests the stand-in saw to this path with this method, oldest first. */
+export async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
+  return control<LoggedRequest[]>('requests', { path, method })
+}
+
+/** Types the fund password into its dialog and submits it. */
+export async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
+  const dialog = page.locator('.fund-password')
+  await expect(dialog).toBeVisible()
+  await dialog.locator('input').fill(password)
+  await dialog.locator('.fund-password__submit').click()
 }
 
 /**
