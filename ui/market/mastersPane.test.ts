@@ -139,6 +139,60 @@ describe('masters pane', () => {
   })
 })
 
+describe('the grid while the pane grows', () => {
+  // A layout the test sets: the pane's size and the head's height, and the resize callbacks it fires.
+  const layout = { width: 1200, height: 500, head: 200 }
+  const resized: (() => void)[] = []
+
+  beforeEach(() => {
+    resized.length = 0
+    Object.assign(layout, { width: 1200, height: 500, head: 200 })
+    const inPane = (element: Element, name: string) => element.classList.contains(name)
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return inPane(this, 'masters') ? layout.height : 0
+    })
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockImplementation(function (this: HTMLElement) {
+      return inPane(this, 'masters') ? layout.width : 0
+    })
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return inPane(this, 'masters__head') ? layout.head : 0
+    })
+    vi.spyOn(screen, 'availHeight', 'get').mockReturnValue(500)
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(private readonly callback: ResizeObserverCallback) {
+          resized.push(() => this.callback([], this as unknown as ResizeObserver))
+        }
+        observe(): void {}
+        unobserve(): void {}
+        disconnect(): void {}
+      },
+    )
+  })
+
+  afterEach(() => {
+    vi.unstubAllGlobals()
+    vi.restoreAllMocks()
+  })
+
+  it('fills a pane grown from the sign-in size with cards, before any scroll', async () => {
+    storePage(0, 30)
+    vi.spyOn(publicProviderRepository, 'page').mockResolvedValue({ rows: Array.from({ length: 30 }, (_, i) => readPublicProvider(row(i + 1))), total: 30 })
+    const pane = mount(MastersPane, { attachTo: document.body, global })
+    await flushPromises()
+    const cards = () => pane.findAll('[data-testid="provider-card"]').length
+    // 500 px with a 200 px head: one line of five.
+    expect(cards()).toBe(5)
+    layout.height = 1400
+    for (const fire of resized) fire()
+    await flushPromises()
+    // 1200 px below the head take four lines of at least 300 px.
+    expect(cards()).toBe(20)
+    pane.unmount()
+  })
+})
+
 describe('widgets', () => {
   it.each([
     [100, false],
