@@ -67,7 +67,8 @@ describe('the Me hub', () => {
   it('loads the entries on attach and folds the order counts into the hint', async () => {
     await attach()
     expect(meHubStore.state.featuresLoaded).toBe(true)
-    expect(meHubStore.groups.value[0].entries[0]).toMatchObject({ key: 'orders', hint: '1 单待支付', badge: 1 })
+    // The order repository loads with its first use; the hint follows its answer.
+    await vi.waitFor(() => expect(meHubStore.groups.value[0].entries[0]).toMatchObject({ key: 'orders', hint: '1 单待支付', badge: 1 }))
   })
 
   it('keeps the section when youth mode refuses premium ids and membership', async () => {

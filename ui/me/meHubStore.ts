@@ -7,13 +7,10 @@ import { refreshCachedUserInfo } from '@/auth/session'
 import { appSettingRepository } from '@/core/repositories/appSettingRepository'
 import { readCachedUserInfo } from '@/core/userRecord'
 import { USER_PROFILE_UPDATED_EVENT } from '@/core/events'
-import { providerRepository } from '@/market/desk/providerRepository'
 import type { ProviderConsole } from '@/market/desk/providerConsole'
 import { providerEntry, type EntryView, type OnboardingApplication, type OnboardingEligibility } from '@/market/onboarding/onboardingModel'
-import { onboardingRepository } from '@/market/onboarding/onboardingRepository'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
-import { OPEN_PROVIDER_DESK_EVENT, serviceOrderRepository } from '@/orders/serviceOrderRepository'
-import { groupStatusCounts, type OrderListTab } from '@/orders/serviceOrderRules'
+import type { OrderListTab } from '@/orders/serviceOrderRules'
 import { toast } from '@/core/toast'
 import { walletEntryTarget, type WalletStatus } from '@/wallet/walletModel'
 import { walletRepository } from '@/wallet/walletRepository'
@@ -53,6 +50,10 @@ function defaults() {
     loadedAt: 0,
   }
 }
+
+// The repositories behind the hints load with their first use: the rail shows before any of them answers.
+const orders = () => Promise.all([import('@/orders/serviceOrderRepository'), import('@/orders/serviceOrderRules')])
+const onboarding = () => import('@/market/onboarding/onboardingRepository').then((module) => module.onboardingRepository)
 
 const state = reactive(defaults())
 let showCallback: (() => void) | null = null
@@ -117,6 +118,7 @@ async function refreshProfile(): Promise<void> {
 async function loadOrderCounts(): Promise<void> {
   const mine = epoch
   try {
+    const [{ serviceOrderRepository }, { groupStatusCounts }] = await orders()
     const counts = groupStatusCounts(await serviceOrderRepository.statusCounts(false), false)
     if (mine === epoch) state.orderCounts = { todo: counts.todo ?? 0, ongoing: counts.ongoing ?? 0, review: counts.review ?? 0 }
   } catch {
@@ -130,7 +132,7 @@ async function loadIdentity(): Promise<void> {
     const provider = await providerIdentityStore.refresh({ force: true })
     if (mine !== epoch) return
     state.identityFailed = false
-    state.provider = provider ? await providerRepository.mine().catch(() => null) : null
+    state.provider = provider ? await import('@/market/desk/providerRepository').then(({ providerRepository }) => providerRepository.mine()).catch(() => null) : null
   } catch {
     if (mine === epoch) state.identityFailed = true
   }
@@ -175,7 +177,7 @@ async function loadWalletStatus(): Promise<WalletStatus | null> {
 async function loadEligibility(): Promise<void> {
   const mine = epoch
   try {
-    const eligibility = await onboardingRepository.eligibility()
+    const eligibility = await (await onboarding()).eligibility()
     if (mine === epoch) state.eligibility = eligibility
   } catch {
     // Keeps the last known answer.
@@ -189,7 +191,7 @@ async function loadApplication(): Promise<void> {
     return
   }
   try {
-    const application = await onboardingRepository.mine()
+    const application = await (await onboarding()).mine()
     if (mine === epoch) state.application = application
   } catch {
     // Keeps the last known answer.
@@ -250,9 +252,11 @@ async function selectOnboarding(): Promise<void> {
     case 'wallet':
       await openKyc()
       return
-    case 'desk':
+    case 'desk': {
+      const [{ OPEN_PROVIDER_DESK_EVENT }] = await orders()
       window.dispatchEvent(new CustomEvent(OPEN_PROVIDER_DESK_EVENT, { detail: { section: 'center' } }))
       return
+    }
     case 'onboarding':
       show('onboarding')
       return
