@@ -87,7 +87,7 @@ test('chat-write: with Ctrl + Enter to send, Enter right after a committed compo
     await cdp.send('Input.imeSetComposition', { text: 'di', selectionStart: 2, selectionEnd: 2 })
     await cdp.send('Input.insertText', { text: line })
   }
-  await expect.poll(() => editor.evaluate((element) => element.innerText.trim())).toBe('第一行\n第二行')
+  await expect.poll(() => editor.evaluate((element) => (element as HTMLElement).innerText.trim())).toBe('第一行\n第二行')
   await page.keyboard.press('Control+Enter')
   await expect.poll(async () => (await worldMessages(control, DEMO.id, `C2C${peer}`)).at(-1)?.payload?.text).toBe('第一行\n第二行')
 })
