@@ -14,6 +14,9 @@ function envelope(type: string, data: Record<string, unknown>): string {
   return JSON.stringify({ type, ver: 1, data })
 }
 
+// A video's cover, under the names the client reads (snapshot) and the SDK's thumbnail names alike.
+const snapshot = (url: string, width: number, height: number) => ({ snapshotUrl: url, snapshotWidth: width, snapshotHeight: height, thumbUrl: url, thumbWidth: width, thumbHeight: height })
+
 const custom = (type: string, data: Record<string, unknown>, description: string) => ({ data: envelope(type, data), description, extension: type })
 
 export function seedRichMessages(world: ChatWorld, me: string, now: number, shift: number): void {
@@ -57,8 +60,8 @@ export function seedRichMessages(world: ChatWorld, me: string, now: number, shif
     ],
   })
 
-  fromPeer(120, TYPES.MSG_VIDEO, { videoUrl: media('h264.mp4'), videoSecond: 2, videoFormat: 'mp4', videoSize: 73715, thumbUrl: media('picture.jpg'), thumbWidth: 640, thumbHeight: 360 })
-  fromPeer(110, TYPES.MSG_VIDEO, { videoUrl: media('h265.mp4'), videoSecond: 2, videoFormat: 'mp4', videoSize: 41436, thumbUrl: media('snapshot-8x8.jpg'), thumbWidth: 8, thumbHeight: 8 })
+  fromPeer(120, TYPES.MSG_VIDEO, { videoUrl: media('h264.mp4'), videoSecond: 2, videoFormat: 'mp4', videoSize: 73715, ...snapshot(media('picture.jpg'), 640, 360) })
+  fromPeer(110, TYPES.MSG_VIDEO, { videoUrl: media('h265.mp4'), videoSecond: 2, videoFormat: 'mp4', videoSize: 41436, ...snapshot(media('snapshot-8x8.jpg'), 8, 8) })
   fromPeer(100, TYPES.MSG_FILE, { uuid: 'rich-file-big', fileName: '赛季录像合集.zip', fileSize: 20 * 1024 * 1024, fileUrl: media(`sized/${20 * 1024 * 1024}/赛季录像合集.zip`), downloadFlag: 2 })
   fromPeer(90, TYPES.MSG_FILE, { uuid: 'rich-file-gone', fileName: '已过期的文件.pdf', fileSize: 2048, fileUrl: media('gone/已过期的文件.pdf'), downloadFlag: 2 })
   c2c(me, peer, 80, TYPES.MSG_TEXT, { text: '收到，谢谢' })

@@ -3,6 +3,8 @@ import { ChatWorld, STATUS_UNSUPPORTED_MESSAGE } from './world'
 import { createMemoryChatModule } from './memory'
 import { EVENT, TYPES } from './constants'
 import type { ChatWorldInstance } from './sdk'
+import { normalizeChatMessage } from '../../ui/im/records'
+import { RICH_PEER } from './mediaSeed'
 import { DEMO1, DEMO2, DEMO_ACCOUNTS, GROUP_APPLY, GROUP_BIG, GROUP_FREE, GROUP_NOTICE, OFFICIAL_ID, PEERS, seedDemoWorld } from './seed'
 
 type Json = Record<string, unknown>
@@ -396,6 +398,12 @@ describe('receipts, mentions, status and value-added answers', () => {
 describe('the demo seed', () => {
   beforeEach(() => {
     world = new ChatWorld({ seed: seedDemoWorld })
+  })
+
+  it('gives the seeded videos covers the client reads', () => {
+    const videos = world.messagesOf(DEMO1, `C2C${RICH_PEER}`).filter((message) => message.type === TYPES.MSG_VIDEO)
+    expect(videos).toHaveLength(2)
+    for (const video of videos) expect(normalizeChatMessage(video, { loginUserId: DEMO1 })?.videoSnapshotUrl).toMatch(/\/standin-files\/media\/.+\.jpg$/)
   })
 
   it.each(DEMO_ACCOUNTS)('gives %s a dozen and more conversations of every kind', async (me) => {
