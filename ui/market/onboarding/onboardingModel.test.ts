@@ -1,4 +1,6 @@
+import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
+import OnboardingProgressCard from './components/OnboardingProgressCard.vue'
 import { providerEntry, readApplication, readOnboardingGames, selectorReducer, zonesOfIntent, type SelectorState, type EntryInput } from './onboardingModel'
 
 const A = { id: '101', name: '星陨战场' }
@@ -69,5 +71,17 @@ describe('Me hub entry', () => {
 
   it('hides the entry from staff who are not providers', () => {
     expect(providerEntry({ ...base, eligibility: { ...eligible, staff: true } }).shown).toBe(false)
+  })
+})
+
+describe('the progress card', () => {
+  it.each([
+    ['a cancelled application', 'CANCELLED', ['PENDING', 'APPROVED'], ['已取消', '已通过']],
+    ['an application under review', 'COMMUNICATING', ['PENDING', 'REJECTED'], ['审核中', '未通过']],
+  ])('names the directions of %s', (_name, status, reviews, words) => {
+    const application = readApplication({ id: '1', status, intents: reviews.map((reviewStatus, at) => ({ gameId: String(101 + at), gameName: '星陨战场', serviceType: 'COMPANION', reviewStatus })) })
+    const card = mount(OnboardingProgressCard, { props: { application } })
+    expect(card.findAll('.onboarding-intents li > span.desk-muted').map((word) => word.text())).toEqual(words)
+    card.unmount()
   })
 })

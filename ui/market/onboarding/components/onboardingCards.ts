@@ -82,6 +82,9 @@ export function shortTime(date: Date | null): string {
 
 export const SERVICE_SLOGANS: Readonly<Record<string, string>> = Object.freeze({ COACHING: '用操作与经验，帮助玩家高效达成目标', COMPANION: '用技术与陪伴，让每一局都更有趣' })
 
-export function reviewWord(status: string): string {
-  return status === 'APPROVED' ? '已通过' : status === 'REJECTED' ? '未通过' : '审核中'
+/** A direction's review; one still open when its application was cancelled is cancelled with it. */
+export function reviewWord(status: string, applicationStatus = ''): string {
+  if (status === 'APPROVED') return '已通过'
+  if (status === 'REJECTED') return '未通过'
+  return status === 'CANCELLED' || applicationStatus === 'CANCELLED' ? '已取消' : '审核中'
 }
