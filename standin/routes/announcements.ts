@@ -2,6 +2,7 @@
 // popup the platform picks. The seed carries the markup a careless client would run (a script, an
 // event attribute, a javascript: link) next to ordinary rich text, pictures and a table. Covers and
 // pictures are drawn here as small SVG pictures.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, Reply, type RouteContext, type StandinApi } from '../api'
 
 interface Announcement {
@@ -116,10 +117,10 @@ export function register(api: StandinApi): void {
   }
   const summary = (item: Announcement) => ({ id: Number(item.id), title: item.title, publishTime: item.publishTime })
 
-  api.route('GET', '/app/announcement/list', (ctx) => ok(forDesktop(ctx).map(summary)), { auth: true })
+  api.route('GET', ApiPath.announcementList, (ctx) => ok(forDesktop(ctx).map(summary)), { auth: true })
   api.route(
     'GET',
-    '/app/announcement/banner',
+    ApiPath.announcementBanner,
     (ctx) =>
       ok(
         forDesktop(ctx)
@@ -130,7 +131,7 @@ export function register(api: StandinApi): void {
   )
   api.route(
     'GET',
-    '/app/announcement/popup',
+    ApiPath.announcementPopup,
     (ctx) => {
       const item = forDesktop(ctx).find((entry) => entry.popup)
       return ok(item ? { ...summary(item), contentHtml: html(item, ctx) } : {})
@@ -139,7 +140,7 @@ export function register(api: StandinApi): void {
   )
   api.route(
     'GET',
-    '/app/announcement/:id',
+    `${ApiPath.announcement}/:id`,
     (ctx) => {
       const item = forDesktop(ctx).find((entry) => entry.id === ctx.params.id)
       return item ? ok({ ...summary(item), contentHtml: html(item, ctx) }) : fail(404, '公告不存在')

@@ -1,6 +1,7 @@
 // Sign-in endpoints of the stand-in: the picture captcha, registration switches, the three login grants
 // (the body must arrive encrypted), logout, SMS codes, scan-login sessions and the forgotten-password
 // reset. Tests read back captcha answers and SMS codes and flip scan sessions through the control API.
+import { ApiPath } from '../../ui/core/apiPath'
 import { randomBytes, randomInt } from 'node:crypto'
 import { deflateSync } from 'node:zlib'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
@@ -157,17 +158,17 @@ export function register(api: StandinApi): void {
     return ok(tokens, '登录成功')
   }
 
-  api.route('GET', '/auth/code', () => {
+  api.route('GET', ApiPath.authCode, () => {
     if (!state.captchaEnabled) return ok({ captchaEnabled: false, img: '', uuid: '' })
     const captcha = newCaptcha(auth)
     return ok({ captchaEnabled: true, img: captchaPicture(captcha.answer), uuid: captcha.uuid })
   })
 
-  api.route('GET', '/auth/register/config', () =>
+  api.route('GET', ApiPath.authRegisterConfig, () =>
     ok({ registerUser: auth.registerUser, registerEmail: false, registerSms: auth.registerUser, registerInviteCode: false, inviteRequired: false }),
   )
 
-  api.route('POST', '/auth/login', (ctx) => {
+  api.route('POST', ApiPath.authLogin, (ctx) => {
     if (String(ctx.headers.isencrypt ?? '') !== 'true') return fail(400, '登录请求必须加密')
     const input = body(ctx)
     const grant = text(input.grantType)
@@ -198,12 +199,12 @@ export function register(api: StandinApi): void {
     return fail(400, '不支持的登录方式')
   })
 
-  api.route('POST', '/auth/logout', (ctx) => {
+  api.route('POST', ApiPath.authLogout, (ctx) => {
     if (ctx.user) state.revokeUser(ctx.user.id)
     return ok(undefined, '退出成功')
   })
 
-  api.route('GET', '/resource/sms/code', (ctx) => {
+  api.route('GET', ApiPath.smsCode, (ctx) => {
     const phone = text(ctx.query.get('phonenumber'))
     const type = text(ctx.query.get('type'))
     if (!/^\d{6,20}$/.test(phone)) return fail(400, '手机号格式不正确')
@@ -214,7 +215,7 @@ export function register(api: StandinApi): void {
     return ok(undefined, '')
   })
 
-  api.route('PUT', '/app/user/security/password/forgot', (ctx) => {
+  api.route('PUT', ApiPath.appUserSecurityPasswordForgot, (ctx) => {
     const input = body(ctx)
     const phone = text(input.phonenumber)
     const password = typeof input.newPassword === 'string' ? input.newPassword : ''
@@ -230,7 +231,7 @@ export function register(api: StandinApi): void {
 
   // ---- Scan login: the desktop opens and polls; the phone (or a test) confirms ----
 
-  api.route('POST', '/app/scanLogin/session', (ctx) => {
+  api.route('POST', ApiPath.appScanLoginSession, (ctx) => {
     const input = body(ctx)
     const session: ScanSession = {
       sid: randomBytes(10).toString('hex'),
@@ -246,7 +247,7 @@ export function register(api: StandinApi): void {
     return ok({ sid: session.sid, secret: session.secret, qrUrl: `orvane://scan-login?sid=${session.sid}`, expireAt: session.expireAt })
   })
 
-  api.route('GET', '/app/scanLogin/status', (ctx) => {
+  api.route('GET', ApiPath.appScanLoginStatus, (ctx) => {
     const session = auth.scanSessions.find((item) => item.sid === ctx.query.get('sid'))
     if (!session || session.secret !== ctx.query.get('secret')) return fail(404, '扫码会话不存在')
     const data: Record<string, unknown> = { sid: session.sid, status: session.status, expireAt: session.expireAt }
@@ -256,7 +257,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/scanLogin/info',
+    ApiPath.appScanLoginInfo,
     (ctx) => {
       const session = auth.scanSessions.find((item) => item.sid === ctx.query.get('sid'))
       if (!session) return fail(404, '扫码会话不存在')
@@ -274,8 +275,8 @@ export function register(api: StandinApi): void {
     if (status === 'confirmed') session.confirmedUserId = ctx.user?.id ?? null
     return ok(undefined, message)
   }
-  api.route('POST', '/app/scanLogin/confirm', phoneAction('confirmed', '确认成功'), { auth: true })
-  api.route('POST', '/app/scanLogin/cancel', phoneAction('cancelled', '取消成功'), { auth: true })
+  api.route('POST', ApiPath.appScanLoginConfirm, phoneAction('confirmed', '确认成功'), { auth: true })
+  api.route('POST', ApiPath.appScanLoginCancel, phoneAction('cancelled', '取消成功'), { auth: true })
 
   // ---- Controls for tests ----
 

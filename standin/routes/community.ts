@@ -3,6 +3,7 @@
 // directory of community groups over the chat world's groups; and controls for tests (restrict a user,
 // let one demo account like or comment a moment of the other, fail the n-th upload, a long feed for the
 // benchmark). Everything returns to its seed with the shared reset.
+import { ApiPath } from '../../ui/core/apiPath'
 import { Reply, fail, ok, page, type RouteContext, type StandinApi } from '../api'
 import { avatarSvg } from '../market/pictures'
 import { GAMES, communityNameOf, pictureSvg, seedCommunity, type CommunityWorld, type SeedComment, type SeedMoment } from '../community/seed'
@@ -190,7 +191,7 @@ export function register(api: StandinApi): void {
     return ok(commentRecord(item, userId))
   }
 
-  api.route('GET', '/app/community/page', (ctx) => {
+  api.route('GET', ApiPath.communityFeed, (ctx) => {
     const viewer = me(ctx)
     const gameId = (ctx.query.get('gameId') ?? '').trim()
     const args = pageArgs(ctx)
@@ -199,26 +200,26 @@ export function register(api: StandinApi): void {
     return page(slice(rows, args).map((moment) => momentRecord(moment, viewer)), rows.length)
   }, { auth: true })
 
-  api.route('GET', '/app/community/feed/newCount', (ctx) => {
+  api.route('GET', ApiPath.communityNewFeedCount, (ctx) => {
     const viewer = me(ctx)
     const gameId = (ctx.query.get('gameId') ?? '').trim()
     const since = feedSeen.get(`${viewer}|${gameId}`) ?? 0
     return ok(community().moments.filter((moment) => moment.userId !== viewer && moment.createTime > since && since > 0 && (!gameId || moment.gameId === gameId)).length)
   }, { auth: true })
 
-  api.route('GET', '/app/community/userPage', (ctx) => {
+  api.route('GET', ApiPath.communityUserPage, (ctx) => {
     const viewer = me(ctx)
     const userId = (ctx.query.get('userId') ?? '').trim() || viewer
     const rows = sorted().filter((moment) => moment.userId === userId)
     return page(slice(rows, pageArgs(ctx)).map((moment) => momentRecord(moment, viewer)), rows.length)
   }, { auth: true })
 
-  api.route('GET', '/app/community/:id', (ctx) => {
+  api.route('GET', `${ApiPath.community}/:id`, (ctx) => {
     const moment = findMoment(ctx.params.id)
     return moment ? ok(momentRecord(moment, me(ctx), true)) : gone()
   }, { auth: true })
 
-  api.route('POST', '/app/community', (ctx) => {
+  api.route('POST', ApiPath.community, (ctx) => {
     const viewer = me(ctx)
     const limit = restricted(viewer, 'POST')
     if (limit) return fail(403, limit.reason || '你已被限制发布动态')
@@ -250,7 +251,7 @@ export function register(api: StandinApi): void {
     return ok(moment.id)
   }, { auth: true })
 
-  api.route('DELETE', '/app/community/:id', (ctx) => {
+  api.route('DELETE', `${ApiPath.community}/:id`, (ctx) => {
     const moment = findMoment(ctx.params.id)
     if (!moment) return gone()
     if (moment.userId !== me(ctx)) return fail(403, '只能删除自己的动态')
@@ -260,20 +261,20 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('GET', '/app/community/:id/comments', (ctx) => {
+  api.route('GET', `${ApiPath.community}/:id/comments`, (ctx) => {
     if (!findMoment(ctx.params.id)) return gone()
     const rows = topLevel(ctx.params.id)
     return page(slice(rows, pageArgs(ctx, 10)).map((item) => commentRecord(item, me(ctx))), rows.length)
   }, { auth: true })
 
-  api.route('GET', '/app/community/comment/:id/replies', (ctx) => {
+  api.route('GET', `${ApiPath.community}/comment/:id/replies`, (ctx) => {
     const rows = repliesOf(ctx.params.id)
     return page(slice(rows, pageArgs(ctx, 10)).map((item) => commentRecord(item, me(ctx))), rows.length)
   }, { auth: true })
 
-  api.route('POST', '/app/community/:id/comment', (ctx) => addComment(ctx.params.id, me(ctx), bodyOf(ctx)), { auth: true })
+  api.route('POST', `${ApiPath.community}/:id/comment`, (ctx) => addComment(ctx.params.id, me(ctx), bodyOf(ctx)), { auth: true })
 
-  api.route('DELETE', '/app/community/comment/:id', (ctx) => {
+  api.route('DELETE', `${ApiPath.community}/comment/:id`, (ctx) => {
     const item = community()
     const target = item.comments.find((comment) => comment.id === ctx.params.id)
     if (!target) return fail(500, '评论不存在或已删除')
@@ -308,7 +309,7 @@ export function register(api: StandinApi): void {
     }, { auth: true })
   }
 
-  api.route('GET', '/app/community/myPrivilege', (ctx) => {
+  api.route('GET', ApiPath.communityMyPrivilege, (ctx) => {
     const items = restrictions.get(me(ctx)) ?? []
     return ok({ restricted: items.length > 0, items })
   }, { auth: true })
@@ -319,7 +320,7 @@ export function register(api: StandinApi): void {
     return [...ids]
   }
 
-  api.route('GET', '/app/community/unreadSummary', (ctx) => {
+  api.route('GET', ApiPath.communityUnreadSummary, (ctx) => {
     const viewer = me(ctx)
     const users = unreadUsers(viewer)
     const unreadNoticeCount = community().notices.filter((item) => item.userId === viewer && !item.read).length
@@ -330,18 +331,18 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('POST', '/app/community/unreadSummary/readAll', (ctx) => {
+  api.route('POST', ApiPath.communityUnreadReadAll, (ctx) => {
     summaryRead.set(me(ctx), Date.now())
     return ok(null)
   }, { auth: true })
 
-  api.route('GET', '/app/community/favorite/page', (ctx) => {
+  api.route('GET', `${ApiPath.community}/favorite/page`, (ctx) => {
     const viewer = me(ctx)
     const rows = (community().favorites.get(viewer) ?? []).map(findMoment).filter((moment): moment is SeedMoment => Boolean(moment)).reverse()
     return page(slice(rows, pageArgs(ctx)).map((moment) => momentRecord(moment, viewer)), rows.length)
   }, { auth: true })
 
-  api.route('POST', '/app/community/favorite/:id', (ctx) => {
+  api.route('POST', `${ApiPath.community}/favorite/:id`, (ctx) => {
     if (!findMoment(ctx.params.id)) return gone()
     const list = community().favorites.get(me(ctx)) ?? []
     if (!list.includes(ctx.params.id)) list.push(ctx.params.id)
@@ -349,7 +350,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('DELETE', '/app/community/favorite/:id', (ctx) => {
+  api.route('DELETE', `${ApiPath.community}/favorite/:id`, (ctx) => {
     const list = community().favorites.get(me(ctx)) ?? []
     community().favorites.set(me(ctx), list.filter((id) => id !== ctx.params.id))
     return ok(null)
@@ -359,7 +360,7 @@ export function register(api: StandinApi): void {
 
   const noticesOf = (userId: string) => community().notices.filter((item) => item.userId === userId).sort((a, b) => b.createTime - a.createTime)
 
-  api.route('GET', '/app/community/notice/page', (ctx) => {
+  api.route('GET', `${ApiPath.community}/notice/page`, (ctx) => {
     const rows = noticesOf(me(ctx))
     return page(
       slice(rows, pageArgs(ctx)).map((item) => ({
@@ -377,14 +378,14 @@ export function register(api: StandinApi): void {
     )
   }, { auth: true })
 
-  api.route('POST', '/app/community/notice/:id/read', (ctx) => {
+  api.route('POST', `${ApiPath.community}/notice/:id/read`, (ctx) => {
     const item = noticesOf(me(ctx)).find((notice) => notice.id === ctx.params.id)
     if (!item) return fail(500, '通知不存在')
     item.read = true
     return ok(null)
   }, { auth: true })
 
-  api.route('POST', '/app/community/notice/read', (ctx) => {
+  api.route('POST', `${ApiPath.community}/notice/read`, (ctx) => {
     if (!Array.isArray(ctx.body)) return fail(400, '请选择要标记的通知')
     const ids = new Set((ctx.body as unknown[]).map((id) => String(id)))
     let marked = 0
@@ -418,7 +419,7 @@ export function register(api: StandinApi): void {
   const gameOfGroup = (groupID: string) => COMMUNITY_DIRECTORY.find((entry) => entry.groupID === groupID)?.gameId ?? '101'
   const directory = () => [...(chatWorld()?.groups.values() ?? [])].filter((group) => group.type === 'Community')
 
-  api.route('GET', '/app/group/community', (ctx) => {
+  api.route('GET', ApiPath.appGroupCommunity, (ctx) => {
     const gameId = (ctx.query.get('gameId') ?? '').trim()
     const rows = directory().filter((group) => !gameId || gameOfGroup(group.groupID) === gameId)
     const registry = state.areas.get('groups') as { numbers?: Map<string, string> } | undefined
@@ -441,7 +442,7 @@ export function register(api: StandinApi): void {
     )
   }, { auth: true })
 
-  api.route('GET', '/app/group/community/games', (ctx) => {
+  api.route('GET', ApiPath.appGroupCommunityGames, (ctx) => {
     me(ctx)
     const counts = new Map<string, number>()
     for (const group of directory()) counts.set(gameOfGroup(group.groupID), (counts.get(gameOfGroup(group.groupID)) ?? 0) + 1)

@@ -1,5 +1,6 @@
 // Endpoints of the front-end core: the line probe, application settings, reports and the blackroom,
 // file upload, the signed-in user, token refresh, and the agreement pages.
+import { ApiPath } from '../../ui/core/apiPath'
 import { randomBytes } from 'node:crypto'
 import { fail, ok, page, Reply, rawInt, type StandinApi } from '../api'
 import { readFixture, type StandinUser } from '../state'
@@ -126,7 +127,7 @@ export function register(api: StandinApi): void {
 
   // ---- Session ----
 
-  api.route('POST', '/auth/refresh', (ctx) => {
+  api.route('POST', ApiPath.authRefresh, (ctx) => {
     const body = (ctx.body ?? {}) as Record<string, unknown>
     if (ctx.headers.isencrypt !== 'true') return fail(400, '刷新请求必须加密')
     const refreshToken = typeof body.refresh_token === 'string' ? body.refresh_token : ''
@@ -138,7 +139,7 @@ export function register(api: StandinApi): void {
   // The wallet area adds the balance and the wallet state to the record.
   api.route(
     'GET',
-    '/app/user/getInfo',
+    ApiPath.appUserInfo,
     (ctx) => {
       const user = ctx.user as StandinUser
       const wallet = api.state.services.get('walletUserInfo') as ((user: StandinUser) => Record<string, unknown>) | undefined
@@ -150,15 +151,15 @@ export function register(api: StandinApi): void {
 
   // ---- Application settings ----
 
-  api.route('GET', '/app/setting/features', () => ok(settings.features))
-  api.route('GET', '/app/setting/imConfig', () => ok(settings.imConfig))
-  api.route('GET', '/app/setting/contact', () => ok(settings.contact))
+  api.route('GET', ApiPath.appSettingFeatures, () => ok(settings.features))
+  api.route('GET', ApiPath.appSettingImConfig, () => ok(settings.imConfig))
+  api.route('GET', ApiPath.appSettingContact, () => ok(settings.contact))
   // The home area's control can put another answer in place (state area "checkUpdate", {data}).
-  api.route('GET', '/app/setting/checkUpdate', () => {
+  api.route('GET', ApiPath.appSettingCheckUpdate, () => {
     const override = api.state.areas.get('checkUpdate') as { data: unknown } | undefined
     return ok(override ? override.data : settings.update)
   })
-  api.route('GET', '/app/setting/page', (ctx) => {
+  api.route('GET', ApiPath.appSettingPage, (ctx) => {
     // Other areas may put a page in place for tests (service "settingPageOverride").
     const override = api.state.services.get('settingPageOverride') as ((key: string) => unknown) | undefined
     const pageEntry = override?.(ctx.query.get('key') ?? '') ?? settings.pages[ctx.query.get('key') ?? '']
@@ -166,7 +167,7 @@ export function register(api: StandinApi): void {
   })
   api.route(
     'POST',
-    '/app/setting/feedback',
+    ApiPath.appSettingFeedback,
     (ctx) => {
       const body = (ctx.body ?? {}) as Record<string, unknown>
       if (typeof body.content !== 'string' || !body.content.trim()) return fail(400, '反馈内容不能为空')
@@ -178,14 +179,14 @@ export function register(api: StandinApi): void {
     },
     { auth: true },
   )
-  api.route('GET', '/app/setting/feedback/list', (ctx) => page(feedbacks.filter((f) => f.userId === ctx.user?.id)), { auth: true })
+  api.route('GET', ApiPath.appSettingFeedbackList, (ctx) => page(feedbacks.filter((f) => f.userId === ctx.user?.id)), { auth: true })
 
   // ---- Reports and blackroom ----
 
-  api.route('GET', '/app/report/reasons', () => ok(settings.reportReasons), { auth: true })
+  api.route('GET', ApiPath.reportReasons, () => ok(settings.reportReasons), { auth: true })
   api.route(
     'GET',
-    '/app/report/target',
+    ApiPath.reportTarget,
     (ctx) => {
       const target = api.state.findUserByAccount(ctx.query.get('account') ?? '')
       if (!target) return fail(404, '未找到该用户，请确认账号或用户 ID')
@@ -195,7 +196,7 @@ export function register(api: StandinApi): void {
   )
   api.route(
     'POST',
-    '/app/report/user',
+    ApiPath.reportUser,
     (ctx) => {
       const body = (ctx.body ?? {}) as Record<string, unknown>
       if (!body.targetPublicUserId || !body.reasonCode) return fail(400, '举报信息不完整')
@@ -253,18 +254,18 @@ export function register(api: StandinApi): void {
     }
     return reportRecord(report)
   })
-  api.route('GET', '/app/report/my', (ctx) => page(reports.filter((r) => r.reporterId === ctx.user?.id).map((r) => reportRecord(r, ctx.origin))), { auth: true })
+  api.route('GET', ApiPath.reportMine, (ctx) => page(reports.filter((r) => r.reporterId === ctx.user?.id).map((r) => reportRecord(r, ctx.origin))), { auth: true })
   api.route(
     'GET',
-    '/app/report/my/:id',
+    `${ApiPath.reportMine}/:id`,
     (ctx) => {
       const report = reports.find((r) => r.id === ctx.params.id && r.reporterId === ctx.user?.id)
       return report ? ok(reportRecord(report, ctx.origin)) : fail(404, '举报记录不存在')
     },
     { auth: true },
   )
-  api.route('GET', '/app/report/blackroom', (ctx) => ok(settings.blackroom.slice(0, Number(ctx.query.get('limit') ?? 50) || 50)))
-  api.route('GET', '/app/report/blackroom/:id', (ctx) => {
+  api.route('GET', ApiPath.reportBlackroom, (ctx) => ok(settings.blackroom.slice(0, Number(ctx.query.get('limit') ?? 50) || 50)))
+  api.route('GET', `${ApiPath.reportBlackroom}/:id`, (ctx) => {
     const record = settings.blackroom.find((r) => r.id === ctx.params.id)
     return record ? ok(record) : fail(404, '记录不存在')
   })
@@ -273,7 +274,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/resource/oss/upload',
+    ApiPath.appOssUpload,
     (ctx) => {
       const contentType = String(ctx.headers['content-type'] ?? '')
       const file = parseMultipart(ctx.rawBody, contentType).find((part) => part.name === 'file')

@@ -4,6 +4,7 @@
 // made by the project: stills drawn in code, animated ones (APNG, GIF, WebP) from
 // standin/fixtures/stickers/ (tools/standin-stickers/build.sh); all are served with CORS so a browser
 // page may draw them on a canvas.
+import { ApiPath } from '../../ui/core/apiPath'
 import { readFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -150,7 +151,7 @@ export function register(api: StandinApi): void {
     return new Reply(200, readFileSync(join(STICKER_DIR, file)), { 'Content-Type': TYPES[ext] ?? 'application/octet-stream', 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'max-age=3600' })
   })
 
-  api.route('GET', '/app/emoji/tabs', (ctx) => {
+  api.route('GET', ApiPath.appEmojiTabs, (ctx) => {
     const user = mine(ctx)
     const tabs: Record<string, unknown>[] = [{ type: 'DEFAULT', title: '默认表情' }, { type: 'FAVORITE', title: '我的收藏' }]
     for (const id of user.panel) {
@@ -160,9 +161,9 @@ export function register(api: StandinApi): void {
     return ok(tabs)
   }, { auth: true })
 
-  api.route('GET', '/app/emoji/favorite/list', (ctx) => ok(mine(ctx).favorites.map((id) => assetRecord(ctx, id)).filter(Boolean)), { auth: true })
+  api.route('GET', ApiPath.appEmojiFavoriteList, (ctx) => ok(mine(ctx).favorites.map((id) => assetRecord(ctx, id)).filter(Boolean)), { auth: true })
 
-  api.route('POST', '/app/emoji/favorite/:assetId', (ctx) => {
+  api.route('POST', `${ApiPath.appEmojiFavorite}/:assetId`, (ctx) => {
     const assetId = ctx.params.assetId ?? ''
     if (!/^[A-Za-z0-9_-]{1,64}$/.test(assetId)) return fail(400, '表情资源无效')
     const list = mine(ctx).favorites
@@ -170,26 +171,26 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('DELETE', '/app/emoji/favorite/:assetId', (ctx) => {
+  api.route('DELETE', `${ApiPath.appEmojiFavorite}/:assetId`, (ctx) => {
     const user = mine(ctx)
     user.favorites = user.favorites.filter((id) => id !== ctx.params.assetId)
     return ok(null)
   }, { auth: true })
 
-  api.route('GET', '/app/emoji/asset/:assetId', (ctx) => {
+  api.route('GET', `${ApiPath.appEmojiAsset}/:assetId`, (ctx) => {
     const record = assetRecord(ctx, ctx.params.assetId ?? '')
     return record ? ok(record) : fail(404, '表情资源不存在')
   }, { auth: true })
 
-  api.route('GET', '/app/emoji/store/packs', (ctx) => ok(packs.map((pack) => packRecord(ctx, pack, mine(ctx)))), { auth: true })
+  api.route('GET', ApiPath.appEmojiStorePacks, (ctx) => ok(packs.map((pack) => packRecord(ctx, pack, mine(ctx)))), { auth: true })
 
-  api.route('GET', '/app/emoji/store/packs/:packId', (ctx) => {
+  api.route('GET', `${ApiPath.appEmojiStorePacks}/:packId`, (ctx) => {
     const pack = packOf(ctx.params.packId ?? '')
     if (!pack) return fail(404, '表情包不存在')
     return ok({ ...packRecord(ctx, pack, mine(ctx)), stickers: pack.stickers.map((id) => assetRecord(ctx, id)) })
   }, { auth: true })
 
-  api.route('POST', '/app/emoji/store/packs/:packId/purchase', (ctx) => {
+  api.route('POST', `${ApiPath.appEmojiStorePacks}/:packId/purchase`, (ctx) => {
     const pack = packOf(ctx.params.packId ?? '')
     if (!pack) return fail(404, '表情包不存在')
     if (failNextPurchase) {
@@ -203,17 +204,17 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('GET', '/app/emoji/my/packs', (ctx) => {
+  api.route('GET', ApiPath.appEmojiMyPacks, (ctx) => {
     const user = mine(ctx)
     return ok(packs.filter((pack) => user.owned.has(pack.id)).map((pack) => packRecord(ctx, pack, user)))
   }, { auth: true })
 
-  api.route('GET', '/app/emoji/my/panel/packs', (ctx) => {
+  api.route('GET', ApiPath.appEmojiMyPanelPacks, (ctx) => {
     const user = mine(ctx)
     return ok(user.panel.map(packOf).filter((pack): pack is Pack => !!pack).map((pack) => packRecord(ctx, pack, user)))
   }, { auth: true })
 
-  api.route('POST', '/app/emoji/my/panel/packs/:packId', (ctx) => {
+  api.route('POST', `${ApiPath.appEmojiMyPanelPacks}/:packId`, (ctx) => {
     const pack = packOf(ctx.params.packId ?? '')
     if (!pack) return fail(404, '表情包不存在')
     const user = mine(ctx)
@@ -224,7 +225,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('DELETE', '/app/emoji/my/panel/packs/:packId', (ctx) => {
+  api.route('DELETE', `${ApiPath.appEmojiMyPanelPacks}/:packId`, (ctx) => {
     const user = mine(ctx)
     user.panel = user.panel.filter((id) => id !== ctx.params.packId)
     return ok(null)

@@ -1,6 +1,7 @@
 // Favourites of chat messages: one per user and message key; adding the same message again answers
 // `duplicated`. Media favourites carry the transferred copies next to the chat's own URLs; each demo
 // account starts with one favourite of every kind, one video whose transfer failed among them.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 
 type Row = Record<string, unknown>
@@ -66,7 +67,7 @@ export function register(api: StandinApi): void {
     return favorites.filter((item) => item.userId === me(ctx))
   }
 
-  api.route('POST', '/app/favorite', (ctx) => {
+  api.route('POST', ApiPath.appFavoriteAdd, (ctx) => {
     const body = (ctx.body ?? {}) as Row
     const msgKey = typeof body.msgKey === 'string' ? body.msgKey.trim() : ''
     const elemType = Number(body.elemType)
@@ -78,7 +79,7 @@ export function register(api: StandinApi): void {
     return ok({ id: favorite.id, duplicated: false })
   }, { auth: true })
 
-  api.route('GET', '/app/favorite/page', (ctx) => {
+  api.route('GET', ApiPath.appFavoritePage, (ctx) => {
     const pageNum = Math.max(1, Number(ctx.query.get('pageNum')) || 1)
     const pageSize = Math.max(1, Number(ctx.query.get('pageSize')) || 20)
     const elemType = ctx.query.get('elemType')
@@ -89,13 +90,13 @@ export function register(api: StandinApi): void {
     return ok({ rows: slice, total: rows.length })
   }, { auth: true })
 
-  api.route('GET', '/app/favorite/counts', (ctx) => {
+  api.route('GET', ApiPath.appFavoriteCounts, (ctx) => {
     const mine = mineOf(ctx)
     const count = (type: number) => mine.filter((item) => Number(item.record.elemType) === type).length
     return ok({ total: mine.length, text: count(1), image: count(3), video: count(5), file: count(6) })
   }, { auth: true })
 
-  api.route('DELETE', '/app/favorite/:id', (ctx) => {
+  api.route('DELETE', `${ApiPath.appFavoriteAdd}/:id`, (ctx) => {
     const mine = mineOf(ctx)
     const target = mine.find((item) => item.id === ctx.params.id)
     if (!target) return fail(404, '收藏不存在')

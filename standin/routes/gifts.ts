@@ -2,6 +2,7 @@
 // in a chat (answered with the `bv_gift` message payload the sender then delivers), one thank-you gift
 // per reviewed order, and the order gift effects the provider has not seen yet. Money books through the
 // ledger with the request-id rule, so a retried payment is charged once.
+import { ApiPath } from '../../ui/core/apiPath'
 import { readFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -80,7 +81,7 @@ export function register(api: StandinApi): void {
     }
   })
 
-  api.route('GET', '/app/gift/list', (ctx) => ok(GIFTS.map((gift) => giftView(ctx, gift))), { auth: true })
+  api.route('GET', ApiPath.giftList, (ctx) => ok(GIFTS.map((gift) => giftView(ctx, gift))), { auth: true })
 
   function charge(ctx: RouteContext, input: Record<string, unknown>, receiverUserId: string, cents: number, bizId: string) {
     const user = ctx.user as StandinUser
@@ -92,7 +93,7 @@ export function register(api: StandinApi): void {
     return null
   }
 
-  api.route('POST', '/app/gift/send', (ctx) => {
+  api.route('POST', ApiPath.giftSend, (ctx) => {
     const user = ctx.user as StandinUser
     const input = (ctx.body ?? {}) as Record<string, unknown>
     return ledgerOf(state).once(user.id, textOf(input.requestId), { path: ctx.path, ...input }, () => {
@@ -114,7 +115,7 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('POST', '/app/gift/order/send', (ctx) => {
+  api.route('POST', ApiPath.giftOrderSend, (ctx) => {
     const user = ctx.user as StandinUser
     const input = (ctx.body ?? {}) as Record<string, unknown>
     return ledgerOf(state).once(user.id, textOf(input.requestId), { path: ctx.path, ...input }, () => {
@@ -148,12 +149,12 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('GET', '/app/gift/order/effects/pending', (ctx) => {
+  api.route('GET', ApiPath.giftOrderEffectsPending, (ctx) => {
     const userId = (ctx.user as StandinUser).id
     return ok(effects.filter((effect) => effect.receiverUserId === userId && !effect.shown).map(({ giftNo, senderName, rating, customElemData }) => ({ giftNo, senderName, rating, customElemData })))
   }, { auth: true })
 
-  api.route('POST', '/app/gift/order/effects/shown', (ctx) => {
+  api.route('POST', ApiPath.giftOrderEffectsShown, (ctx) => {
     const userId = (ctx.user as StandinUser).id
     const input = (ctx.body ?? {}) as Record<string, unknown>
     const numbers = new Set(Array.isArray(input.giftNos) ? input.giftNos.map(textOf) : [])

@@ -3,6 +3,7 @@
 // "ab12cd"), the full notice and introduction kept beside the chat service's short summaries, the invite
 // link, the group profile kept beside the chat group, the clearing of one's own name card and the
 // dissolution (which dismisses the chat group too).
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import type { ChatWorld, WorldGroup } from '../chat/world'
 import { GROUP_APPLY, GROUP_COMMUNITY } from '../chat/seed'
@@ -78,7 +79,7 @@ export function register(api: StandinApi): void {
     }
   }
 
-  api.route('POST', '/app/group', (ctx) => {
+  api.route('POST', ApiPath.appGroupCreate, (ctx) => {
     const body = bodyOf(ctx)
     const gate = home()
     if (gate && !gate.canCreateGroup) return fail(500, gate.canCreateGroupMsg)
@@ -116,21 +117,21 @@ export function register(api: StandinApi): void {
     return ok({ text: value, imSummary: summaryOf(value) })
   }
 
-  api.route('PUT', '/app/group/notice', (ctx) => saveText(ctx, 'notice'), { auth: true })
-  api.route('PUT', '/app/group/introduction', (ctx) => saveText(ctx, 'introduction'), { auth: true })
+  api.route('PUT', ApiPath.appGroupNotice, (ctx) => saveText(ctx, 'notice'), { auth: true })
+  api.route('PUT', ApiPath.appGroupIntroduction, (ctx) => saveText(ctx, 'introduction'), { auth: true })
 
-  api.route('GET', '/app/group/resolveByImGroupId', (ctx) => {
+  api.route('GET', ApiPath.appGroupResolveByImGroupId, (ctx) => {
     const group = groupOf(ctx.query.get('imGroupId') ?? '')
     return ok(group ? record(group) : null)
   }, { auth: true })
 
-  api.route('GET', '/app/group/resolve', (ctx) => {
+  api.route('GET', ApiPath.appGroupResolve, (ctx) => {
     const number = (ctx.query.get('groupNo') ?? '').trim()
     const group = [...(world()?.groups.values() ?? [])].find((g) => numberOf(g.groupID) === number && !registry.dissolved.has(g.groupID) && g.type !== 'AVChatRoom')
     return group ? ok(record(group)) : fail(404, '群不存在')
   }, { auth: true })
 
-  api.route('GET', '/app/group/detail', (ctx) => {
+  api.route('GET', ApiPath.appGroupDetail, (ctx) => {
     const group = groupOf(ctx.query.get('imGroupId') ?? '')
     if (!group) return ok(null)
     return ok({
@@ -145,7 +146,7 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('PUT', '/app/group/profile', (ctx) => {
+  api.route('PUT', ApiPath.appGroupProfileSync, (ctx) => {
     const body = bodyOf(ctx)
     const imGroupId = text(body.imGroupId)
     const group = groupOf(imGroupId)
@@ -157,7 +158,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('POST', '/app/group/nameCard/clear', (ctx) => {
+  api.route('POST', ApiPath.appGroupNameCardClear, (ctx) => {
     const imGroupId = text(bodyOf(ctx).imGroupId)
     const group = groupOf(imGroupId)
     if (!group) return fail(404, '群不存在')
@@ -168,7 +169,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('POST', '/app/group/dissolve', (ctx) => {
+  api.route('POST', ApiPath.appGroupDissolve, (ctx) => {
     const imGroupId = text(bodyOf(ctx).imGroupId)
     const group = groupOf(imGroupId)
     if (!group) return fail(404, '群不存在')

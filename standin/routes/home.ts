@@ -1,6 +1,7 @@
 // Endpoints the home frame reads: the staff roles and provider identity of the signed-in account, the
 // group-creation permission and the community notice counts; and controls that change them (and the
 // update answer) for tests. Demo seeds: 13800000001 is a plain player, 13800000002 a provider.
+import { ApiPath } from '../../ui/core/apiPath'
 import { ok, type RouteContext, type StandinApi } from '../api'
 import type { StandinState } from '../state'
 
@@ -42,7 +43,7 @@ export function register(api: StandinApi): void {
 
   const me = (ctx: RouteContext) => (ctx.user as { id: string }).id
 
-  api.route('GET', '/app/staff/capabilities', (ctx) => {
+  api.route('GET', ApiPath.staffCapabilities, (ctx) => {
     const roles = home.roles.get(me(ctx)) ?? []
     // The onboarding area adds the provider application eligibility of the account.
     const eligibility = state.services.get('onboardingEligibility') as ((userId: string) => Record<string, unknown>) | undefined
@@ -52,9 +53,9 @@ export function register(api: StandinApi): void {
 
   api.route('GET', '/app/provider/identity', (ctx) => ok(home.providers.has(me(ctx))), { auth: true })
 
-  api.route('GET', '/app/group/canCreate', () => (home.canCreateGroup ? ok(null) : { code: 500, msg: home.canCreateGroupMsg }), { auth: true })
+  api.route('GET', ApiPath.appGroupCanCreate, () => (home.canCreateGroup ? ok(null) : { code: 500, msg: home.canCreateGroupMsg }), { auth: true })
 
-  api.route('GET', '/app/community/notice/unreadCounts', (ctx) => {
+  api.route('GET', `${ApiPath.community}/notice/unreadCounts`, (ctx) => {
     const set = home.noticeCounts.get(me(ctx))
     if (set) return ok({ counts: set })
     // The community area counts its notices and the feed's news once it keeps them.

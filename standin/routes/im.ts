@@ -1,5 +1,6 @@
 // The chat area's own REST calls: the forbidden-word list with its version, so that an unchanged list
 // is not sent again.
+import { ApiPath } from '../../ui/core/apiPath'
 import { ok, type StandinApi } from '../api'
 
 interface ImArea {
@@ -18,7 +19,7 @@ export function register(api: StandinApi): void {
   state.areas.set('im', area)
   state.onReset('im', () => Object.assign(area, seed()))
 
-  api.route('GET', '/app/im/forbiddenWords', (ctx) => {
+  api.route('GET', ApiPath.imForbiddenWords, (ctx) => {
     const known = ctx.query.get('version') ?? ''
     const changed = known !== area.version
     return ok({ version: area.version, changed, words: changed ? area.words : [], tip: area.tip })

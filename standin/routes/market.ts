@@ -1,6 +1,7 @@
 // The marketplace's public side: games, the provider list with its filters, provider pages, reviews,
 // rankings, favourites, filter badges, header statistics, service tags and the order policy; and the
 // demo pictures these records point at. The seed lives in ../market/seed.ts and comes back on reset.
+import { ApiPath } from '../../ui/core/apiPath'
 import { Reply, fail, ok, page, type RouteContext, type StandinApi } from '../api'
 import { avatarSvg, coverSvg, letterSvg, svgReply } from '../market/pictures'
 import { buildSeed, type MarketSeed, type Row } from '../market/seed'
@@ -56,11 +57,11 @@ export function register(api: StandinApi): void {
     return world(ctx).providers.find((provider) => provider.publicUserId === ctx.params.id)
   }
 
-  api.route('GET', '/app/games', (ctx) => ok(gameRows(ctx)), { auth: true })
+  api.route('GET', ApiPath.appGames, (ctx) => ok(gameRows(ctx)), { auth: true })
 
   api.route(
     'GET',
-    '/app/providers/page',
+    `${ApiPath.providers}/page`,
     (ctx) => {
       const pageNum = Math.max(1, Number(ctx.query.get('pageNum') ?? 1) || 1)
       const pageSize = Math.max(1, Math.min(100, Number(ctx.query.get('pageSize') ?? 20) || 20))
@@ -72,7 +73,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/providers/rank',
+    `${ApiPath.providers}/rank`,
     (ctx) => {
       const metric = ctx.query.get('metric') ?? 'orders'
       const period = ctx.query.get('period') ?? 'day'
@@ -101,12 +102,12 @@ export function register(api: StandinApi): void {
     { auth: true },
   )
 
-  api.route('GET', '/app/providers/badges', (ctx) => ok(world(ctx).filterBadges), { auth: true })
-  api.route('GET', '/app/providers/list-display', (ctx) => ok(world(ctx).listDisplay), { auth: true })
+  api.route('GET', `${ApiPath.providers}/badges`, (ctx) => ok(world(ctx).filterBadges), { auth: true })
+  api.route('GET', `${ApiPath.providers}/list-display`, (ctx) => ok(world(ctx).listDisplay), { auth: true })
 
   api.route(
     'GET',
-    '/app/providers/service-tags',
+    ApiPath.providerServiceTags,
     (ctx) => {
       const ids = (ctx.query.get('imUserIds') ?? '').split(',').map((id) => id.trim()).filter(Boolean)
       const data: Record<string, string[]> = {}
@@ -121,7 +122,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/providers/:id',
+    `${ApiPath.providers}/:id`,
     (ctx) => {
       const provider = providerOf(ctx)
       return provider ? ok(withFavorite(ctx, provider)) : fail(404, '大神不存在或已下架')
@@ -131,7 +132,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/providers/:id/reviews',
+    `${ApiPath.providers}/:id/reviews`,
     (ctx) => {
       const pageNum = Math.max(1, Number(ctx.query.get('pageNum') ?? 1) || 1)
       const pageSize = Math.max(1, Number(ctx.query.get('pageSize') ?? 10) || 10)
@@ -143,7 +144,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/provider/favorite/page',
+    `${ApiPath.providerFavorite}/page`,
     (ctx) => {
       const ids = world(ctx).favorites.get(me(ctx)) ?? []
       const rows = ids.map((id, at) => {
@@ -157,7 +158,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/provider/favorite',
+    ApiPath.providerFavorite,
     (ctx) => {
       const id = String((ctx.body as Row | undefined)?.publicUserId ?? '').trim()
       if (!world(ctx).providers.some((row) => row.publicUserId === id)) return fail(404, '大神不存在或已下架')
@@ -171,7 +172,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'DELETE',
-    '/app/provider/favorite/:id',
+    `${ApiPath.providerFavorite}/:id`,
     (ctx) => {
       const list = (world(ctx).favorites.get(me(ctx)) ?? []).filter((id) => id !== ctx.params.id)
       world(ctx).favorites.set(me(ctx), list)
@@ -180,7 +181,7 @@ export function register(api: StandinApi): void {
     { auth: true },
   )
 
-  api.route('GET', '/app/service-orders/policy', (ctx) => ok(world(ctx).policy), { auth: true })
+  api.route('GET', ApiPath.serviceOrderPolicy, (ctx) => ok(world(ctx).policy), { auth: true })
 
   // ---- Demo pictures ----
 

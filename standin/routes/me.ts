@@ -2,6 +2,7 @@
 // the member area, which asks this file for the growth part), the ready-made decor covers (pictures drawn
 // here), premium account numbers bought with beans through the ledger, the referral programme with 25
 // invitees, and the binding of orders bought outside the platform.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, Reply, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, ledgerOf, PLATFORM } from '../ledger'
 import type { StandinState, StandinUser } from '../state'
@@ -195,7 +196,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/member/growth/check-in',
+    ApiPath.memberGrowthCheckIn,
     (ctx) => {
       const record = growthOf(userOf(ctx).id)
       const today = localDay(Date.now())
@@ -309,7 +310,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/service-orders/external/bind',
+    `${ApiPath.serviceOrders}/external/bind`,
     (ctx) => {
       const number = textOf(ctx.query.get('externalOrderNo'))
       const known = EXTERNAL_ORDERS[number]

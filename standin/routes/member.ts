@@ -1,5 +1,6 @@
 // Membership endpoints of the stand-in: the levels and plans, the user's membership, plan orders paid
 // by QR code (the test settles them with the `pay-order` control) or in beans through the ledger.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, ledgerOf, OUTSIDE, PLATFORM, type PayOrderRecord } from '../ledger'
 import { readFixture, type StandinState, type StandinUser } from '../state'
@@ -100,12 +101,12 @@ export function register(api: StandinApi): void {
     member.firstPurchaseEligible = false
   }
 
-  api.route('GET', '/app/member/config', () => ok({ vipLevels: fixture.vipLevels, plans: fixture.plans, rules: GROWTH_RULES, levelRanges: GROWTH_LEVEL_RANGES }), { auth: true })
+  api.route('GET', ApiPath.memberConfig, () => ok({ vipLevels: fixture.vipLevels, plans: fixture.plans, rules: GROWTH_RULES, levelRanges: GROWTH_LEVEL_RANGES }), { auth: true })
   api.route('GET', '/app/member/pay/channels', () => ok(fixture.channels), { auth: true })
 
   api.route(
     'GET',
-    '/app/member/me',
+    ApiPath.memberMe,
     (ctx) => {
       const member = membershipOf(userOf(ctx).id)
       const active = member.vipActive && member.expireAt !== null && member.expireAt > Date.now()

@@ -2,6 +2,7 @@
 // not list), a web entry page served under a second host name (localhost beside 127.0.0.1, so it is
 // another origin) that tries what a hostile page would try and reports what it could, and the fake
 // weather widget service with a control that makes it fail.
+import { ApiPath } from '../../ui/core/apiPath'
 import { Reply, ok, type RouteContext, type StandinApi } from '../api'
 
 type WeatherMode = 'ok' | 'error500' | 'not-json'
@@ -94,7 +95,7 @@ export function register(api: StandinApi): void {
   state.areas.set('miniPrograms', area)
   state.onReset('miniPrograms', () => Object.assign(area, { weatherMode: 'ok', weatherCalls: 0 }))
 
-  api.route('GET', '/app/miniProgram/list', (ctx) => ok(entries(ctx)), { auth: true })
+  api.route('GET', ApiPath.appMiniProgramList, (ctx) => ok(entries(ctx)), { auth: true })
 
   api.route('GET', '/standin-mini/probe.html', () => new Reply(200, PROBE_PAGE, { 'Content-Type': 'text/html;charset=utf-8' }))
 

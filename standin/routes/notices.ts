@@ -2,6 +2,7 @@
 // user id) with demo notices for both demo accounts across the HR, ORDER and REPORT domains; a control
 // adds a notice and announces it in the chat from the business notice sender, as the platform does.
 // The notification setting keeps the wire's inverted switches ("0" on, "1" off) as they are sent.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type StandinApi } from '../api'
 import type { StandinState } from '../state'
 
@@ -105,7 +106,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/notice/page',
+    `${ApiPath.businessNotice}/page`,
     (ctx) => {
       const list = listOf(ctx.user!.id)
       const domain = (ctx.query.get('domain') ?? '').trim().toUpperCase()
@@ -123,7 +124,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/notice/unreadCounts',
+    `${ApiPath.businessNotice}/unreadCounts`,
     (ctx) => {
       const list = listOf(ctx.user!.id)
       const unread = list.filter((n) => !n.read)
@@ -134,7 +135,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/notice/domainTotals',
+    `${ApiPath.businessNotice}/domainTotals`,
     (ctx) => {
       const totals: Record<string, number> = { HR: 0, ORDER: 0, REPORT: 0 }
       for (const n of listOf(ctx.user!.id)) totals[n.domain === 'HR' || n.domain === 'REPORT' ? n.domain : 'ORDER'] += 1
@@ -145,7 +146,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/notice/readAll',
+    `${ApiPath.businessNotice}/readAll`,
     (ctx) => {
       for (const n of listOf(ctx.user!.id)) n.read = true
       return ok()
@@ -155,7 +156,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/notice/deleteBatch',
+    `${ApiPath.businessNotice}/deleteBatch`,
     (ctx) => {
       const ids = (ctx.body as { ids?: unknown } | undefined)?.ids
       if (!Array.isArray(ids) || ids.length === 0) return fail(400, '请选择要删除的通知')
@@ -170,7 +171,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/notice/:id/read',
+    `${ApiPath.businessNotice}/:id/read`,
     (ctx) => {
       const found = listOf(ctx.user!.id).find((n) => n.id === ctx.params.id)
       if (!found) return fail(404, '通知不存在')
@@ -180,13 +181,13 @@ export function register(api: StandinApi): void {
     { auth: true },
   )
 
-  api.route('GET', '/app/user/notification/sounds', () => ok(SOUNDS), { auth: true })
+  api.route('GET', ApiPath.appUserNotificationSounds, () => ok(SOUNDS), { auth: true })
 
-  api.route('GET', '/app/user/notification/setting', (ctx) => ok(settings.get(ctx.user!.id) ?? defaultSetting()), { auth: true })
+  api.route('GET', ApiPath.appUserNotificationSetting, (ctx) => ok(settings.get(ctx.user!.id) ?? defaultSetting()), { auth: true })
 
   api.route(
     'PUT',
-    '/app/user/notification/setting',
+    ApiPath.appUserNotificationSetting,
     (ctx) => {
       const body = (ctx.body ?? {}) as Record<string, unknown>
       const next = { ...(settings.get(ctx.user!.id) ?? defaultSetting()) }
@@ -199,7 +200,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'PUT',
-    '/app/user/notification/conversation',
+    ApiPath.appUserConversationNotifUpsert,
     (ctx) => {
       const body = (ctx.body ?? {}) as Record<string, unknown>
       const conversationId = typeof body.conversationId === 'string' ? body.conversationId.trim() : ''

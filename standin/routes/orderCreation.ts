@@ -1,6 +1,7 @@
 // Creating service orders: a buyer's self order of a platform package (to the hall once paid) and a
 // direct order of one provider's package. Both replay a repeated request id and refuse it with another
 // body; the created order waits for payment in the service-order area, which pays it.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { ledgerOf } from '../ledger'
 import { GAMES } from '../market/seed'
@@ -31,7 +32,7 @@ export function register(api: StandinApi): void {
     return { scheduleText, buyerNote }
   }
 
-  api.route('POST', '/app/service-orders/dispatch', (ctx) => {
+  api.route('POST', ApiPath.serviceOrderDispatch, (ctx) => {
     const body = (ctx.body ?? {}) as Body
     const buyer = me(ctx)
     return ledgerOf(state).once(buyer.id, textOf(body.requestId), { path: ctx.path, ...body }, () => {
@@ -64,7 +65,7 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders', (ctx) => {
+  api.route('POST', ApiPath.serviceOrders, (ctx) => {
     const body = (ctx.body ?? {}) as Body
     const buyer = me(ctx)
     return ledgerOf(state).once(buyer.id, textOf(body.requestId), { path: ctx.path, ...body }, () => {

@@ -3,6 +3,7 @@
 // ledger, replaying a repeated request id), their end, and the live states of quote cards. Issuing a quote
 // pushes a quote card into the private chat; receiving a consultation sends the staff member's welcome.
 // Demo seed: 13800000001 has an open consultation with 13800000002 and quotes in every status.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, ledgerOf } from '../ledger'
 import type { StandinState, StandinUser } from '../state'
@@ -270,9 +271,9 @@ export function register(api: StandinApi): void {
 
   // ---- Reading ----
 
-  api.route('GET', '/app/order-quotes/policy', () => ok(area.policy), { auth: true })
+  api.route('GET', ApiPath.orderQuotePolicy, () => ok(area.policy), { auth: true })
 
-  api.route('GET', '/app/order-quotes/consult', (ctx) => {
+  api.route('GET', ApiPath.orderQuoteConsult, (ctx) => {
     expireDue()
     const peer = textOf(ctx.query.get('peer'))
     const buyer = state.users.find((u) => u.imUserId === peer)
@@ -281,7 +282,7 @@ export function register(api: StandinApi): void {
   }, { auth: true })
 
   /** The consultations with this staff account that wait for reception. */
-  api.route('GET', '/app/order-quotes/awaiting-accept', (ctx) => {
+  api.route('GET', ApiPath.orderQuoteAwaitingAccept, (ctx) => {
     expireDue()
     const waiting = area.quotes.filter((q) => isConsultation(q) && q.issuerUserId === me(ctx).id && q.status === 'REQUESTED' && !q.csAcceptedTime)
     return ok(waiting.map((q) => view(q, me(ctx))))
@@ -295,11 +296,11 @@ export function register(api: StandinApi): void {
       .sort((a, b) => b.createTime.localeCompare(a.createTime) || b.id.localeCompare(a.id))
     return ok(rows.map((q) => view(q, me(ctx))))
   }
-  api.route('GET', '/app/order-quotes/mine', (ctx) => listOf(ctx, 'buyerUserId'), { auth: true })
-  api.route('GET', '/app/order-quotes/issued', (ctx) => listOf(ctx, 'issuerUserId'), { auth: true })
+  api.route('GET', ApiPath.orderQuoteMine, (ctx) => listOf(ctx, 'buyerUserId'), { auth: true })
+  api.route('GET', ApiPath.orderQuoteIssued, (ctx) => listOf(ctx, 'issuerUserId'), { auth: true })
 
   registerCardStateControl(api)
-  api.route('GET', '/app/order-quotes/card-states', async (ctx) => {
+  api.route('GET', ApiPath.orderQuoteCardStates, async (ctx) => {
     await holdCardStateAnswer(state)
     expireDue()
     const ids = textOf(ctx.query.get('ids')).split(',').map((id) => id.trim()).filter(Boolean)
@@ -309,7 +310,7 @@ export function register(api: StandinApi): void {
     }))
   }, { auth: true })
 
-  api.route('GET', '/app/order-quotes/return-cs', (ctx) => {
+  api.route('GET', ApiPath.orderQuoteReturnCs, (ctx) => {
     const gameId = textOf(ctx.query.get('gameId'))
     const serviceType = textOf(ctx.query.get('serviceType')).toUpperCase()
     const last = [...area.quotes].reverse().find((q) => isConsultation(q) && q.buyerUserId === me(ctx).id && q.gameId === gameId && q.serviceType === serviceType)
@@ -319,7 +320,7 @@ export function register(api: StandinApi): void {
     return ok({ nickname: staff.nickname, avatar: staff.avatar, available, unavailableReason: available ? '' : '客服已离线' })
   }, { auth: true })
 
-  api.route('GET', '/app/order-quotes/:id', (ctx) => {
+  api.route('GET', `${ApiPath.orderQuotes}/:id`, (ctx) => {
     const quote = ownQuote(ctx, 'either')
     if ('code' in quote) return quote
     return ok(view(quote, me(ctx)))
@@ -329,7 +330,7 @@ export function register(api: StandinApi): void {
 
   const ledger = () => ledgerOf(state)
 
-  api.route('POST', '/app/order-quotes/requirements', (ctx) => {
+  api.route('POST', ApiPath.orderQuoteRequirements, (ctx) => {
     const body = (ctx.body ?? {}) as Body
     const buyer = me(ctx)
     return ledger().once(buyer.id, textOf(body.requestId), body, () => {
@@ -445,12 +446,12 @@ export function register(api: StandinApi): void {
     })
   }
 
-  api.route('POST', '/app/order-quotes/provider', (ctx) => issue(ctx, 'provider'), { auth: true })
-  api.route('POST', '/app/order-quotes/direct', (ctx) => issue(ctx, 'direct'), { auth: true })
+  api.route('POST', ApiPath.orderQuoteProvider, (ctx) => issue(ctx, 'provider'), { auth: true })
+  api.route('POST', ApiPath.orderQuoteDirect, (ctx) => issue(ctx, 'direct'), { auth: true })
 
   // ---- Acting on one quote ----
 
-  api.route('POST', '/app/order-quotes/:id/accept', (ctx) => {
+  api.route('POST', `${ApiPath.orderQuotes}/:id/accept`, (ctx) => {
     const quote = ownQuote(ctx, 'issuer')
     if ('code' in quote) return fail(400, quote.msg)
     if (!isOpen(quote)) return fail(400, '这次咨询已经结束')
@@ -466,7 +467,7 @@ export function register(api: StandinApi): void {
     return ok(view(quote, me(ctx)))
   }, { auth: true })
 
-  api.route('POST', '/app/order-quotes/:id/cancel', (ctx) => {
+  api.route('POST', `${ApiPath.orderQuotes}/:id/cancel`, (ctx) => {
     const quote = ownQuote(ctx, 'either')
     if ('code' in quote) return fail(400, quote.msg)
     if (!isOpen(quote)) return fail(400, '报价单已结束')
@@ -487,7 +488,7 @@ export function register(api: StandinApi): void {
     return ok(view(quote, me(ctx)))
   }, { auth: true })
 
-  api.route('POST', '/app/order-quotes/:id/pay', (ctx) => {
+  api.route('POST', `${ApiPath.orderQuotes}/:id/pay`, (ctx) => {
     const body = (ctx.body ?? {}) as Body
     const buyer = me(ctx)
     const found = ownQuote(ctx, 'buyer')

@@ -3,6 +3,7 @@
 // reviews, the hall, the order group and split answers. Money books through the ledger: paying moves the
 // buyer's beans to the order's escrow, cancelling or refunding moves them back, settling moves them to
 // the provider's income (the platform keeps the difference).
+import { ApiPath } from '../../ui/core/apiPath'
 import { ensureHallChannel, hallLeaves, hallScopes, seedHallOrders } from '../hallWorld'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, incomeAccount, inflightAccount, type Ledger, ledgerOf, PLATFORM, yuanText } from '../ledger'
@@ -416,7 +417,7 @@ export function register(api: StandinApi): void {
     })
   }
 
-  api.route('GET', '/app/service-orders/page', (ctx) => {
+  api.route('GET', `${ApiPath.serviceOrders}/page`, (ctx) => {
     const providerSide = ctx.query.get('side') === 'provider'
     const statuses = (ctx.query.get('statuses') ?? '').split(',').filter(Boolean)
     const excluded = (ctx.query.get('excludeStatuses') ?? '').split(',').filter(Boolean)
@@ -429,7 +430,7 @@ export function register(api: StandinApi): void {
     return ok({ rows: slice.map((order) => view(order, me(ctx))), nextCursor: cursor + limit < rows.length ? String(cursor + limit) : '' })
   }, { auth: true })
 
-  api.route('GET', '/app/service-orders/status-counts', (ctx) => {
+  api.route('GET', `${ApiPath.serviceOrders}/status-counts`, (ctx) => {
     const counts: Record<string, number> = {}
     for (const order of sideOrders(ctx, ctx.query.get('side') === 'provider')) counts[order.status] = (counts[order.status] ?? 0) + 1
     return ok(counts)
@@ -437,21 +438,21 @@ export function register(api: StandinApi): void {
 
   // The hall shows open orders in the viewer's authorised directions; its realtime channel is a chat
   // room of the chat world (see ./hall.ts).
-  api.route('GET', '/app/service-orders/hall', (ctx) => {
+  api.route('GET', `${ApiPath.serviceOrders}/hall`, (ctx) => {
     const scopes = hallScopes(state, ctx.user as StandinUser, api.origin())
     const rows = area().orders.filter((order) => order.status === 'HALL_OPEN' && scopes.has(`${order.gameId}#${order.serviceType}`))
     return ok(rows.map((order) => view(order, me(ctx))))
   }, { auth: true })
-  api.route('GET', '/app/service-orders/hall/channel', (ctx) => {
+  api.route('GET', `${ApiPath.serviceOrders}/hall/channel`, (ctx) => {
     const scopes = [...hallScopes(state, ctx.user as StandinUser, api.origin())].map((scope) => ({ gameId: scope.split('#')[0], serviceType: scope.split('#')[1] }))
     return ok({ groupId: scopes.length ? ensureHallChannel(state) : '', scopes })
   }, { auth: true })
-  api.route('POST', '/app/service-orders/hall/leave', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/hall/leave`, (ctx) => {
     hallLeaves(state).push(me(ctx))
     return ok()
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders/disputes/:disputeId/cancel', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/disputes/:disputeId/cancel`, (ctx) => {
     const order = area().orders.find((item) => item.dispute?.id === ctx.params.disputeId && visible(item, me(ctx)))
     if (!order || !order.dispute) return fail(404, '纠纷不存在')
     const dispute = order.dispute
@@ -467,12 +468,12 @@ export function register(api: StandinApi): void {
 
   // ---- One order ----
 
-  api.route('GET', '/app/service-orders/:id', (ctx) => {
+  api.route('GET', `${ApiPath.serviceOrders}/:id`, (ctx) => {
     const order = find(ctx, ctx.params.id)
     return isReply(order) ? order : ok(view(order, me(ctx)))
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders/:id/pay', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/:id/pay`, (ctx) => {
     const user = ctx.user as StandinUser
     const input = bodyOf(ctx)
     const ledger = area().ledger
@@ -493,7 +494,7 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders/:id/actions', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/:id/actions`, (ctx) => {
     const write = orderToWrite(ctx)
     if ('code' in write) return write
     const { order, userId, role, input } = write
@@ -560,7 +561,7 @@ export function register(api: StandinApi): void {
     return ok(view(order, userId))
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders/:id/proofs', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/:id/proofs`, (ctx) => {
     const write = orderToWrite(ctx)
     if ('code' in write) return write
     const { order, userId, role, input } = write
@@ -588,7 +589,7 @@ export function register(api: StandinApi): void {
     return ok(view(order, userId))
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders/:id/disputes', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/:id/disputes`, (ctx) => {
     const order = find(ctx, ctx.params.id)
     if (isReply(order)) return order
     const userId = me(ctx)
@@ -606,7 +607,7 @@ export function register(api: StandinApi): void {
     return ok()
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders/:id/grab', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/:id/grab`, (ctx) => {
     const order = area().orders.find((item) => item.id === ctx.params.id)
     if (!order) return fail(404, '订单不存在')
     const staleReply = stale(order, bodyOf(ctx).version)
@@ -620,7 +621,7 @@ export function register(api: StandinApi): void {
     return ok(view(order, me(ctx)))
   }, { auth: true })
 
-  api.route('POST', '/app/service-orders/:id/group/join', (ctx) => {
+  api.route('POST', `${ApiPath.serviceOrders}/:id/group/join`, (ctx) => {
     const order = find(ctx, ctx.params.id)
     if (isReply(order)) return order
     if (order.orderSource === 'EXTERNAL_CHANNEL' && order.providerUserId && !order.groupChatId) {
@@ -641,7 +642,7 @@ export function register(api: StandinApi): void {
     return { order, slot }
   }
 
-  api.route('POST', '/app/order-splits/:orderId/slots/:slotNo/accept', (ctx) => {
+  api.route('POST', `${ApiPath.orderSplits}/:orderId/slots/:slotNo/accept`, (ctx) => {
     const found = slotOf(ctx)
     if ('code' in found) return found
     if (found.slot.memberUserId !== me(ctx) || found.slot.status !== 'INVITED') return fail(400, '这份邀请已失效')
@@ -650,7 +651,7 @@ export function register(api: StandinApi): void {
     return ok()
   }, { auth: true })
 
-  api.route('POST', '/app/order-splits/:orderId/slots/:slotNo/reject', (ctx) => {
+  api.route('POST', `${ApiPath.orderSplits}/:orderId/slots/:slotNo/reject`, (ctx) => {
     const found = slotOf(ctx)
     if ('code' in found) return found
     if (found.slot.memberUserId !== me(ctx)) return fail(400, '这份邀请已失效')
@@ -660,7 +661,7 @@ export function register(api: StandinApi): void {
     return ok()
   }, { auth: true })
 
-  api.route('POST', '/app/order-splits/:orderId/slots/:slotNo/reclaim-stalled', (ctx) => {
+  api.route('POST', `${ApiPath.orderSplits}/:orderId/slots/:slotNo/reclaim-stalled`, (ctx) => {
     const found = slotOf(ctx)
     if ('code' in found) return found
     if (found.order.providerUserId !== me(ctx) || !found.slot.stalledReclaimable) return fail(400, '这一份还不能收回')

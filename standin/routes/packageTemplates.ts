@@ -1,6 +1,7 @@
 // The platform's own packages per game and service type, with their groups and zone lists (an empty list
 // means every zone), which self orders and staff package quotes use. One game and type has none, so the
 // empty case can be seen.
+import { ApiPath } from '../../ui/core/apiPath'
 import { ok, type StandinApi } from '../api'
 import { GAMES } from '../market/seed'
 
@@ -51,7 +52,7 @@ export function platformPackages(gameId: string, serviceType: string): PlatformP
 }
 
 export function register(api: StandinApi): void {
-  api.route('GET', '/app/service-orders/package-templates', (ctx) => {
+  api.route('GET', ApiPath.serviceOrderPackageTemplates, (ctx) => {
     return ok(platformPackages((ctx.query.get('gameId') ?? '').trim(), (ctx.query.get('serviceType') ?? '').trim()))
   }, { auth: true })
 }

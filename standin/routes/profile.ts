@@ -1,5 +1,6 @@
 // The own profile in the stand-in: PUT /app/user/profile changes what /app/user/getInfo answers (an oss
 // id becomes the address of its upload or of a default avatar), and six default avatars drawn here.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, Reply, type RouteContext, type StandinApi } from '../api'
 import type { StandinUser } from '../state'
 
@@ -76,7 +77,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/avatar/defaults',
+    ApiPath.appDefaultAvatarDefaults,
     (ctx) =>
       ok(
         DEFAULT_AVATARS.map((seed) => ({
@@ -106,7 +107,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'PUT',
-    '/app/user/profile',
+    ApiPath.appUserProfileUpdate,
     (ctx) => {
       const user = ctx.user as StandinUser
       const body = ctx.body && typeof ctx.body === 'object' && !Array.isArray(ctx.body) ? (ctx.body as Record<string, unknown>) : {}

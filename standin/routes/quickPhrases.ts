@@ -1,6 +1,7 @@
 // Quick phrases: the panel of a conversation (an order-service account gets its staff role and the
 // plain user role, any other account only the plain role), the variables known for the conversation,
 // and each user's personal phrases per role with pictures from the ordinary upload.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, rawInt, type RouteContext, type StandinApi } from '../api'
 import type { StandinUser } from '../state'
 
@@ -81,7 +82,7 @@ export function register(api: StandinApi): void {
     return { content, imageOssIds: ids }
   }
 
-  api.route('GET', '/app/quick-phrase/panel', (ctx) => {
+  api.route('GET', ApiPath.quickPhrasePanel, (ctx) => {
     const type = (ctx.query.get('conversationType') ?? '').toUpperCase()
     const peerId = (ctx.query.get('peerId') ?? '').trim()
     if (!['C2C', 'GROUP'].includes(type) || !peerId) return fail(400, '会话参数无效')
@@ -102,7 +103,7 @@ export function register(api: StandinApi): void {
     return ok({ roles, defaultRole: roles[0].roleType, variables, variableNames: ['对方昵称', '我的昵称', '订单号', '游戏'], personalLimit: LIMIT, maxLength: MAX_LENGTH, maxImages: MAX_IMAGES })
   }, { auth: true })
 
-  api.route('POST', '/app/quick-phrase/personal', (ctx) => {
+  api.route('POST', ApiPath.quickPhrasePersonal, (ctx) => {
     const roleType = String((ctx.body as Record<string, unknown> | undefined)?.roleType ?? '')
     if (!rolesOf(ctx).includes(roleType)) return fail(400, '身份无效')
     const body = readBody(ctx)
@@ -114,7 +115,7 @@ export function register(api: StandinApi): void {
     return ok(record(ctx, phrase))
   }, { auth: true })
 
-  api.route('PUT', '/app/quick-phrase/personal/sort', (ctx) => {
+  api.route('PUT', ApiPath.quickPhrasePersonalSort, (ctx) => {
     const body = (ctx.body ?? {}) as Record<string, unknown>
     const roleType = String(body.roleType ?? '')
     const ids = Array.isArray(body.ids) ? body.ids.map(String) : []
@@ -126,7 +127,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('PUT', '/app/quick-phrase/personal/:id', (ctx) => {
+  api.route('PUT', `${ApiPath.quickPhrasePersonal}/:id`, (ctx) => {
     const phrase = mine(ctx).find((p) => p.id === ctx.params.id)
     if (!phrase) return fail(404, '快捷语不存在')
     const version = Number((ctx.body as Record<string, unknown> | undefined)?.version ?? 0)
@@ -137,7 +138,7 @@ export function register(api: StandinApi): void {
     return ok(record(ctx, phrase))
   }, { auth: true })
 
-  api.route('DELETE', '/app/quick-phrase/personal/:id', (ctx) => {
+  api.route('DELETE', `${ApiPath.quickPhrasePersonal}/:id`, (ctx) => {
     const list = mine(ctx)
     const at = list.findIndex((p) => p.id === ctx.params.id)
     if (at < 0) return fail(404, '快捷语不存在')

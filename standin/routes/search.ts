@@ -1,6 +1,7 @@
 // The platform's federated search: one user by id (platform id, public number or account name), and the
 // community moments of a user. The moments are a small seeded list; the community area replaces them when
 // it keeps real moments.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import type { ChatWorld } from '../chat/world'
 import type { StandinUser } from '../state'
@@ -45,7 +46,7 @@ export function register(api: StandinApi): void {
     return { userId: user.userID, imUserId: user.userID, username: '', nickname: user.nick, avatar: user.avatar, remark: '', following: false, isSelf: false }
   }
 
-  api.route('GET', '/app/search/users', (ctx) => {
+  api.route('GET', ApiPath.federatedUserSearch, (ctx) => {
     const key = (ctx.query.get('userId') ?? '').trim()
     if (!key) return fail(400, '请输入用户 ID')
     const user = findUser(key)
@@ -63,7 +64,7 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('GET', '/app/community/search', (ctx) => {
+  api.route('GET', ApiPath.communitySearch, (ctx) => {
     const key = (ctx.query.get('userId') ?? '').trim()
     const pageNum = Math.max(1, Number(ctx.query.get('pageNum') ?? 1) || 1)
     const pageSize = Math.max(1, Math.min(50, Number(ctx.query.get('pageSize') ?? 20) || 20))

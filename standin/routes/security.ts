@@ -1,6 +1,7 @@
 // Account-security endpoints of the stand-in: the verification policy, codes for the bound phone, phone,
 // login password and fund password changes, and the account
 // cancellation with its review. Codes for a new phone come from the sign-in area's SMS route.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { readFixture, type StandinState, type StandinUser } from '../state'
 import { userInfo } from './core'
@@ -100,7 +101,7 @@ export function register(api: StandinApi): void {
 
   const userOf = (ctx: RouteContext) => ctx.user as StandinUser
 
-  api.route('GET', '/app/user/security/verifyPolicy', () => ok({ ...security.policy }), { auth: true })
+  api.route('GET', ApiPath.appUserSecurityVerifyPolicy, () => ok({ ...security.policy }), { auth: true })
 
   api.route('GET', '/app/user/security/phone/smsCode', (ctx) => issueBoundCode(userOf(ctx), 'phone') ?? ok(undefined, '发送成功'), { auth: true })
   api.route('GET', '/app/user/security/password/smsCode', (ctx) => issueBoundCode(userOf(ctx), 'password') ?? ok(undefined, '发送成功'), { auth: true })

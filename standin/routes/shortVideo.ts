@@ -3,6 +3,7 @@
 // entries leave author, title or like count empty, one has an id that is not an integer (it cannot be
 // favourited) and one is H.265, for the fallback player. Favourites are kept per user; the control
 // `short-video-favorites` shows the bodies the client sent, so tests see exactly what was stored.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, page, type RouteContext, type StandinApi } from '../api'
 
 type Row = Record<string, unknown>
@@ -61,7 +62,7 @@ export function register(api: StandinApi): void {
   const url = (ctx: RouteContext, name: string) => `${ctx.origin}${MEDIA}${name}`
   const favoriteOf = (userId: string, resourceId: string) => favorites.find((item) => item.userId === userId && item.resourceId === resourceId)
 
-  api.route('GET', '/app/short-video/page', (ctx) => {
+  api.route('GET', ApiPath.shortVideoPage, (ctx) => {
     const at = cursors.get(me(ctx)) ?? 0
     cursors.set(me(ctx), at + 1)
     const clip = STAR_SHOW_CLIPS[at % STAR_SHOW_CLIPS.length]
@@ -77,7 +78,7 @@ export function register(api: StandinApi): void {
     return ok(item)
   }, { auth: true })
 
-  api.route('POST', '/app/short-video/favorite', (ctx) => {
+  api.route('POST', ApiPath.shortVideoFavorite, (ctx) => {
     const body = (ctx.body ?? {}) as Row
     const resourceId = String(body.resourceId ?? '').trim()
     if (!/^-?\d+$/.test(resourceId) || !clipOf(resourceId)) return fail(400, '视频不存在')
@@ -85,13 +86,13 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, { auth: true })
 
-  api.route('DELETE', '/app/short-video/favorite/:resourceId', (ctx) => {
+  api.route('DELETE', `${ApiPath.shortVideoFavorite}/:resourceId`, (ctx) => {
     const index = favorites.findIndex((item) => item.userId === me(ctx) && item.resourceId === ctx.params.resourceId)
     if (index >= 0) favorites.splice(index, 1)
     return ok(null)
   }, { auth: true })
 
-  api.route('GET', '/app/short-video/favorite/page', (ctx) => {
+  api.route('GET', ApiPath.shortVideoFavoritePage, (ctx) => {
     const pageNum = Math.max(1, Number(ctx.query.get('pageNum')) || 1)
     const pageSize = Math.max(1, Number(ctx.query.get('pageSize')) || 20)
     const mine = favorites.filter((item) => item.userId === me(ctx))
@@ -112,7 +113,7 @@ export function register(api: StandinApi): void {
     return page(rows, mine.length)
   }, { auth: true })
 
-  api.route('GET', '/app/short-video/favorite/count', (ctx) => ok(favorites.filter((item) => item.userId === me(ctx)).length), { auth: true })
+  api.route('GET', ApiPath.shortVideoFavoriteCount, (ctx) => ok(favorites.filter((item) => item.userId === me(ctx)).length), { auth: true })
 
   /** {userId?}: the favourite bodies as the client sent them. */
   api.control('short-video-favorites', (body) => favorites.filter((item) => !body.userId || item.userId === String(body.userId)).map((item) => item.body))

@@ -3,6 +3,7 @@
 // told to the affected users' open pages through the chat world, as the platform's chat service does.
 // The demo graph lives in fixtures/social.json; the demo accounts' groups with pending join
 // applications are put into the chat world on the first request after start or reset.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, page, rawInt, Reply, type RouteContext, type StandinApi } from '../api'
 import { EVENT, TYPES } from '../chat/constants'
 import type { ChatWorld, WorldGroup } from '../chat/world'
@@ -293,7 +294,7 @@ export function register(api: StandinApi): void {
     }, { auth: true })
   }
 
-  api.route('POST', '/app/follow/overlay', async (ctx) => {
+  api.route('POST', ApiPath.appFollowOverlay, async (ctx) => {
     const owner = me(ctx).id
     const body = (ctx.body ?? {}) as { imUserIds?: unknown }
     const ids = Array.isArray(body.imUserIds) ? body.imUserIds.map((id) => String(id ?? '').trim()).filter(Boolean) : []
@@ -352,7 +353,7 @@ export function register(api: StandinApi): void {
   })
 
   /** The public profile, with the server's mix of snake_case and camelCase fields. */
-  api.route('GET', '/app/user/query', (ctx) => {
+  api.route('GET', ApiPath.appUserQuery, (ctx) => {
     const q = ctx.query
     const person = personByAny(q.get('id')) ?? personByAny(q.get('username')) ?? personByAny(q.get('phone')) ?? personByAny(q.get('email')) ?? personByAny(q.get('keyword'))
     if (!person) return ok(null, '未找到用户')

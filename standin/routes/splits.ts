@@ -1,6 +1,7 @@
 // The owner's side of splitting an accepted order: creating shares, sharing one with a provider through a
 // private chat (the invitation card is pushed unless the invitee blocked the owner), reclaiming, cancelling,
 // and the live states of split invitation cards. Members accept and reject in the service-order area.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import type { StandinUser } from '../state'
 import { holdCardStateAnswer, splitCardOverride } from '../cardStates'
@@ -31,7 +32,7 @@ export function register(api: StandinApi): void {
     order.events.push({ title, description: '', time: Date.now() })
   }
 
-  api.route('POST', '/app/order-splits/card-states', async (ctx) => {
+  api.route('POST', ApiPath.orderSplitCardStates, async (ctx) => {
     await holdCardStateAnswer(state)
     const cards = Array.isArray((ctx.body as Body | undefined)?.cards) ? ((ctx.body as Body).cards as Body[]) : []
     return ok(cards.map((card) => {
@@ -45,7 +46,7 @@ export function register(api: StandinApi): void {
     }))
   }, { auth: true })
 
-  api.route('POST', '/app/order-splits/:orderId', (ctx) => {
+  api.route('POST', `${ApiPath.orderSplits}/:orderId`, (ctx) => {
     const order = ownedOrder(ctx)
     if (isFail(order)) return order
     const body = (ctx.body ?? {}) as Body
@@ -61,7 +62,7 @@ export function register(api: StandinApi): void {
     return ok(view(order, me(ctx).id))
   }, { auth: true })
 
-  api.route('POST', '/app/order-splits/:orderId/cancel', (ctx) => {
+  api.route('POST', `${ApiPath.orderSplits}/:orderId/cancel`, (ctx) => {
     const order = ownedOrder(ctx)
     if (isFail(order)) return order
     if (order.status === 'IN_SERVICE' && order.slots.some((slot) => slot.status === 'ACCEPTED')) return fail(400, '服务中已有成员接受，不能取消拆分')
@@ -70,7 +71,7 @@ export function register(api: StandinApi): void {
     return ok(view(order, me(ctx).id))
   }, { auth: true })
 
-  api.route('POST', '/app/order-splits/:orderId/slots/:slotNo/share', (ctx) => {
+  api.route('POST', `${ApiPath.orderSplits}/:orderId/slots/:slotNo/share`, (ctx) => {
     const order = ownedOrder(ctx)
     if (isFail(order)) return order
     const slot = order.slots.find((item) => item.slotNo === Number(ctx.params.slotNo))
@@ -97,7 +98,7 @@ export function register(api: StandinApi): void {
     return ok({ plan: view(order, me(ctx).id), invitee: { userId: invitee.id, publicUserId: invitee.publicUserId, nickname: invitee.nickname, avatar: invitee.avatar }, cardSent })
   }, { auth: true })
 
-  api.route('POST', '/app/order-splits/:orderId/slots/:slotNo/reclaim', (ctx) => {
+  api.route('POST', `${ApiPath.orderSplits}/:orderId/slots/:slotNo/reclaim`, (ctx) => {
     const order = ownedOrder(ctx)
     if (isFail(order)) return order
     const slot = order.slots.find((item) => item.slotNo === Number(ctx.params.slotNo))

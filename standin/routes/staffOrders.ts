@@ -3,6 +3,7 @@
 // dialog and the entry read, the orders they follow with the card actions, and the entry of orders paid
 // in an outside channel. Only accounts holding the ORDER_SERVICE role get answers; others are refused
 // with 403.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, page, type RouteContext, type StandinApi } from '../api'
 import { inflightAccount, ledgerOf, OUTSIDE } from '../ledger'
 import { GAMES } from '../market/seed'
@@ -106,12 +107,12 @@ export function register(api: StandinApi): void {
     return holdsRole(user) ? user : null
   }
 
-  api.route('GET', '/app/staff/order/me', (ctx) => {
+  api.route('GET', ApiPath.staffOrderMe, (ctx) => {
     const user = staff(ctx)
     return user ? ok(view(user)) : fail(403, '没有订单客服权限')
   }, { auth: true })
 
-  api.route('GET', '/app/staff/order/options', (ctx) => {
+  api.route('GET', ApiPath.staffOrderOptions, (ctx) => {
     const user = staff(ctx)
     if (!user) return fail(403, '没有订单客服权限')
     const gameId = (ctx.query.get('gameId') ?? '').trim()
@@ -132,15 +133,15 @@ export function register(api: StandinApi): void {
   }
   const mode = (value: unknown) => (String(value ?? '').toUpperCase() === 'PERSONAL' ? 'PERSONAL' : 'PLATFORM')
 
-  api.route('PUT', '/app/staff/order/work-status', (ctx) => update(ctx, (p, body) => {
+  api.route('PUT', ApiPath.staffOrderWorkStatus, (ctx) => update(ctx, (p, body) => {
     const status = String(body.workStatus ?? '').toUpperCase()
     if (['AVAILABLE', 'BUSY', 'OFFLINE'].includes(status)) p.workStatus = status
   }), { auth: true })
-  api.route('PUT', '/app/staff/order/welcome-message', (ctx) => update(ctx, (p, body) => {
+  api.route('PUT', ApiPath.staffOrderWelcomeMessage, (ctx) => update(ctx, (p, body) => {
     p.orderWelcomeMode = mode(body.mode)
     p.orderWelcomeMessage = String(body.message ?? '').slice(0, 500) || p.orderWelcomeMessage
   }), { auth: true })
-  api.route('PUT', '/app/staff/order/offline-reply', (ctx) => update(ctx, (p, body) => {
+  api.route('PUT', ApiPath.staffOrderOfflineReply, (ctx) => update(ctx, (p, body) => {
     p.offlineReplyMode = mode(body.mode)
     p.offlineReplyMessage = String(body.message ?? '').slice(0, 500) || p.offlineReplyMessage
   }), { auth: true })
@@ -198,7 +199,7 @@ export function register(api: StandinApi): void {
   const mine = (user: StandinUser) => area.orders.filter((order) => order.staffUserId === user.id)
   const ENDED = ['COMPLETED', 'CANCELLED', 'REFUNDED']
 
-  api.route('GET', '/app/staff/order/summary', (ctx) => {
+  api.route('GET', ApiPath.staffOrderSummary, (ctx) => {
     const user = staff(ctx)
     if (!user) return fail(403, '没有订单客服权限')
     const orders = mine(user)
@@ -215,7 +216,7 @@ export function register(api: StandinApi): void {
     })
   }, { auth: true })
 
-  api.route('GET', '/app/staff/order/orders', (ctx) => {
+  api.route('GET', ApiPath.staffOrderOrders, (ctx) => {
     const user = staff(ctx)
     if (!user) return fail(403, '没有订单客服权限')
     const status = (ctx.query.get('status') ?? '').trim().toUpperCase()
@@ -240,9 +241,9 @@ export function register(api: StandinApi): void {
   }
   const reasonOf = (body: Record<string, unknown>) => String(body.reason ?? '').trim().slice(0, 500)
 
-  api.route('GET', '/app/staff/order/orders/:id', (ctx) => withOrder(ctx, (order) => ok(orderView(order))), { auth: true })
+  api.route('GET', `${ApiPath.staffOrderOrders}/:id`, (ctx) => withOrder(ctx, (order) => ok(orderView(order))), { auth: true })
 
-  api.route('POST', '/app/staff/order/orders/:id/publish', (ctx) => withOrder(ctx, (order) => {
+  api.route('POST', `${ApiPath.staffOrderOrders}/:id/publish`, (ctx) => withOrder(ctx, (order) => {
     if (order.frozen) return fail(500, '订单已冻结，解冻后才能发布')
     if (order.status !== 'PENDING_DISPATCH') return fail(500, '只有待发布的订单可以发布到接单大厅')
     const now = Date.now()
@@ -254,7 +255,7 @@ export function register(api: StandinApi): void {
     return ok()
   }), { auth: true })
 
-  api.route('POST', '/app/staff/order/orders/:id/freeze', (ctx) => withOrder(ctx, (order, body) => {
+  api.route('POST', `${ApiPath.staffOrderOrders}/:id/freeze`, (ctx) => withOrder(ctx, (order, body) => {
     const reason = reasonOf(body)
     if (!reason) return fail(500, '请填写冻结原因')
     if (order.frozen) return fail(500, '订单已冻结')
@@ -264,7 +265,7 @@ export function register(api: StandinApi): void {
     return ok()
   }), { auth: true })
 
-  api.route('POST', '/app/staff/order/orders/:id/unfreeze', (ctx) => withOrder(ctx, (order, body) => {
+  api.route('POST', `${ApiPath.staffOrderOrders}/:id/unfreeze`, (ctx) => withOrder(ctx, (order, body) => {
     const reason = reasonOf(body)
     if (!reason) return fail(500, '请填写解冻原因')
     if (!order.frozen) return fail(500, '订单没有冻结')
@@ -273,7 +274,7 @@ export function register(api: StandinApi): void {
     return ok()
   }), { auth: true })
 
-  api.route('POST', '/app/staff/order/orders/:id/cancel', (ctx) => withOrder(ctx, (order, body) => {
+  api.route('POST', `${ApiPath.staffOrderOrders}/:id/cancel`, (ctx) => withOrder(ctx, (order, body) => {
     const reason = reasonOf(body).slice(0, 200)
     if (!reason) return fail(500, '请填写撤销原因')
     if (!order.cancellable) return fail(500, '这一单不能撤销')
@@ -285,7 +286,7 @@ export function register(api: StandinApi): void {
     return ok()
   }), { auth: true })
 
-  api.route('POST', '/app/staff/order/orders/:id/external-refund', (ctx) => withOrder(ctx, (order, body) => {
+  api.route('POST', `${ApiPath.staffOrderOrders}/:id/external-refund`, (ctx) => withOrder(ctx, (order, body) => {
     if (!order.externalRefundPending) return fail(500, '这一单没有待处理的渠道退款')
     order.externalRefundPending = false
     const ledger = ledgerOf(state)
@@ -295,7 +296,7 @@ export function register(api: StandinApi): void {
     return ok()
   }), { auth: true })
 
-  api.route('GET', '/app/staff/order/orders/:id/im-target', (ctx) => withOrder(ctx, (order) => {
+  api.route('GET', `${ApiPath.staffOrderOrders}/:id/im-target`, (ctx) => withOrder(ctx, (order) => {
     if (!order.groupChatId) return fail(500, '这一单还没有订单群')
     return ok({ conversationId: `GROUP${order.groupChatId}`, peerId: order.groupChatId, name: `订单群 · ${order.packageName}` })
   }), { auth: true })
@@ -304,7 +305,7 @@ export function register(api: StandinApi): void {
 
   const liveNumber = (externalOrderNo: string) => area.orders.find((order) => order.externalOrderNo === externalOrderNo && order.status !== 'CANCELLED')
 
-  api.route('GET', '/app/staff/order/buyer-lookup', (ctx) => {
+  api.route('GET', ApiPath.staffOrderBuyerLookup, (ctx) => {
     if (!staff(ctx)) return fail(403, '没有订单客服权限')
     const account = (ctx.query.get('account') ?? '').trim()
     // Exact accounts only: a phone number or a user name, never a part of one.
@@ -313,7 +314,7 @@ export function register(api: StandinApi): void {
     return ok({ userId: buyer.id, account: buyer.phone, nickname: buyer.nickname, avatar: buyer.avatar })
   }, { auth: true })
 
-  api.route('GET', '/app/staff/order/external-check', (ctx) => {
+  api.route('GET', ApiPath.staffOrderExternalCheck, (ctx) => {
     if (!staff(ctx)) return fail(403, '没有订单客服权限')
     const number = (ctx.query.get('externalOrderNo') ?? '').trim()
     if (!number) return fail(500, '请填写第三方订单号')
@@ -321,7 +322,7 @@ export function register(api: StandinApi): void {
     return ok({ used: Boolean(used), message: used ? `该订单号已录入过（${used.orderNo}），请勿重复录单` : '' })
   }, { auth: true })
 
-  api.route('POST', '/app/staff/order/orders', (ctx) => {
+  api.route('POST', ApiPath.staffOrderOrders, (ctx) => {
     const user = staff(ctx)
     if (!user) return fail(403, '没有订单客服权限')
     const body = (ctx.body ?? {}) as Record<string, unknown>
