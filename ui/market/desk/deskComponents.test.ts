@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
-import { serviceOrderRepository } from '@/orders/serviceOrderRepository'
+import { notifyServiceOrdersChanged, serviceOrderRepository } from '@/orders/serviceOrderRepository'
 import { gameCatalogService, resetGameCatalogForTests } from '../gameCatalogService'
 import { providerIdentityStore } from '../providerIdentityStore'
 import { readContractArchive, readContractDeposit } from './contractRecords'
@@ -96,6 +96,28 @@ describe('provider desk pane', () => {
     await flushPromises()
     await vi.advanceTimersByTimeAsync(60_000)
     expect(times).toEqual([1500, 4500, 9500, 17500, 29500])
+    pane.unmount()
+  })
+
+  it('shows the counts of the latest request after an accept, although an earlier answer arrives last', async () => {
+    vi.spyOn(providerIdentityStore, 'refresh').mockResolvedValue(true)
+    vi.spyOn(providerRepository, 'mine').mockResolvedValue(readProviderConsole(consoleRaw()))
+    let answerEarlier: (counts: Record<string, number>) => void = () => {}
+    vi.spyOn(serviceOrderRepository, 'statusCounts')
+      .mockResolvedValueOnce({ WAITING_ACCEPT: 2, ACCEPTED: 1 })
+      .mockImplementationOnce(() => new Promise((resolve) => (answerEarlier = resolve)))
+      .mockResolvedValueOnce({ WAITING_ACCEPT: 1, ACCEPTED: 2 })
+    const pane = mount(ProviderDeskPane, { props: { active: true }, attachTo: document.body })
+    await flushPromises()
+    const tiles = () => pane.findAll('.provider-desk__count strong').map((tile) => tile.text())
+    expect(tiles()).toEqual(['2', '1', '0'])
+    // Counting started by the order notice, then the accept's own; the notice's answer comes last.
+    notifyServiceOrdersChanged()
+    notifyServiceOrdersChanged()
+    await flushPromises()
+    answerEarlier({ WAITING_ACCEPT: 2, ACCEPTED: 1 })
+    await flushPromises()
+    expect(tiles()).toEqual(['1', '2', '0'])
     pane.unmount()
   })
 
