@@ -6,7 +6,9 @@
 //   conv_list_1k_render_ms     1,000 conversation rows handed to the list → first frame with rows (median of 7)
 //   conv_filter_switch_ms      a filter chip click → the next frame with the filtered rows (median of 15)
 // and the first three again in WebKitGTK, the desktop's engine (names ending in "_webkitgtk"), through the
-// host build's page runner under Xvfb; left out when the host is not built.
+// host build's page runner under Xvfb, with the p95 of a blank page scrolled the same way in the same
+// run (chat_scroll_blank_frame_p95_ms_webkitgtk) and the list's p95 over it
+// (chat_scroll_frame_p95_over_blank_ms_webkitgtk); left out when the host is not built.
 //
 //   npx tsx tools/bench-chat.ts
 import { bench, CHAT_WORLD_ENV, keepToLoopback, launchChromium, median, percentile, runInWebKit, servePages } from './bench-support/pages.ts'
@@ -53,11 +55,16 @@ try {
        window.chatBench.reset();
        open.push(await window.chatBench.openMessages(10000));
      }
-     return { open, intervals: await window.chatBench.scrollFrames(6) };`,
-  )) as { open: number[]; intervals: number[] } | null
+     const intervals = await window.chatBench.scrollFrames(6);
+     return { open, intervals, blank: await window.chatBench.blankScrollFrames(6) };`,
+  )) as { open: number[]; intervals: number[]; blank: number[] } | null
   if (webkit) {
+    const p95 = percentile(webkit.intervals, 95)
+    const blankP95 = percentile(webkit.blank, 95)
     bench('chat_open_10k_ms_webkitgtk', median(webkit.open), 'ms')
-    bench('chat_scroll_frame_p95_ms_webkitgtk', percentile(webkit.intervals, 95), 'ms')
+    bench('chat_scroll_frame_p95_ms_webkitgtk', p95, 'ms')
+    bench('chat_scroll_blank_frame_p95_ms_webkitgtk', blankP95, 'ms')
+    bench('chat_scroll_frame_p95_over_blank_ms_webkitgtk', p95 - blankP95, 'ms')
     bench('chat_scroll_long_frames_pct_webkitgtk', (100 * webkit.intervals.filter((ms) => ms > 33).length) / Math.max(1, webkit.intervals.length), '%')
   } else {
     console.log('bench: no WebKitGTK page runner in the build; the chat benchmarks ran in Chromium only')

@@ -52,7 +52,7 @@ async function idleCpuPercent(rootPid) {
 
 const helpers = `const el = (s) => document.querySelector(s);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function until(what, probe, ms = 30000) {
+async function until(what, probe, ms = 60000) {
   const end = Date.now() + ms;
   for (;;) {
     const value = await probe();
@@ -74,11 +74,15 @@ await until("the sign-in view without the splash", () => el(".login-view") && !e
 // The steps from a first start to the signed-in landing (the 首页 tab) after a password sign-in.
 const signIn = `${helpers}(await until("the password tab", () => el(".login-tabs [data-mode=\\"password\\"]"))).click();
 await until("the password form", () => el("input[name=\\"password\\"]"));
-fill("input[name=\\"account\\"]", "13800000001");
-fill("input[name=\\"password\\"]", "orvane-demo");
-const box = el("input[name=\\"agreement\\"]");
-if (!box.checked) box.click();
-(await until("the login button", () => { const b = el(".login-submit"); return b && !b.disabled && b; })).click();
+// The form may still be settling (a late render can empty it): fill it again until the button takes it.
+(await until("the login button", () => {
+  if (el("input[name=\\"account\\"]").value !== "13800000001") fill("input[name=\\"account\\"]", "13800000001");
+  if (el("input[name=\\"password\\"]").value !== "orvane-demo") fill("input[name=\\"password\\"]", "orvane-demo");
+  const box = el("input[name=\\"agreement\\"]");
+  if (box && !box.checked) box.click();
+  const b = el(".login-submit");
+  return b && !b.disabled && b;
+})).click();
 await until("the signed-in view", () => el("[data-testid=\\"home-user-name\\"]") && !el(".app-splash"));
 await until("the masters pane", () => el("[data-testid=\\"masters-banner\\"]"));
 `

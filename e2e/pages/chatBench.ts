@@ -94,6 +94,21 @@ createApp(Root).mount('#app')
 
 const frame = (): Promise<number> => new Promise((resolve) => requestAnimationFrame((t) => resolve(t)))
 
+/** Scrolls `el` from the bottom towards the top at a steady pace and answers the frame intervals. */
+async function scrollIntervals(el: HTMLElement, seconds: number): Promise<number[]> {
+  const intervals: number[] = []
+  let last = await frame()
+  const end = last + seconds * 1000
+  while (last < end) {
+    el.scrollTop = Math.max(0, el.scrollTop - 90)
+    const now = await frame()
+    intervals.push(now - last)
+    last = now
+    if (el.scrollTop === 0) el.scrollTop = el.scrollHeight
+  }
+  return intervals
+}
+
 function viewport(): HTMLElement {
   return document.querySelector('[data-testid="message-viewport"]') as HTMLElement
 }
@@ -111,6 +126,7 @@ declare global {
     chatBench: {
       openMessages(count: number): Promise<number>
       scrollFrames(seconds: number): Promise<number[]>
+      blankScrollFrames(seconds: number): Promise<number[]>
       renderList(count: number): Promise<number>
       switchFilter(): Promise<number>
       reset(): Promise<void>
@@ -141,18 +157,23 @@ window.chatBench = {
   },
   /** Scrolls from the bottom towards the top at a steady pace and answers the frame intervals. */
   async scrollFrames(seconds) {
-    const el = viewport()
-    const intervals: number[] = []
-    let last = await frame()
-    const end = last + seconds * 1000
-    while (last < end) {
-      el.scrollTop = Math.max(0, el.scrollTop - 90)
-      const now = await frame()
-      intervals.push(now - last)
-      last = now
-      if (el.scrollTop === 0) el.scrollTop = el.scrollHeight
+    return scrollIntervals(viewport(), seconds)
+  },
+  /**
+   * The same scrolling over a blank page of the list's size in the same window: what the engine and
+   * the machine take for frames at all, the floor the list's figures are read against.
+   */
+  async blankScrollFrames(seconds) {
+    const blank = document.createElement('div')
+    blank.style.cssText = 'position:fixed;inset:0;overflow-y:auto;background:#fff;z-index:10'
+    blank.innerHTML = '<div style="height:400000px"></div>'
+    document.body.append(blank)
+    blank.scrollTop = blank.scrollHeight
+    try {
+      return await scrollIntervals(blank, seconds)
+    } finally {
+      blank.remove()
     }
-    return intervals
   },
   async renderList(count) {
     const list = Array.from({ length: count }, (_, i) => buildConversationRow(conversation(i)))
