@@ -156,8 +156,10 @@ export async function signInBySession(page: Page, webUrl: string, account: Journ
     },
     { origin: new URL(webUrl).origin, marker: `journey-session:${tokens.access_token}`, values },
   )
-  await page.goto(webUrl)
-  await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 30_000 })
+  // Waits for home itself, not for the page's load event as well: home can show before every picture
+  // and preloaded module of the page has arrived. Its limit is what the load and home had together.
+  await page.goto(webUrl, { waitUntil: 'commit' })
+  await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 60_000 })
 }
 
 /** Waits until a toast with this text is on screen. */

@@ -79,7 +79,9 @@ export async function ensureJourneyWebBuild(): Promise<{ dir: string; built: boo
   // Built beside its place and moved there whole: a run that finds the folder finds a complete build.
   const partial = `${dir}.partial-${process.pid}`
   try {
-    await run(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--outDir', partial, '--emptyOutDir', '--logLevel', 'warn'], env)
+    // Vite refuses a second build of the project while one runs (the host's, another run's); this one
+    // writes only its own folder, so it does not wait for them.
+    await run(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--bypass-lock', '--outDir', partial, '--emptyOutDir', '--logLevel', 'warn'], env)
     renameSync(partial, dir)
   } catch (error) {
     // Another run that built the same sources moved its folder there first: that one serves.
