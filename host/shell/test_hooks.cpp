@@ -15,6 +15,10 @@
 //   ORVANE_TEST_SHOW_TOKEN=1   logs "[test-hook] token <label> <token>" when an app page loads, so
 //                              a check can hand the window's token to a page that must not get in
 //                              even with it.
+//   ORVANE_TEST_CHAT_WORLD_URL=<ws url>
+//                              app pages reach the stand-in's chat world at this address instead of the
+//                              one built into the interface (a native run's stand-in listens on a port
+//                              chosen at run time); set before the page's own scripts run.
 
 #include "shell/internal.hpp"
 
@@ -80,7 +84,30 @@ void run_hook(WindowEntry& entry, const std::string& body, HookCall* call) {
                                                  nullptr, nullptr, nullptr, nullptr, on_hook_finished, call);
 }
 
+// Whether `url` is plain enough to go into a script as a quoted literal unchanged.
+bool plain_url(std::string_view url) {
+  if (!url.starts_with("ws://") && !url.starts_with("wss://")) return false;
+  for (char c : url) {
+    if (!g_ascii_isalnum(c) && std::string_view(":/.-_").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void add_test_page_scripts(WindowEntry& entry) {
+  const char* url = std::getenv("ORVANE_TEST_CHAT_WORLD_URL");
+  if (url == nullptr || *url == '\0') return;
+  if (!plain_url(url)) {
+    spdlog::error("[test-hook] ORVANE_TEST_CHAT_WORLD_URL is not a plain ws(s) address: {}", url);
+    return;
+  }
+  const char* allow[] = {"app://localhost/*", nullptr};
+  std::string source = std::string("globalThis.__ORVANE_CHAT_WORLD_URL__ = \"") + url + "\";";
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(entry.content.get(), script);
+}
 
 void on_page_loaded(WindowEntry& entry) {
   const char* uri_c = webkit_web_view_get_uri(entry.view.get());
@@ -124,6 +151,7 @@ void on_page_loaded(WindowEntry& entry) {
 #else
 
 namespace orvane::shell {
+void add_test_page_scripts(WindowEntry&) {}
 void on_page_loaded(WindowEntry&) {}
 }  // namespace orvane::shell
 

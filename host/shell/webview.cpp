@@ -189,6 +189,7 @@ void attach_bridge(WindowEntry& entry) {
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(entry.content.get(), script);
+  add_test_page_scripts(entry);
 }
 
 bool shows_app_page(const WindowEntry& entry) {

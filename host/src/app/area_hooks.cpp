@@ -4,6 +4,7 @@
 #include "app/main_window.hpp"
 #include "commands/builtin.hpp"
 #include "logging/logging.hpp"
+#include "run_config.hpp"
 
 namespace orvane::app {
 
@@ -17,7 +18,7 @@ void install_area_hooks(AppHooks& hooks) {
 
 void register_commands(CommandTable& table, AppEnv& env, const AppHooks& hooks, std::shared_ptr<shell::App*> app,
                        std::shared_ptr<MainWindowCloseBehaviorState> close_behavior) {
-  commands::register_builtin(table);
+  commands::register_builtin(table, runtime_payload_for_run());
   register_instances(table, *env.instances);
   register_main_window(table, std::move(app), std::move(close_behavior));
   logging::register_logging(table, env.dirs.log);

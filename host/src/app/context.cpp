@@ -2,7 +2,7 @@
 
 #include "config/app_config.hpp"
 #include "config/assets.hpp"
-#include "config/page_origins.hpp"
+#include "run_config.hpp"
 #include "shell/content_policy.hpp"
 
 namespace orvane::app {
@@ -19,7 +19,7 @@ shell::Context build_context() {
   };
   shell::PagePolicySources sources;
   for (auto hash : config::embedded_assets().inline_script_hashes()) sources.inline_script_hashes.emplace_back(hash);
-  config::PageOrigins origins = config::page_origins();
+  config::PageOrigins origins = page_origins_for_run();
   sources.platform_origins = std::move(origins.platform);
   sources.chat_origins = std::move(origins.chat);
   sources.weather_origins = std::move(origins.weather);

@@ -79,7 +79,8 @@ void attach_bridge(WindowEntry& entry);
 // True when the window was made for app pages and its main frame shows one now.
 bool shows_app_page(const WindowEntry& entry);
 void register_app_scheme(App::Impl& impl, WebKitWebContext* context);
-// test_hooks.cpp (a no-op unless the build has ORVANE_TEST_HOOKS)
+// test_hooks.cpp (no-ops unless the build has ORVANE_TEST_HOOKS)
+void add_test_page_scripts(WindowEntry& entry);  // with the bridge, into app windows only
 void on_page_loaded(WindowEntry& entry);
 
 // The app whose event loop runs in this process; read on the main thread only.
