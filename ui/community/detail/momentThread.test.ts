@@ -63,6 +63,14 @@ describe('deleting', () => {
     expect([t.state.commentCount, t.state.rootCommentCount]).toEqual([2, 1])
   })
 
+  it('a root whose 25 replies were never loaded lowers 全部评论 by 26', () => {
+    const { thread: t } = thread()
+    t.reset(readCommunityMoment({ id: 'm', commentCount: 27, rootCommentCount: 2 }))
+    t.comments.value = [c('a', '', '', 25), c('b')]
+    expect(t.removed(t.comments.value[0])).toBe(26)
+    expect([t.state.commentCount, t.state.rootCommentCount]).toEqual([1, 1])
+  })
+
   it('a reply lowers its root reply count by what went, never below 0', () => {
     const { thread: t } = thread()
     t.reset(readCommunityMoment({ id: 'm', commentCount: 1, rootCommentCount: 1 }))

@@ -133,11 +133,16 @@ export function createMomentThread(deps: MomentThreadDeps) {
     } else if (!comment.replyCommentId) state.rootCommentCount += 1
   }
 
-  /** Removes a deleted comment with its answers and answers how many went. */
+  /**
+   * Removes a deleted comment with its answers and answers how many went. The server removes a root
+   * with all its replies, loaded or not: its reply count says how many those are.
+   */
   function removed(comment: CommunityComment): number {
     const gone = cascadeOf(comments.value, comment.id)
-    const count = comments.value.filter((item) => gone.has(item.id)).length
+    const loaded = comments.value.filter((item) => gone.has(item.id)).length
     const isRoot = !comment.replyCommentId
+    const replyCount = comments.value.find((item) => item.id === comment.id)?.replyCount ?? comment.replyCount
+    const count = isRoot ? Math.max(loaded, 1 + replyCount) : loaded
     comments.value = comments.value
       .filter((item) => !gone.has(item.id))
       .map((item) => (!isRoot && item.id === comment.rootId ? { ...item, replyCount: Math.max(0, item.replyCount - count) } : item))
