@@ -1,20 +1,9 @@
 // The Me rail against the stand-in: the daily check-in and the real-name check, buying a premium number
 // with beans, claiming an order bought outside, and the referral programme with its poster.
 import { readFileSync } from 'node:fs'
-import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, enterFundPassword, requestsTo } from './fixtures'
 
 const SCREENS = 'build/e2e/screens'
-
-async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
-  return control<LoggedRequest[]>('requests', { path, method })
-}
-
-async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
-  const dialog = page.locator('.fund-password')
-  await expect(dialog).toBeVisible()
-  await dialog.locator('input').fill(password)
-  await dialog.locator('.fund-password__submit').click()
-}
 
 test('me: the daily check-in, then the real-name check of a wallet that needs one', async ({ signedInPage: page, control }) => {
   await page.getByTestId('me-entry-growth').click()

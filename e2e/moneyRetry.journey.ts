@@ -1,7 +1,7 @@
 // Money paths whose first answer is lost: the stand-in applies the request and drops the connection, the
 // user does what the screen then offers (press again, or read the refreshed state), and the ledger shows
 // one charge. Each path of the table loses exactly one answer of its own request.
-import { DEMO, expect, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, expect, test, toastShown, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 interface Audit {
   balanced: boolean
@@ -9,17 +9,6 @@ interface Audit {
 }
 
 const BEANS = `consumption:${DEMO.id}`
-
-async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
-  return control<LoggedRequest[]>('requests', { path, method })
-}
-
-async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
-  const dialog = page.locator('.fund-password')
-  await expect(dialog).toBeVisible()
-  await dialog.locator('input').fill(password)
-  await dialog.locator('.fund-password__submit').click()
-}
 
 interface MoneyPath {
   name: string

@@ -2,18 +2,7 @@
 // a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order), and a buyer's
 // thank-you gift after a review plays on the provider's open page.
 import type { Locator } from '@playwright/test'
-import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
-
-async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
-  return control<LoggedRequest[]>('requests', { path, method })
-}
-
-async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
-  const dialog = page.locator('.fund-password')
-  await expect(dialog).toBeVisible()
-  await dialog.locator('input').fill(password)
-  await dialog.locator('.fund-password__submit').click()
-}
+import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 /**
  * The row of the order list with this text. The list is virtual (only the rows near the view are in the

@@ -1,21 +1,10 @@
 // The wallet against the stand-in: opening a wallet in steps, a bean recharge by QR code through a lost
 // poll, a withdrawal and a transfer whose answers are lost (booked once), and membership by beans and QR.
-import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
-
-async function requestsTo(control: Control, path: string, method = 'POST'): Promise<LoggedRequest[]> {
-  return control<LoggedRequest[]>('requests', { path, method })
-}
+import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 async function openWallet(page: Page): Promise<void> {
   await page.getByTestId('me-entry-wallet').click()
   await expect(page.getByTestId('me-wallet')).toBeVisible()
-}
-
-async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
-  const dialog = page.locator('.fund-password')
-  await expect(dialog).toBeVisible()
-  await dialog.locator('input').fill(password)
-  await dialog.locator('.fund-password__submit').click()
 }
 
 test('wallet: a wallet without fund password opens in steps', async ({ signedInPage: page, control }) => {
@@ -91,7 +80,7 @@ test('wallet: a withdrawal and a transfer whose answers are lost are booked once
   await control('lose-answer', { path: '/app/wallet/withdraw/apply' })
   await page.getByTestId('withdraw-confirm').click()
   await enterFundPassword(page)
-  await toastShown(page, '提交提现失败')
+  await toastShown(page, '提现结果确认中，已刷新提现记录')
   // Summary and records reload before the button works again; the records already show the one withdrawal.
   await expect(page.getByTestId('withdraw-confirm')).toBeEnabled()
   // Five seeded records and the new one.
@@ -112,7 +101,7 @@ test('wallet: a withdrawal and a transfer whose answers are lost are booked once
   await control('lose-answer', { path: '/app/wallet/income/transfer' })
   await page.getByTestId('transfer-continue').click()
   await enterFundPassword(page)
-  await toastShown(page, '转入消费账户失败')
+  await toastShown(page, '转入结果确认中，已刷新余额')
   await page.getByTestId('transfer-continue').click()
   await enterFundPassword(page)
   await toastShown(page, '已转入消费账户')
