@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# `make bench`: every benchmark prints `BENCH <name> <value> <unit>` lines; nothing here asserts.
+# `make bench`: every benchmark prints `BENCH <name> <value> <unit>` lines. The run passes through
+# tools/bench-support/verify.ts, which fails it (naming each) on a benchmark that failed, a figure that is
+# not a number and a targeted figure that never printed, and closes with each target beside its figure.
 #  - host benchmark programs (*_bench executables in the build directory, built by the `benchmarks` target);
 #  - the web interface's benchmarks (tools/bench-web.ts) and the chat record normalisation;
 #  - the host against Chromium in app mode (tools/bench-host.mjs), under a private Xvfb and D-Bus;
@@ -7,6 +9,13 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
+
+if [[ -z "${ORVANE_BENCH_VERIFIED:-}" ]]; then
+  ORVANE_BENCH_VERIFIED=1 "$0" "$@" 2>&1 | npx tsx tools/bench-support/verify.ts
+  codes=("${PIPESTATUS[@]}")
+  ((codes[0] == 0)) || exit "${codes[0]}"
+  exit "${codes[1]}"
+fi
 
 # The benchmark programs are left out of the default build; build them (and what they link) here.
 cmake --build "$BUILD" --target benchmarks -j "${JOBS:-$(nproc)}" || { echo "bench: the benchmark programs did not build" >&2; exit 1; }

@@ -58,7 +58,7 @@ export function checkBenchOutput(lines: readonly string[], required: readonly st
 
 /** One line per targeted figure: its value, its target and whether it meets it. */
 export function targetReport(values: ReadonlyMap<string, number>): string[] {
-  return TARGETS.filter(([name]) => values.has(name)).map(([name, op, bound]) => {
+  return TARGETS.filter(([name]) => Number.isFinite(values.get(name))).map(([name, op, bound]) => {
     const value = values.get(name) as number
     const met = op === '<' ? value < bound : value <= bound
     return `bench: ${name} ${value} (target ${op} ${bound}) ${met ? 'met' : 'OVER TARGET'}`
