@@ -86,6 +86,8 @@ test('contacts: a row avatar opens the card beside it, and its report button rep
   await card.getByRole('button', { name: '举报违规' }).click()
   expect(await reported).toEqual({ sceneType: 'USER_DETAIL', targetPublicUserId: FRIEND.publicNumber, targetDisplayName: FRIEND.remark })
   await expect(card).toHaveCount(0)
+  // The request reaches the report sheet, which names the reported user.
+  await expect(page.getByRole('dialog', { name: '举报违规' }).locator('.report-dialog__target')).toBeVisible()
 })
 
 test('contacts: agreeing and rejecting join applications reach the chat world', async ({ signedInPage: page, control }) => {
