@@ -162,9 +162,53 @@ export async function signInBySession(page: Page, webUrl: string, account: Journ
   await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 60_000 })
 }
 
-/** Waits until a toast with this text is on screen. */
+/**
+ * Records the text of every toast the page shows, in order (`window.__journeyToasts`, one list per page
+ * life): a toast is on screen for two seconds, which a loaded machine can spend between two looks.
+ */
+function recordToasts(): void {
+  if (window !== window.top) return
+  const shown: string[] = []
+  Object.defineProperty(window, '__journeyToasts', { value: { life: Math.random(), shown } })
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (node instanceof Element && node.classList.contains('toast-item')) shown.push(node.textContent ?? '')
+      }
+    }
+  }).observe(document, { childList: true, subtree: true })
+}
+
+/** Per page: the page life and the index of the last toast a `toastShown` matched in it. */
+const toastCursors = new WeakMap<Page, { life: number; index: number }>()
+
+/**
+ * Waits until a toast with this text is on screen, or one was shown after the toast the previous
+ * `toastShown` of this page life matched (so a toast that came and went between two looks counts, and
+ * a toast matched once never counts again).
+ */
 export async function toastShown(page: Page, text: string): Promise<void> {
-  await expect(page.locator('.toast-item', { hasText: text }).first()).toBeVisible()
+  const cursor = toastCursors.get(page)
+  await expect
+    .poll(
+      async () => {
+        const seen = await page.evaluate(
+          ({ text, cursor }) => {
+            const record = (window as unknown as { __journeyToasts?: { life: number; shown: string[] } }).__journeyToasts
+            const visible = [...document.querySelectorAll('.toast-item')].some((item) => (item.textContent ?? '').includes(text) && item.checkVisibility())
+            if (!record) return { visible, life: 0, index: -1 }
+            const from = cursor && cursor.life === record.life ? cursor.index + 1 : 0
+            const index = record.shown.findIndex((shown, at) => at >= from && shown.includes(text))
+            return { visible, life: record.life, index }
+          },
+          { text, cursor },
+        )
+        if (seen.index >= 0) toastCursors.set(page, { life: seen.life, index: seen.index })
+        return seen.visible || seen.index >= 0
+      },
+      { message: `a toast "${text}"` },
+    )
+    .toBe(true)
 }
 
 /** The requests the stand-in saw to this path with this method, oldest first. */
@@ -284,6 +328,7 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
         },
         { payload: workerStandin.payload, chatWorldUrl: workerStandin.chatWorldUrl },
       )
+      await context.addInitScript(recordToasts)
       const pageErrors: Error[] = []
       const watch = (p: Page) => p.on('pageerror', (error) => pageErrors.push(error))
       context.on('page', watch)
@@ -336,6 +381,7 @@ export async function otherProfile(browser: Browser, standin: WorkerStandin): Pr
     },
     { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
   )
+  await context.addInitScript(recordToasts)
   return context
 }
 

@@ -2,7 +2,7 @@
 // finding and applying to a group by its invite link, the side panel of a 250-member group with its
 // notice and QR card, and the management dialog with mutes, a work group and the owner transfer.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, otherProfile, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, otherProfile, type LoggedRequest, type Page } from './fixtures'
 import { GROUP_COMMUNITY, GROUP_WORK, PEERS } from '../standin/chat/seed'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
@@ -149,7 +149,7 @@ test('groups: five friends without a name make the group "A、B、C等"; public 
   await dialog.getByRole('switch', { name: '公开到社区群聊' }).click()
 
   await dialog.getByTestId('group-create-submit').click()
-  await expect(page.getByText('群聊已创建')).toBeVisible()
+  await toastShown(page, '群聊已创建')
   const [sent] = await control<LoggedRequest[]>('requests', { path: '/app/group', method: 'POST' })
   expect(sent.body).toMatchObject({ groupType: 'Community', groupName: expectedName })
   expect(sent.body).not.toHaveProperty('isPublic')
