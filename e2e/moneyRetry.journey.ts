@@ -1,7 +1,7 @@
 // Money paths whose first answer is lost: the stand-in applies the request and drops the connection, the
 // user does what the screen then offers (press again, or read the refreshed state), and the ledger shows
 // one charge. Each path of the table loses exactly one answer of its own request.
-import { DEMO, expect, test, toastShown, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
+import { DEMO, openConversation, DEMO2, expect, test, toastShown, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 interface Audit {
   balanced: boolean
@@ -101,6 +101,29 @@ const PATHS: MoneyPath[] = [
       await expect(page.getByTestId('premium-current')).toHaveText('520520')
     },
     beansDelta: -88800,
+  },
+  {
+    name: 'a chat gift whose payment answer is lost is sent again under the same request id and charged once',
+    path: '/app/gift/send',
+    open: async (page) => {
+      await openConversation(page, `C2C${DEMO2.id}`)
+      await page.getByRole('button', { name: '礼物', exact: true }).click()
+      await expect(page.getByTestId('gift-picker')).toBeVisible()
+    },
+    pay: async (page, control, path) => {
+      const picker = page.getByTestId('gift-picker')
+      await picker.getByTestId('gift-1').click()
+      await enterFundPassword(page)
+      await toastShown(page, '送出礼物失败')
+      // The picker stays open with the real balance; the user sends the same gift again.
+      await picker.getByTestId('gift-1').click()
+      await enterFundPassword(page)
+      await expect(picker).toBeHidden()
+      const sends = await requestsTo(control, path)
+      expect(sends).toHaveLength(2)
+      expect(sends[1].body?.requestId).toBe(sends[0].body?.requestId)
+    },
+    beansDelta: -100,
   },
 ]
 
