@@ -83,6 +83,13 @@ std::string bridge_script(std::string_view window_label) {
   // The page's side of the bridge, in the page's own script world. It holds no means to reach the
   // host itself: it hands a message port to the relay (bridge_relay_script) and talks through it. The
   // port never leaves this closure, so no other script and no frame can use it.
+  //
+  // A message on a port crosses WebKit's processes twice per hop, which made it most of a round trip.
+  // So the port carries a secret of this page load to the relay, and once the relay confirms it on
+  // the port, calls and answers travel as messages to this very window that carry the secret: both
+  // ends listen first (at document start, in the capture phase) and stop those messages there, so no
+  // page script ever sees one, and a message without the secret or from another window is ignored.
+  // Until the confirmation, calls take the port.
   std::string script = R"JS((() => {
   if (location.protocol !== 'app:' || window.__ORVANE__) return;
   const label = )JS";
@@ -92,8 +99,11 @@ std::string bridge_script(std::string_view window_label) {
   const { port1: port, port2: relayPort } = new MessageChannel();
   const pending = new Map();
   let nextCall = 1;
-  port.onmessage = (event) => {
-    const reply = event.data;
+  const random = new Uint32Array(4);
+  crypto.getRandomValues(random);
+  const secret = Array.from(random, (n) => n.toString(36)).join('-');
+  let direct = false;
+  const settle = (reply) => {
     const call = reply && pending.get(reply.id);
     if (!call) return;
     pending.delete(reply.id);
@@ -111,9 +121,21 @@ std::string bridge_script(std::string_view window_label) {
     if (answer.ok) call.resolve(answer.value);
     else call.reject(answer.error);
   };
+  port.onmessage = (event) => {
+    const reply = event.data;
+    if (reply && reply.ready === secret) direct = true;
+    else settle(reply);
+  };
+  window.addEventListener('message', (event) => {
+    const reply = event.data;
+    if (event.source !== window || !reply || reply.orvaneAnswer !== secret) return;
+    event.stopImmediatePropagation();
+    settle(reply);
+  }, true);
   window.postMessage()JS";
   script += script_json(Json(std::string(kBridgePortMessage)));
   script += R"JS(, '*', [relayPort]);
+  port.postMessage({ secret });
   const listeners = new Map();
   const channels = new Map();
   let nextChannel = 1;
@@ -129,7 +151,8 @@ std::string bridge_script(std::string_view window_label) {
       return new Promise((resolve, reject) => {
         const id = nextCall++;
         pending.set(id, { resolve, reject });
-        port.postMessage({ id, text });
+        if (direct) window.postMessage({ orvaneCall: secret, id, text }, '*');
+        else port.postMessage({ id, text });
       });
     },
     listen(event, handler) {
@@ -167,7 +190,10 @@ std::string bridge_relay_script(std::string_view token) {
   // Runs in the host's own script world of the top frame only: the message handler exists in that
   // world alone, so page script (of the app or of any frame inside it) can never post to it. The
   // relay takes exactly one message port, the one the page's bridge posts to its own window at
-  // document start, and forwards what arrives on it with the window's token.
+  // document start, and forwards what arrives on it with the window's token. The first message on the
+  // port is the page load's secret: from then on calls that carry it also come as messages to this
+  // window, answered the same way (see bridge_script); this listener, added before any page script
+  // runs, stops them before anyone else sees them.
   std::string script = R"JS((() => {
   if (location.protocol !== 'app:') return;
   const handler = window.webkit.messageHandlers.)JS";
@@ -178,6 +204,28 @@ std::string bridge_relay_script(std::string_view token) {
   script += R"JS(;
   const stringify = JSON.stringify, parse = JSON.parse;
   let port = null;
+  let secret = null;
+  const forward = (call, answer) => {
+    let text;
+    try {
+      const body = parse(call.text);
+      text = stringify({ cmd: body.cmd, args: body.args, token });
+    } catch (e) {
+      answer({ id: call.id, delivered: false, error: String(e) });
+      return;
+    }
+    handler.postMessage(text).then(
+      (reply) => answer({ id: call.id, delivered: true, text: String(reply) }),
+      (error) => answer({ id: call.id, delivered: false, error: String(error) }));
+  };
+  const valid = (call) => call && typeof call.id === 'number' && typeof call.text === 'string';
+  window.addEventListener('message', (event) => {
+    const call = event.data;
+    if (secret === null || event.source !== window || !call || call.orvaneCall !== secret) return;
+    event.stopImmediatePropagation();
+    if (!valid(call)) return;
+    forward(call, (reply) => window.postMessage({ ...reply, orvaneAnswer: secret }, '*'));
+  }, true);
   const take = (event) => {
     if (port || event.source !== window || event.data !== )JS";
   script += script_json(Json(std::string(kBridgePortMessage)));
@@ -187,18 +235,13 @@ std::string bridge_relay_script(std::string_view token) {
     port = event.ports[0];
     port.onmessage = (message) => {
       const call = message.data;
-      if (!call || typeof call.id !== 'number' || typeof call.text !== 'string') return;
-      let text;
-      try {
-        const body = parse(call.text);
-        text = stringify({ cmd: body.cmd, args: body.args, token });
-      } catch (e) {
-        port.postMessage({ id: call.id, delivered: false, error: String(e) });
+      if (secret === null && call && typeof call.secret === 'string' && call.secret.length >= 16) {
+        secret = call.secret;
+        port.postMessage({ ready: secret });
         return;
       }
-      handler.postMessage(text).then(
-        (reply) => port.postMessage({ id: call.id, delivered: true, text: String(reply) }),
-        (error) => port.postMessage({ id: call.id, delivered: false, error: String(error) }));
+      if (!valid(call)) return;
+      forward(call, (reply) => port.postMessage(reply));
     };
   };
   window.addEventListener('message', take, true);
