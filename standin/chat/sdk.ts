@@ -3,14 +3,12 @@
 // `findMessage` and the total unread count) and hand everything else to the chat world through a
 // transport: directly in memory, or over WebSocket from a browser page.
 
+import type { SdkAnswer } from '../../ui/im/sdk/types'
 import { EVENT, TYPES, VERSION } from './constants'
 
 type Json = Record<string, unknown>
 
-export interface SdkAnswer {
-  code: number
-  data: unknown
-}
+export type { SdkAnswer }
 
 export interface ChatTransport {
   call(method: string, args: unknown[]): Promise<SdkAnswer>

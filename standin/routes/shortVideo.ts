@@ -4,6 +4,7 @@
 // favourited) and one is H.265, for the fallback player. Favourites are kept per user; the control
 // `short-video-favorites` shows the bodies the client sent, so tests see exactly what was stored.
 import { ApiPath } from '../../ui/core/apiPath'
+import type { ShortVideoFavoriteRecord } from '../../ui/community/starshow/starShowRules'
 import { fail, ok, page, type RouteContext, type StandinApi } from '../api'
 
 type Row = Record<string, unknown>
@@ -108,7 +109,7 @@ export function register(api: StandinApi): void {
         duration: clip.duration,
         likeCount: clip.likeCount ?? 0,
         createdAt: new Date(item.createdAt + 8 * 3_600_000).toISOString().slice(0, 19).replace('T', ' '),
-      }
+      } satisfies ShortVideoFavoriteRecord
     })
     return page(rows, mine.length)
   }, { auth: true })
