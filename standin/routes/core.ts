@@ -87,6 +87,7 @@ function parseMultipart(raw: Buffer, contentType: string): { name: string; fileN
 
 export function register(api: StandinApi): void {
   const settings = readFixture<Settings>('settings.json')
+  const social = readFixture<{ users: { id: string; username: string; nickname: string }[]; premiumNumbers: Record<string, string> }>('social.json')
   const uploads = new Map<string, StoredUpload>()
   const reports: StoredReport[] = []
   const feedbacks: Record<string, unknown>[] = []
@@ -188,8 +189,15 @@ export function register(api: StandinApi): void {
     'GET',
     ApiPath.reportTarget,
     (ctx) => {
-      const target = api.state.findUserByAccount(ctx.query.get('account') ?? '')
-      if (!target) return fail(404, '未找到该用户，请确认账号或用户 ID')
+      const account = (ctx.query.get('account') ?? '').trim()
+      const target = api.state.findUserByAccount(account)
+      if (!target) {
+        // The people of the demo graph, by id, account or the premium number their cards show.
+        const person = social.users.find((u) => [u.id, u.username, social.premiumNumbers[u.id]].includes(account))
+        if (!person) return fail(404, '未找到该用户，请确认账号或用户 ID')
+        const shown = social.premiumNumbers[person.id] || person.username
+        return ok({ userId: rawInt(person.id), publicUserId: shown, username: shown, nickname: person.nickname, avatarUrl: '', kind: 'user' })
+      }
       return ok({ userId: rawInt(target.id), publicUserId: target.publicUserId, username: target.username, nickname: target.nickname, avatarUrl: target.avatar, kind: 'user' })
     },
     { auth: true },
