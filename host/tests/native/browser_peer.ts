@@ -2,19 +2,32 @@
 // binary, signed in as the second demo account, with its conversation with the first account open.
 // Serves <web dir> on <port> (loopback), prints "peer ready" once the conversation shows, then
 // "peer received <text>" when a message with <text> arrives in it; exits 1 with "peer: ..." on failure.
+// The web build names the platform of its build (the payload in <build payload file>); the page gets
+// the run's own instead (<run payload file>, and the chat world at <chat world url>), as the desktop does.
 //
-//   npx tsx host/tests/native/browser_peer.ts <web dir> <port> <text>
-import { createReadStream, existsSync, statSync } from 'node:fs'
+//   npx tsx host/tests/native/browser_peer.ts <web dir> <port> <text> <build payload file> <run payload file> <chat world url>
+import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from 'node:fs'
 import { createServer } from 'node:http'
 import { extname, join, normalize, resolve } from 'node:path'
 import { chromium } from '@playwright/test'
 
-const [webArg, portArg, text] = process.argv.slice(2)
-if (!webArg || !portArg || !text) {
-  process.stderr.write('usage: browser_peer.ts <web dir> <port> <text>\n')
+const [webArg, portArg, text, buildPayloadArg, runPayloadArg, chatWorldUrl] = process.argv.slice(2)
+if (!webArg || !portArg || !text || !buildPayloadArg || !runPayloadArg || !chatWorldUrl) {
+  process.stderr.write('usage: browser_peer.ts <web dir> <port> <text> <build payload file> <run payload file> <chat world url>\n')
   process.exit(2)
 }
 const webDir = resolve(webArg)
+const buildPayload = readFileSync(buildPayloadArg, 'utf8').trim()
+const runPayload = readFileSync(runPayloadArg, 'utf8').trim()
+// The scripts that carry the build's payload, served with the run's in its place.
+const rewritten = new Map<string, string>()
+const assets = join(webDir, 'assets')
+for (const name of existsSync(assets) ? readdirSync(assets) : []) {
+  const file = join(assets, name)
+  if (!name.endsWith('.js')) continue
+  const source = readFileSync(file, 'utf8')
+  if (buildPayload && source.includes(buildPayload)) rewritten.set(file, source.split(buildPayload).join(runPayload))
+}
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
@@ -33,7 +46,9 @@ const server = createServer((request, response) => {
   let file = join(webDir, path)
   if (!file.startsWith(webDir) || !existsSync(file) || statSync(file).isDirectory()) file = join(webDir, 'index.html')
   response.setHeader('content-type', TYPES[extname(file)] ?? 'application/octet-stream')
-  createReadStream(file).pipe(response)
+  const source = rewritten.get(file)
+  if (source !== undefined) response.end(source)
+  else createReadStream(file).pipe(response)
 })
 
 function fail(message: string): never {
@@ -41,15 +56,18 @@ function fail(message: string): never {
   process.exit(1)
 }
 
+if (rewritten.size === 0) fail(`no script of ${webDir} carries the payload of ${buildPayloadArg}`)
 const timer = setTimeout(() => fail('timed out'), 100_000)
 await new Promise<void>((done) => server.listen(Number(portArg), '127.0.0.1', done))
 const browser = await chromium.launch({ executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium' })
 try {
   const page = await browser.newPage({ viewport: { width: 1200, height: 800 } })
-  await page.addInitScript(() => {
+  await page.addInitScript((url) => {
+    const scope = globalThis as { __ORVANE_CHAT_WORLD_URL__?: string }
+    scope.__ORVANE_CHAT_WORLD_URL__ = url
     localStorage.setItem('privacy_consent_v1', 'granted')
     localStorage.setItem('protocol_agreed', '1')
-  })
+  }, chatWorldUrl)
   await page.goto(`http://127.0.0.1:${portArg}/`)
   await page.locator('.login-tabs [data-mode="password"]').click({ timeout: 30_000 })
   await page.locator('input[name="account"]').fill('13800000002')

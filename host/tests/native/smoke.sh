@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Native smoke run of the real binary: smoke.sh <path to orvane> <case> [<runtime payload file> <repo>].
+# Native smoke run of the real binary: smoke.sh <path to orvane> <case> [<build's runtime payload file> <repo>].
 # Runs inside dbus-run-session; starts its own Xvfb and ends every process it started, also on failure.
-# The sign-in case also starts the stand-in the build's runtime payload names (port and key pair).
+# The cases that talk to the platform start a stand-in of their own, or serve its origin themselves, on
+# a port that is free at run time, and hand the app the runtime configuration for that port (the test
+# hooks ORVANE_TEST_RUNTIME_PAYLOAD, ORVANE_TEST_PAGE_ORIGINS and ORVANE_TEST_CHAT_WORLD_URL), so they
+# run side by side. The build's payload is the one its web build carries.
 set -uo pipefail
 
 bin=$1
@@ -82,22 +85,36 @@ standin_control() {
   ' "$standin_url/__control/$1" "$2"
 }
 
-# The port (in `port`) and key pair (the rest of `info`) the build's runtime payload names for the stand-in.
-standin_for_build() {
+need_repo() {
   [[ -n "$payload_file" && -d "$repo" ]] || fail "usage: smoke.sh <orvane> $case_name <runtime payload file> <repo>"
-  info=$(cd "$repo" && timeout 30 npx tsx host/tests/native/standin_for_build.ts "$payload_file" 2>&1) || fail "$info"
-  port=$(sed -n 's/^port=\([0-9]*\) .*/\1/p' <<<"$info")
 }
 
-# Starts the stand-in on the port and with the key pair the build's runtime payload names.
+# use_run_config <port>: every start of the app from here on takes the runtime configuration written
+# in $work/platform, for the platform and its chat world on 127.0.0.1:<port>.
+use_run_config() {
+  export ORVANE_TEST_RUNTIME_PAYLOAD=$work/platform/runtime.payload ORVANE_TEST_PAGE_ORIGINS=$work/platform/page-origins.txt
+  export ORVANE_TEST_CHAT_WORLD_URL=ws://127.0.0.1:$1/chat-world
+}
+
+# run_config_for <port>: the app talks to a platform on 127.0.0.1:<port>, a server of the case's own.
+run_config_for() {
+  local out
+  need_repo
+  out=$(cd "$repo" && timeout 60 node --import tsx host/tests/native/standin_for_run.ts "$work/platform" --port "$1" 2>&1) ||
+    fail "no runtime configuration for port $1: $out"
+  use_run_config "$1"
+}
+
+# Starts a stand-in of this run's own on a free port (in `port` and `standin_url`), which the app then
+# talks to.
 start_standin() {
-  local info port keys
-  standin_for_build
-  keys=${info#* keys=}
-  (cd "$repo" && STANDIN_PORT=$port STANDIN_KEY_DIR=$keys exec timeout 110 npx tsx standin/server.ts) >"$work/standin.out" 2>&1 &
+  need_repo
+  (cd "$repo" && exec timeout 110 node --import tsx host/tests/native/standin_for_run.ts "$work/platform") >"$work/standin.out" 2>&1 &
   pids+=($!)
-  wait_for "$work/standin.out" "standin: listening on http://127.0.0.1:$port" 30 || fail "the stand-in did not start"
+  wait_for "$work/standin.out" "standin: listening on http://127.0.0.1:" 30 || fail "the stand-in did not start"
+  port=$(sed -n 's|^standin: listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$work/standin.out")
   standin_url="http://127.0.0.1:$port"
+  use_run_config "$port"
 }
 
 # offer_update: the stand-in answers the next update check with version 9.9.9, whose change log carries
@@ -107,9 +124,9 @@ offer_update() {
   standin_control home-check-update "$answer" >/dev/null || fail "the stand-in did not take the update answer"
 }
 
-# serve_token_page <html>: serves the page at every path on the stand-in's port (`port`, which nothing
-# else holds in these cases), with the main window's token (see keep_token) at /token; a request for
-# /result?<text> is written as "result <text>" to $work/server.out.
+# serve_token_page <html>: serves the page at every path on a free loopback port, which it sets in
+# `port` and which the app then takes for the platform's, with the main window's token (see keep_token)
+# at /token; a request for /result?<text> is written as "result <text>" to $work/server.out.
 serve_token_page() {
   PAGE=$1 node -e '
     const http = require("http");
@@ -120,10 +137,12 @@ serve_token_page() {
       res.setHeader("Content-Type", "text/html");
       res.end(process.env.PAGE);
     });
-    server.listen(Number(process.argv[2]), "127.0.0.1", () => console.log("listening"));
-  ' "$work" "$port" >"$work/server.out" 2>&1 &
+    server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
+  ' "$work" >"$work/server.out" 2>&1 &
   pids+=($!)
-  wait_for "$work/server.out" "listening" 10 || fail "the frame server did not start on $port"
+  wait_for "$work/server.out" "port " 10 || fail "the frame server did not start"
+  port=$(sed -n 's/^port //p' "$work/server.out")
+  run_config_for "$port"
 }
 
 # keep_token: waits for the main window's token line (ORVANE_TEST_SHOW_TOKEN) and keeps the token in
@@ -344,7 +363,6 @@ return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(g
   remote_frame)
     # A remote frame inside an app page reaches no command, not even with the window's token: the
     # frame is served from the platform's origin (the one the page's policy lets it frame).
-    standin_for_build
     serve_token_page '<!doctype html><title>frame</title><script>
         const report = (t) => fetch("/result?" + encodeURIComponent(t));
         (async () => {
@@ -387,7 +405,6 @@ return \"frame loaded \" + own.id;"
     # A mini program's web page in the frame the app builds for it (sandboxed with its own origin, no
     # referrer, no device permissions): it cannot reach the bridge, its parent, the camera without a
     # decision, nor navigate itself to the app. Served under the platform port's second loopback name.
-    standin_for_build
     serve_token_page '<!doctype html><title>mini</title><script>
         const report = (t) => fetch("/result?" + encodeURIComponent(t));
         (async () => {
@@ -796,7 +813,8 @@ return "toast=" + toast;'
     export STANDIN_BROWSER_ORIGINS="http://127.0.0.1:$peer_port"
     start_standin
     text="hello from the desktop $RANDOM"
-    (cd "$repo" && exec timeout 110 npx tsx host/tests/native/browser_peer.ts dist "$peer_port" "$text") >"$work/peer.out" 2>&1 &
+    (cd "$repo" && exec timeout 110 npx tsx host/tests/native/browser_peer.ts dist "$peer_port" "$text" "$payload_file" \
+      "$ORVANE_TEST_RUNTIME_PAYLOAD" "$ORVANE_TEST_CHAT_WORLD_URL") >"$work/peer.out" 2>&1 &
     pids+=($!)
     wait_for "$work/peer.out" "peer ready" 60 || fail "the browser page did not get ready"
     body="$page_helpers$home_signin"'
