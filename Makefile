@@ -4,7 +4,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 STANDIN_PORT ?= 18080
 WEB_PORT ?= 5173
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A build for the stand-in (development and every test suite) compiles with -O1 and line tables only,
+# about a third less compile time than RelWithDebInfo's -O2 -g; a build for a real platform
+# (RUNTIME_CONFIG) keeps RelWithDebInfo's usual -O2 -g. Both are set every time: the cache keeps a value.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(if $(RUNTIME_CONFIG),-O2 -g,-O1 -g1) -DNDEBUG"
 # Runtime configuration: empty RUNTIME_CONFIG builds for the local stand-in (loopback, its key pair in
 # STANDIN_KEY_DIR, the chat world in place of the chat SDK); a production build passes its JSON file.
 RUNTIME_CONFIG ?=
