@@ -1,10 +1,23 @@
-// The interface's layering rules, checked over the import graph of ui/:
-//   - ui/core/ is infrastructure: it imports nothing outside ui/core/.
-//   - The areas (ui/auth/, ui/im/, ...) import ui/core/ and each other, never ui/app/ or the page entry.
-//   - ui/app/ (start-up flow and root view) may import every area, but not the page entry.
-//   - No file reaches itself again through the imports that run (type-only imports do not count).
-// Usage: tsx tools/layering/checkImports.ts [uiDir]; exits 1 and lists every violation.
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs'
+// The interface's layers, bottom first. A file imports only its own layer and the layers below it:
+//
+//   core       infrastructure: HTTP, storage, the shell bridge, money, paths; imports nothing above it
+//   im         the chat SDK service and its records
+//   kit        shared building blocks without domain (dialogs, buttons, state boxes, lists)
+//   auth < wallet < market < orders < me < settings < contacts < chat < community < home
+//              the feature areas, ordered by how they import each other today (fewest upward imports)
+//   app        start-up flow, root view and the wiring between areas
+//   entry      the page entry (main.ts, App.vue), which nothing imports
+//
+// Rules, checked over every import of ui/ (type-only imports included unless said otherwise):
+//   - No import runs upward in that order, and every folder of ui/ has its place in it.
+//   - core and kit are libraries of independent pieces: the layers above import any of their files.
+//     im and every area are reached from outside only through their public face, <layer>/index.ts.
+//   - No two areas reach each other through imports that run (a cycle between areas).
+//   - No file reaches itself again through the imports that run.
+// Violations that existed when the order was declared are listed in tools/layering/baseline.txt; the
+// check fails on any violation not listed there and prints the counts, so that work can shrink the list.
+// Usage: tsx tools/layering/checkImports.ts [uiDir] [--baseline file] [--shrink-baseline]
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import { dirname, join, relative, resolve, sep } from 'node:path'
 import { pathToFileURL } from 'node:url'
 import ts from 'typescript'
@@ -91,6 +104,12 @@ export function importEdges(uiDir: string): ImportEdge[] {
   return edges
 }
 
+/** The declared order of layers, bottom first (see the top of this file). */
+export const LAYER_ORDER = ['core', 'im', 'kit', 'auth', 'wallet', 'market', 'orders', 'me', 'settings', 'contacts', 'chat', 'community', 'home', 'app', 'entry'] as const
+
+/** Layers whose files are imported directly: libraries without a public face, and the app (only the entry imports it). */
+const OPEN_LAYERS = new Set(['core', 'kit', 'app'])
+
 /** The layer of a path relative to ui/: 'core', 'app', 'entry' (main.ts, App.vue), 'outside' or the area's folder name. */
 export function layerOf(path: string): string {
   if (path.startsWith('..')) return 'outside'
@@ -99,15 +118,58 @@ export function layerOf(path: string): string {
   return head
 }
 
-function layerProblem(edge: ImportEdge): string | null {
+const rank = (layer: string): number => (LAYER_ORDER as readonly string[]).indexOf(layer)
+
+function layerProblems(edge: ImportEdge): string[] {
   const from = layerOf(edge.from)
   const to = layerOf(edge.to)
-  if (from === to || to === 'outside') return null
-  if (from === 'core') return `${edge.from} imports ${edge.to}: ui/core imports nothing outside ui/core`
-  if (to === 'entry') return `${edge.from} imports ${edge.to}: nothing imports the page entry`
-  if (to === 'app' && from !== 'entry') return `${edge.from} imports ${edge.to}: only the page entry imports ui/app`
-  return null
+  if (from === to || to === 'outside') return []
+  if (from === 'core') return [`${edge.from} imports ${edge.to}: ui/core imports nothing outside ui/core`]
+  if (to === 'entry') return [`${edge.from} imports ${edge.to}: nothing imports the page entry`]
+  if (to === 'app' && from !== 'entry') return [`${edge.from} imports ${edge.to}: only the page entry imports ui/app`]
+  if (rank(to) < 0) return [`${edge.from} imports ${edge.to}: ui/${to} has no place in the declared order of layers`]
+  const problems: string[] = []
+  if (rank(to) > rank(from)) problems.push(`${edge.from} imports ${edge.to}: ${from} sits below ${to} and imports nothing above it`)
+  if (!OPEN_LAYERS.has(to) && edge.to !== `${to}/index.ts`) problems.push(`${edge.from} imports ${edge.to}: ${to} is reached from outside only through ${to}/index.ts`)
+  return problems
 }
+
+/** The groups of areas (two or more) that reach each other through imports that run. */
+export function areaCycles(edges: ImportEdge[]): string[][] {
+  const next = new Map<string, Set<string>>()
+  for (const edge of edges) {
+    const from = layerOf(edge.from)
+    const to = layerOf(edge.to)
+    if (edge.typeOnly || from === to || to === 'outside' || from === 'entry') continue
+    next.set(from, (next.get(from) ?? new Set()).add(to))
+  }
+  // Tarjan's strongly connected components over the layer graph.
+  const index = new Map<string, number>()
+  const low = new Map<string, number>()
+  const stack: string[] = []
+  const groups: string[][] = []
+  const visit = (layer: string): void => {
+    index.set(layer, index.size)
+    low.set(layer, index.get(layer)!)
+    stack.push(layer)
+    for (const target of next.get(layer) ?? []) {
+      if (!index.has(target)) {
+        visit(target)
+        low.set(layer, Math.min(low.get(layer)!, low.get(target)!))
+      } else if (stack.includes(target)) {
+        low.set(layer, Math.min(low.get(layer)!, index.get(target)!))
+      }
+    }
+    if (low.get(layer) === index.get(layer)) {
+      const group = stack.splice(stack.indexOf(layer))
+      if (group.length > 1) groups.push(group.sort())
+    }
+  }
+  for (const layer of [...next.keys()].sort()) if (!index.has(layer)) visit(layer)
+  return groups.sort((a, b) => a[0].localeCompare(b[0]))
+}
+
+const CYCLE_PREFIX = 'areas reach each other through imports that run: '
 
 /** Every cycle of runtime imports, each listed once from its smallest file name. */
 export function findCycles(edges: ImportEdge[]): string[][] {
@@ -141,15 +203,86 @@ export function findCycles(edges: ImportEdge[]): string[][] {
 
 export function checkImports(uiDir: string): string[] {
   const edges = importEdges(uiDir)
-  const problems = edges.map(layerProblem).filter((problem): problem is string => problem !== null)
+  const problems = edges.flatMap(layerProblems)
+  for (const group of areaCycles(edges)) problems.push(CYCLE_PREFIX + group.join(', '))
   for (const cycle of findCycles(edges)) problems.push(`import cycle: ${[...cycle, cycle[0]].join(' -> ')}`)
-  return [...new Set(problems)]
+  return [...new Set(problems)].sort()
+}
+
+export interface BaselineComparison {
+  /** Violations the baseline does not list: these fail the check. */
+  fresh: string[]
+  /** Violations the baseline lists. */
+  known: string[]
+  /** Baseline entries that no longer occur. */
+  gone: string[]
+}
+
+/** Compares the violations with the known ones; a group of areas in a cycle is known while it lies inside a known group. */
+export function compareWithBaseline(problems: string[], baseline: string[]): BaselineComparison {
+  const listed = new Set(baseline)
+  const knownGroups = baseline.filter((line) => line.startsWith(CYCLE_PREFIX)).map((line) => new Set(line.slice(CYCLE_PREFIX.length).split(', ')))
+  const isKnown = (problem: string): boolean =>
+    listed.has(problem) || (problem.startsWith(CYCLE_PREFIX) && knownGroups.some((group) => problem.slice(CYCLE_PREFIX.length).split(', ').every((area) => group.has(area))))
+  const current = new Set(problems)
+  return {
+    fresh: problems.filter((problem) => !isKnown(problem)),
+    known: problems.filter(isKnown),
+    gone: baseline.filter((line) => !current.has(line)),
+  }
+}
+
+/** The rule a violation breaks and, for an import, the pair of layers it joins. */
+function ruleOf(problem: string): { rule: string; pair: string } {
+  const edge = /^(\S+) imports (\S+): (.*)$/.exec(problem)
+  if (!edge) return { rule: problem.startsWith(CYCLE_PREFIX) ? 'area cycle' : 'file cycle', pair: '' }
+  const rule = edge[3].includes(' sits below ') ? 'upward' : edge[3].includes(' only through ') ? 'deep' : 'layer'
+  return { rule, pair: `${layerOf(edge[1])} -> ${layerOf(edge[2])}` }
+}
+
+/** Counts of violations by rule, and by rule and pair of layers, largest first. */
+export function violationCounts(problems: string[]): { byRule: Map<string, number>; byPair: string[] } {
+  const byRule = new Map<string, number>()
+  const byPair = new Map<string, number>()
+  for (const problem of problems) {
+    const { rule, pair } = ruleOf(problem)
+    byRule.set(rule, (byRule.get(rule) ?? 0) + 1)
+    const key = `${rule} ${pair}`.trim()
+    byPair.set(key, (byPair.get(key) ?? 0) + 1)
+  }
+  return { byRule, byPair: [...byPair].sort((x, y) => y[1] - x[1] || x[0].localeCompare(y[0])).map(([key, count]) => `${String(count).padStart(4)}  ${key}`) }
+}
+
+export function readBaseline(path: string): string[] {
+  if (!existsSync(path)) return []
+  return readFileSync(path, 'utf8').split('\n').map((line) => line.trim()).filter((line) => line && !line.startsWith('#'))
+}
+
+const BASELINE_HEADER = '# Layering violations that existed when the order of layers was declared (tools/layering/checkImports.ts).\n# The check fails on any violation not listed here. Fix one, then run with --shrink-baseline; never add lines.\n'
+
+/** Runs the check as `make test` does; answers the exit code. */
+export function runCheck(uiDir: string, baselinePath: string, shrink: boolean, log: (line: string) => void = console.log): number {
+  const problems = checkImports(uiDir)
+  const { fresh, known, gone } = compareWithBaseline(problems, readBaseline(baselinePath))
+  for (const problem of fresh) log(`NEW ${problem}`)
+  if (known.length > 0) {
+    const { byRule, byPair } = violationCounts(known)
+    const rules = [...byRule].map(([rule, count]) => `${count} ${rule}`).join(', ')
+    log(`layering: ${known.length} known violation${known.length === 1 ? '' : 's'} (${relative(process.cwd(), baselinePath)}): ${rules}; by rule and pair of layers:`)
+    for (const line of byPair) log(line)
+  }
+  if (gone.length > 0) {
+    if (shrink) writeFileSync(baselinePath, BASELINE_HEADER + known.map((line) => `${line}\n`).join(''))
+    log(`layering: ${gone.length} baseline entr${gone.length === 1 ? 'y no longer occurs' : 'ies no longer occur'}${shrink ? '; removed them' : '; run with --shrink-baseline to remove them'}`)
+  }
+  log(`layering: ${fresh.length === 0 ? 'no' : fresh.length} new violation${fresh.length === 1 ? '' : 's'} in ${uiDir}`)
+  return fresh.length === 0 ? 0 : 1
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
-  const uiDir = process.argv[2] ?? 'ui'
-  const problems = checkImports(uiDir)
-  for (const problem of problems) console.error(problem)
-  console.log(`layering: ${problems.length === 0 ? 'no' : problems.length} violation${problems.length === 1 ? '' : 's'} in ${uiDir}`)
-  process.exit(problems.length === 0 ? 0 : 1)
+  const args = process.argv.slice(2)
+  const option = args.indexOf('--baseline')
+  const baselinePath = option >= 0 ? args[option + 1] : join(import.meta.dirname, 'baseline.txt')
+  const uiDir = args.find((arg, i) => !arg.startsWith('--') && args[i - 1] !== '--baseline') ?? 'ui'
+  process.exit(runCheck(uiDir, baselinePath, args.includes('--shrink-baseline')))
 }
