@@ -5,6 +5,9 @@ import pluginVue from 'eslint-plugin-vue'
 import globals from 'globals'
 import tseslint from 'typescript-eslint'
 
+const NO_TO_FIXED = "CallExpression[callee.property.name='toFixed']"
+const NO_TO_FIXED_TEXT = 'Show money with ui/core/money.ts (integer cents) and other measures with decimalText from ui/core/decimalText.ts.'
+
 export default tseslint.config(
   { ignores: ['dist/**', 'build/**', 'node_modules/**', 'ui/core/theme/fonts/**'] },
   js.configs.recommended,
@@ -37,6 +40,17 @@ export default tseslint.config(
       'vue/html-closing-bracket-newline': 'off',
       // Root views and a few single-purpose components (App, LoginView) are one word by nature.
       'vue/multi-word-component-names': 'off',
+    },
+  },
+  {
+    // Amounts of money are integer cents shown through ui/core/money.ts; other measures go through
+    // ui/core/decimalText.ts. A binary fraction rounded by toFixed is neither. The benchmarks print
+    // their timings as they like.
+    files: ['ui/**/*.ts', 'ui/**/*.vue'],
+    ignores: ['ui/**/bench/**', 'ui/**/*Bench.ts'],
+    rules: {
+      'no-restricted-syntax': ['error', { selector: NO_TO_FIXED, message: NO_TO_FIXED_TEXT }],
+      'vue/no-restricted-syntax': ['error', { selector: NO_TO_FIXED, message: NO_TO_FIXED_TEXT }],
     },
   },
 )

@@ -1,5 +1,6 @@
 // Shared helpers for pictures the user picks: a smaller JPEG copy of a photo, and the size notice of a
 // file that is too large.
+import { decimalText } from '@/core/decimalText'
 
 const REDRAWN_TYPES = new Set(['image/jpeg', 'image/png', 'image/webp', 'image/bmp'])
 
@@ -47,7 +48,7 @@ export function formatByteSize(bytes: number): string {
     value /= 1024
     unit += 1
   }
-  const shown = value >= 100 ? String(Math.round(value)) : value.toFixed(1)
+  const shown = value >= 100 ? String(Math.round(value)) : decimalText(value, 1)
   return `${shown}${units[unit]}`
 }
 

@@ -8,9 +8,10 @@ import { type DefaultEmojiRun, splitDefaultEmojiText } from '../im/defaultEmoji'
 import { type AnyRecord, isRecord, parseJsonRecord } from '../im/fields'
 import type { ChatMessage } from '../im/records'
 import { parseRedPacketSeal, type RedPacketSeal } from '../im/customMessage'
-import { intCents } from '../wallet/money'
+import { formatBeanCents, intCents } from '@/core/money'
 import { type BusinessCard, GROUP_DISMISSED_EVENT, parseBrenvoBusinessCard, parseGroupNotice } from '../wallet/businessCard'
 import { emojiAssetCache } from './emoji/emojiAssetCache'
+import { decimalText } from '@/core/decimalText'
 
 export type MessageDisplayKind =
   | 'system'
@@ -432,9 +433,9 @@ export function formatFileSize(bytes: number): string {
   const MB = KB * 1024
   const GB = MB * 1024
   if (value < KB) return `${Math.floor(value)} B`
-  if (value < MB) return `${(value / KB).toFixed(value >= 10 * KB ? 0 : 1)} KB`
-  if (value < GB) return `${(value / MB).toFixed(value >= 10 * MB ? 0 : 1)} MB`
-  return `${(value / GB).toFixed(1)} GB`
+  if (value < MB) return `${decimalText(value / KB, value >= 10 * KB ? 0 : 1)} KB`
+  if (value < GB) return `${decimalText(value / MB, value >= 10 * MB ? 0 : 1)} MB`
+  return `${decimalText(value / GB, 1)} GB`
 }
 
 export function formatDurationClock(seconds: number): string {
@@ -484,7 +485,7 @@ export function walletMessagePreview(message: MessageLike, viewerId: string): st
     }
     case 'bv_transfer': {
       const cents = Number(data.amountCents)
-      const amount = `${(Math.trunc(Number.isFinite(cents) ? cents : 0) / 100).toFixed(2)} 金豆`
+      const amount = formatBeanCents(Number.isFinite(cents) ? Math.trunc(cents) : 0)
       const remark = field(data, 'remark')
       return remark ? `[转账] ${amount} · ${remark}` : `[转账] ${amount}`
     }

@@ -1,6 +1,7 @@
 // Reading the platform's answers: the envelope {code, msg, data}, pages {rows, total}, field coercers that
 // accept what the server sends in practice, the shared error type and a few text formatters.
 import { formatDateTime } from './dateFormat'
+import { formatBeanCents, formatCentsAsYuan, yuanToCents } from './money'
 
 export interface ApiEnvelope<T = unknown> {
   code: number | string
@@ -233,21 +234,20 @@ export function formatStaffDate(date: Date | null | undefined, options: { dateOn
   return formatDateTime(date, options)
 }
 
-function finite(n: number): number {
-  return Number.isFinite(n) ? n : 0
-}
+// Yuan amounts some records still carry as numbers: each becomes whole cents once; anything that is no
+// finite number reads 0.
+const yuanCents = (n: number): number => yuanToCents(n) ?? 0
 
 export function formatBeans(n: number): string {
-  return `${finite(n).toFixed(2)} 金豆`
+  return formatBeanCents(yuanCents(n))
 }
 
 export function formatIncome(n: number): string {
-  return `¥${finite(n).toFixed(2)}`
+  return formatCentsAsYuan(yuanCents(n))
 }
 
 export function formatDeposit(n: number): string {
-  const value = finite(n)
-  return value < 0 ? `-¥${Math.abs(value).toFixed(2)}` : `¥${value.toFixed(2)}`
+  return formatCentsAsYuan(yuanCents(n))
 }
 
 export const SERVICE_TYPE_COLORS: Readonly<Record<string, string>> = Object.freeze({ COACHING: '#FF6B35', COMPANION: '#EC4899' })

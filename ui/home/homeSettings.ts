@@ -16,6 +16,7 @@ import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigSer
 import { listen, type Unlisten } from '@/core/shell'
 import { storage, StorageKeys } from '@/core/storage'
 import { applyUiSettingsToDom, loadUiSettings } from '@/core/theme/uiSettings'
+import { decimalText } from '@/core/decimalText'
 
 export type SendShortcut = 'Enter' | 'Ctrl+Enter'
 
@@ -81,7 +82,7 @@ export function applyUiSettingsUpdate(detail: unknown): void {
   ]
   for (const [name, key] of flags) if (typeof o[name] === 'boolean') storage.set(key, o[name] ? '1' : '0')
   if (o.fontFamily === 'Default' || o.fontFamily === 'PingFang' || o.fontFamily === 'AliFangYuan') storage.set(StorageKeys.uiFontFamily, o.fontFamily)
-  if (typeof o.fontScale === 'number' && Number.isFinite(o.fontScale)) storage.set(StorageKeys.uiFontScale, o.fontScale.toFixed(2))
+  if (typeof o.fontScale === 'number' && Number.isFinite(o.fontScale)) storage.set(StorageKeys.uiFontScale, decimalText(o.fontScale, 2))
   if (o.themeMode === 'light' || o.themeMode === 'dark' || o.themeMode === 'system') storage.set(StorageKeys.uiThemeMode, o.themeMode)
   if (o.lightThemeId === 'default' || o.lightThemeId === 'green' || o.lightThemeId === 'yellow') storage.set(StorageKeys.uiLightThemeId, o.lightThemeId)
   const settings = loadUiSettings()

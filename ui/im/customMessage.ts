@@ -4,6 +4,7 @@
 
 import { type AnyRecord, asRecord, firstText, isRecord, parseJsonRecord, textOf, toBoolean } from './fields'
 import { groupCreatedOrDismissedNote, sanitizePreviewText } from './textRules'
+import { formatCents } from '@/core/money'
 
 export const BRENVO_CUSTOM_MESSAGE_VERSION = 1
 export const BRENVO_USER_CARD_MESSAGE_TYPE = 'bv_card'
@@ -325,10 +326,7 @@ export function resolveRedPacketSealDisplayText(seal: RedPacketSeal | null | und
 
 function centsText(value: unknown): string {
   const n = Number(value)
-  const cents = Number.isFinite(n) ? Math.trunc(n) : 0
-  const sign = cents < 0 ? '-' : ''
-  const abs = Math.abs(cents)
-  return `${sign}${Math.floor(abs / 100)}.${String(abs % 100).padStart(2, '0')}`
+  return formatCents(Number.isFinite(n) ? Math.trunc(n) : 0)
 }
 
 function walletText(record: AnyRecord, loginUserId: string): string | null {

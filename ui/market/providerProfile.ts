@@ -2,6 +2,7 @@
 // and the favourite toggle's one-at-a-time flip.
 import { groupByPackageGroup, pickPackageGroup, type GameCatalogEntry, type PackageGroup } from './gameCatalogService'
 import type { ProviderPackage, PublicProvider } from './types'
+import { decimalText } from '@/core/decimalText'
 
 export type ProfileTab = 'companion' | 'coaching' | 'reviews' | 'posts'
 
@@ -69,7 +70,7 @@ export function providerShareCard(provider: PublicProvider): ProviderShareCard {
       imUserId: provider.imUserId,
       providerNo: provider.providerNo,
       skillText: provider.skillText,
-      rating: provider.averageRating === null ? '' : provider.averageRating.toFixed(1),
+      rating: provider.averageRating === null ? '' : decimalText(provider.averageRating, 1),
       completedOrderCount: provider.completedOrderCount,
     },
   }

@@ -2,6 +2,7 @@
 // the favourites share: covers, badges, service types, rank ribbons, the accept badge and the response
 // time text.
 import { asObject, bool, int, money, nullableInt, objects, serverTime, strings, text } from '@/core/envelope'
+import { decimalText } from '@/core/decimalText'
 import type {
   FavoriteProvider,
   FilterBadge,
@@ -328,7 +329,7 @@ export function responseTimeText(seconds: number | null | undefined): string {
   const minutes = Math.round(seconds / 60)
   if (minutes < 60) return `${minutes}分钟`
   const hours = seconds / 3600
-  return `${hours < 10 ? hours.toFixed(1) : hours.toFixed(0)}小时`
+  return `${hours < 10 ? decimalText(hours, 1) : decimalText(hours, 0)}小时`
 }
 
 export const SHOP_TAG_COLORS = ['#7C3AED', '#2563EB', '#DB2777', '#D97706', '#059669', '#0891B2', '#DC2626', '#4F46E5'] as const
@@ -353,5 +354,5 @@ export function countUpText(valueText: string, progress: number): string {
   if (!match) return valueText
   const decimals = match[2]?.length ?? 0
   const value = Number(match[0]) * Math.min(1, Math.max(0, progress))
-  return `${value.toFixed(decimals)}${valueText.slice(match[0].length)}`
+  return `${decimalText(value, decimals)}${valueText.slice(match[0].length)}`
 }

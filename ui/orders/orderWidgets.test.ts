@@ -13,14 +13,14 @@ const zones = [
 
 describe('order widgets', () => {
   it.each([
-    [12.5, '¥12.50'],
-    [-3, '-¥3.00'],
-    [0.005, '¥0.01'],
+    [1250, '¥12.50'],
+    [-300, '-¥3.00'],
+    [1, '¥0.01'],
+    [1234567899, '¥12345678.99'],
     [Number.NaN, '¥0.00'],
     [null, '¥0.00'],
-    ['12', '¥0.00'],
-  ])('YuanAmount shows %s as %s', (yuan, text) => {
-    expect(yuanAmountText(yuan)).toBe(text)
+  ])('YuanAmount shows %s cents as %s', (cents, text) => {
+    expect(yuanAmountText(cents)).toBe(text)
   })
 
   it.each([
@@ -42,7 +42,7 @@ describe('order widgets', () => {
     [99, '金额范围为 1.00 ~ 50000.00'],
     [5000001, '金额范围为 1.00 ~ 50000.00'],
   ])('an amount of %s cents against the policy: %s', (cents, problem) => {
-    expect(amountRangeProblem(cents, { minAmount: 1, maxAmount: 50000 })).toBe(problem)
+    expect(amountRangeProblem(cents, { minCents: 100, maxCents: 5000000 })).toBe(problem)
   })
 
   it.each([

@@ -8,7 +8,7 @@ import { ApiPath } from '@/core/apiPath'
 import { decodeData, int, objects, strings, text, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 import { createRequestIdKeeper, type RequestIdKeeper, uuid } from '@/core/requestIdKeeper'
-import { yuanToCents } from '@/wallet/money'
+import { yuanToCents } from '@/core/money'
 import { normalizeServiceOrder, type ServiceOrder } from './serviceOrder'
 
 const payKeepers = new Map<string, RequestIdKeeper>()

@@ -77,9 +77,9 @@ describe('quote rules', () => {
   })
 
   it.each([
-    [{ minAmount: '1.00', maxAmount: '50000.00', expireHours: 24 }, { minAmount: 1, maxAmount: 50000, expireHours: 24 }],
-    [{ minAmount: 1, maxAmount: 100, expireHours: 0 }, { minAmount: 1, maxAmount: 100, expireHours: 24 }],
-    [null, { minAmount: 0, maxAmount: 0, expireHours: 24 }],
+    [{ minAmount: '1.00', maxAmount: '50000.00', expireHours: 24 }, { minCents: 100, maxCents: 5000000, expireHours: 24 }],
+    [{ minAmount: 1, maxAmount: 100, expireHours: 0 }, { minCents: 100, maxCents: 10000, expireHours: 24 }],
+    [null, { minCents: 0, maxCents: 0, expireHours: 24 }],
   ])('the policy %o reads %o', (raw, policy) => {
     expect(normalizeQuotePolicy(raw)).toEqual(policy)
   })

@@ -2,7 +2,7 @@
 // open, its status text and tone, its title and the steps it has reached. A consultation is the quote a
 // buyer opens with "找客服"; its children are the orders staff send from the private chat.
 import { asObject, int, objects, text } from '@/core/envelope'
-import { yuanToCents } from '@/wallet/money'
+import { formatCents, yuanToCents } from '@/core/money'
 
 export type QuoteStatus = 'REQUESTED' | 'SENT' | 'PAID' | 'CANCELLED' | 'EXPIRED'
 export type QuoteTone = 'attention' | 'danger' | 'success' | 'closed'
@@ -24,8 +24,6 @@ export interface OrderQuote {
   title: string
   description: string
   serviceSpec: string
-  /** Yuan, as the server sent it (0 when absent or unreadable). */
-  amount: number
   /** The same amount in whole cents; null when the quote carries none or an unreadable one. */
   amountCents: number | null
   buyerName: string
@@ -53,8 +51,8 @@ export interface OrderQuote {
 }
 
 export interface QuotePolicy {
-  minAmount: number
-  maxAmount: number
+  minCents: number
+  maxCents: number
   expireHours: number
 }
 
@@ -98,7 +96,6 @@ export function normalizeOrderQuote(raw: unknown): OrderQuote | null {
     title: text(data.title),
     description: text(data.description),
     serviceSpec: text(data.serviceSpec),
-    amount: amountCents === null ? 0 : amountCents / 100,
     amountCents,
     buyerName: text(data.buyerName),
     buyerAvatar: text(data.buyerAvatar),
@@ -127,7 +124,7 @@ export function normalizeQuotePolicy(raw: unknown): QuotePolicy {
   const data = asObject(raw) ?? {}
   const cents = (value: unknown) => amountCentsOf(value) ?? 0
   const hours = int(data.expireHours)
-  return { minAmount: cents(data.minAmount) / 100, maxAmount: cents(data.maxAmount) / 100, expireHours: hours > 0 ? hours : 24 }
+  return { minCents: cents(data.minAmount), maxCents: cents(data.maxAmount), expireHours: hours > 0 ? hours : 24 }
 }
 
 export function normalizeReturnCs(raw: unknown): ReturnCsStaff | null {
@@ -248,9 +245,5 @@ export function quoteShortTime(date: Date | null): string {
 
 /** The yuan of a quote for display with two decimals, or "—" without an amount. */
 export function quoteAmountText(quote: Pick<OrderQuote, 'amountCents'>): string {
-  const cents = quote.amountCents
-  if (cents === null) return '—'
-  const sign = cents < 0 ? '-' : ''
-  const abs = Math.abs(cents)
-  return `${sign}${Math.floor(abs / 100)}.${String(abs % 100).padStart(2, '0')}`
+  return formatCents(quote.amountCents)
 }

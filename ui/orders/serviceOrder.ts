@@ -1,7 +1,7 @@
 // The service order as the client holds it: one reader turns every order the server sends (lists,
 // detail, action answers, the hall) into a `ServiceOrder`, so no view ever reads raw JSON.
 import { asObject, bool, id, int, money, nullableInt, objects, serverTime, strings, text } from '@/core/envelope'
-import { readCentsField } from '@/wallet/money'
+import { readCentsField } from '@/core/money'
 
 export type ServiceOrderStatus =
   | 'PENDING_PAYMENT'
@@ -86,10 +86,10 @@ export interface OrderDispute {
   evidenceUrls: string[]
   decisionReason: string
   closeReason: string
-  buyerRefundAmount: number
-  depositPenaltyAmount: number
+  buyerRefundCents: number
+  depositPenaltyCents: number
   decision: string
-  providerSettlementAmount: number
+  providerSettlementCents: number
   createTime: Date | null
 }
 
@@ -106,7 +106,8 @@ export interface SplitSlot {
   status: string
   percent: number
   member: OrderPerson | null
-  amount: number | null
+  /** This share's expected income in cents; null before the server has priced it. */
+  amountCents: number | null
   startProof: boolean
   finishProof: boolean
   stalledReclaimable: boolean
@@ -148,11 +149,8 @@ export interface ServiceOrder {
   orderKind: string
   packageName: string
   serviceSpec: string
-  /** What the buyer pays, in yuan (0 when unreadable; see `totalCents`). */
-  totalAmount: number
-  /** The same amount as exact cents; null when the server sent something that is no amount. */
+  /** What the buyer pays in cents; null when the server sent something that is no amount. */
   totalCents: number | null
-  providerIncomeAmount: number
   providerIncomeCents: number
   progress: number
   providerUserId: string
@@ -177,12 +175,11 @@ export interface ServiceOrder {
   rating: number | null
   reviewText: string
   giftName: string
-  giftAmount: number
+  giftCents: number
   eta: string
   aftersaleReason: string
   warrantyUntil: Date | null
   settled: boolean
-  settledAmount: number
   settledCents: number
   settledAt: Date | null
   afterSaleDeadline: Date | null
@@ -251,10 +248,10 @@ function normalizeDispute(raw: unknown): OrderDispute | null {
     evidenceUrls: strings(data.evidenceUrls),
     decisionReason: text(data.decisionReason),
     closeReason: text(data.closeReason),
-    buyerRefundAmount: money(data.buyerRefundAmount),
-    depositPenaltyAmount: money(data.depositPenaltyAmount),
+    buyerRefundCents: cents(data.buyerRefundAmount),
+    depositPenaltyCents: cents(data.depositPenaltyAmount),
     decision: upper(data.decision),
-    providerSettlementAmount: money(data.providerSettlementAmount),
+    providerSettlementCents: cents(data.providerSettlementAmount),
     createTime: serverTime(data.createTime),
   }
 }
@@ -266,7 +263,7 @@ function normalizeSlot(data: Plain): SplitSlot {
     status: upper(data.status),
     percent: money(data.percent),
     member: normalizePerson(data.member),
-    amount: data.amount === null || data.amount === undefined ? null : money(data.amount),
+    amountCents: data.amount === null || data.amount === undefined ? null : cents(data.amount),
     startProof: bool(data.startProof),
     finishProof: bool(data.finishProof),
     stalledReclaimable: strict(data.stalledReclaimable),
@@ -324,9 +321,7 @@ export function normalizeServiceOrder(raw: unknown): ServiceOrder {
     orderKind: upper(data.orderKind),
     packageName: text(data.packageName),
     serviceSpec: text(data.serviceSpec),
-    totalAmount: (totalCents ?? 0) / 100,
     totalCents,
-    providerIncomeAmount: incomeCents / 100,
     providerIncomeCents: incomeCents,
     progress: int(data.progress),
     providerUserId: text(data.providerUserId),
@@ -351,12 +346,11 @@ export function normalizeServiceOrder(raw: unknown): ServiceOrder {
     rating: rating !== null && rating > 0 ? rating : null,
     reviewText: text(data.reviewText),
     giftName: text(data.giftName),
-    giftAmount: money(data.giftAmount),
+    giftCents: cents(data.giftAmount),
     eta: text(data.eta),
     aftersaleReason: text(data.aftersaleReason),
     warrantyUntil: serverTime(data.warrantyUntil),
     settled: bool(data.settled),
-    settledAmount: settledCents / 100,
     settledCents,
     settledAt: serverTime(data.settledAt),
     afterSaleDeadline: serverTime(data.afterSaleDeadline),

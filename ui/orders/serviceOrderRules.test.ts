@@ -63,7 +63,7 @@ describe('normalizeServiceOrder', () => {
     const o = order({ rating: 0, split: { viewerRole: 'OWNER', proofTimeoutHours: 0, slots: [{ slotNo: 1, amount: null }] } })
     expect(o.rating).toBeNull()
     expect(o.split?.proofTimeoutHours).toBe(1)
-    expect(o.split?.slots[0].amount).toBeNull()
+    expect(o.split?.slots[0].amountCents).toBeNull()
   })
 
   it('drops entries that are no objects', () => {

@@ -1,8 +1,9 @@
 // What an order means to the person looking at it: its texts and tones per side, the list tabs, the proof
 // phases and the next action (hint and buttons). Pure functions only; every order view, the hall and the
 // desk take their decisions from here so that the same order reads the same everywhere.
-import { formatCents } from '@/wallet/money'
+import { formatCents } from '@/core/money'
 import type { OrderAction, OrderPerson, ServiceOrder, SplitPlan, SplitSlot } from './serviceOrder'
+import { decimalText } from '@/core/decimalText'
 
 // ---- Proof kinds ----
 
@@ -149,7 +150,7 @@ export function splitSlotStatusText(status: string): string {
 
 /** A percent as "40%" when whole, else with two decimals. */
 export function percentText(value: number): string {
-  return Number.isInteger(value) ? `${value}%` : `${value.toFixed(2)}%`
+  return Number.isInteger(value) ? `${value}%` : `${decimalText(value, 2)}%`
 }
 
 export function viewerSplitPercent(plan: SplitPlan | null): string {

@@ -1,5 +1,6 @@
 // The rules of splitting one accepted order's provider income: how many parts a split may have, what a
 // proposal of shares must satisfy, what the owner keeps, the estimates and the bar of the income card.
+import { formatCentsAsYuan } from '@/core/money'
 
 export const SPLIT_COLORS = ['#ff6b35', '#8b5cf6', '#f59e0b', '#ec4899', '#10b981', '#f97316', '#3b82f6', '#14b8a6', '#6366f1', '#0ea5e9'] as const
 export const SPLIT_INVALID_TEXT = '每份比例需在 1%~98% 之间，且你自己至少留 1%'
@@ -75,7 +76,5 @@ export function extraSharePercent(input: string, room: number): number | null {
 
 /** "¥x.xx" of cents. */
 export function yuanText(cents: number): string {
-  const sign = cents < 0 ? '-' : ''
-  const abs = Math.abs(Math.round(cents))
-  return `${sign}¥${Math.floor(abs / 100)}.${String(abs % 100).padStart(2, '0')}`
+  return formatCentsAsYuan(Math.round(cents))
 }

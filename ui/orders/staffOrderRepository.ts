@@ -21,7 +21,7 @@ import {
   type ApiPage,
 } from '@/core/envelope'
 import { http } from '@/core/http'
-import { yuanToCents } from '@/wallet/money'
+import { yuanToCents } from '@/core/money'
 import { compactFields, dataObject, getCompact, noData } from './staffCalls'
 
 type Plain = Record<string, unknown>

@@ -1,10 +1,8 @@
-// The text of a yuan amount: "¥12.50", "-¥3.00"; anything that is not a finite number reads "¥0.00".
-// The amount is rounded to whole cents once and formatted with integer arithmetic.
-export function yuanAmountText(yuan: unknown): string {
-  const value = typeof yuan === 'number' && Number.isFinite(yuan) ? yuan : 0
-  const cents = Math.round(Math.abs(value) * 100)
-  const body = `¥${Math.floor(cents / 100)}.${String(cents % 100).padStart(2, '0')}`
-  return value < 0 && cents > 0 ? `-${body}` : body
+import { formatCents, formatCentsAsYuan } from '@/core/money'
+
+// The text of an amount of cents in yuan: "¥12.50", "-¥3.00"; no amount reads "¥0.00".
+export function yuanAmountText(cents: number | null | undefined): string {
+  return formatCentsAsYuan(typeof cents === 'number' && Number.isFinite(cents) ? Math.trunc(cents) : 0)
 }
 
 /**
@@ -35,9 +33,8 @@ export function customAmountCents(value: string): number | null {
 }
 
 /** "金额范围为 {min} ~ {max}" when the amount lies outside the policy's range, else null. */
-export function amountRangeProblem(cents: number, policy: { minAmount: number; maxAmount: number }): string | null {
-  const min = Math.round(policy.minAmount * 100)
-  const max = Math.round(policy.maxAmount * 100)
-  if ((min > 0 && cents < min) || (max > 0 && cents > max)) return `金额范围为 ${policy.minAmount.toFixed(2)} ~ ${policy.maxAmount.toFixed(2)}`
+export function amountRangeProblem(cents: number, policy: { minCents: number; maxCents: number }): string | null {
+  const { minCents: min, maxCents: max } = policy
+  if ((min > 0 && cents < min) || (max > 0 && cents > max)) return `金额范围为 ${formatCents(min)} ~ ${formatCents(max)}`
   return null
 }

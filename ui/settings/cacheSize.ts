@@ -1,11 +1,12 @@
 // Sizes as the storage section shows them: bytes, then KB, MB and GB with one decimal below ten.
+import { decimalText } from '@/core/decimalText'
 
 const KB = 1024
 const MB = KB * 1024
 const GB = MB * 1024
 
 function unit(value: number, name: string): string {
-  return `${value >= 10 ? Math.round(value) : value.toFixed(1)} ${name}`
+  return `${value >= 10 ? Math.round(value) : decimalText(value, 1)} ${name}`
 }
 
 export function cacheSizeText(bytes: unknown): string {
@@ -14,7 +15,7 @@ export function cacheSizeText(bytes: unknown): string {
   if (n < KB) return `${Math.round(n)} B`
   if (n < MB) return unit(n / KB, 'KB')
   if (n < GB) return unit(n / MB, 'MB')
-  return `${(n / GB).toFixed(1)} GB`
+  return `${decimalText(n / GB, 1)} GB`
 }
 
 const pad2 = (n: number) => String(n).padStart(2, '0')

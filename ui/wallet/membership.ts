@@ -4,7 +4,7 @@ import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, s
 import { http } from '@/core/http'
 import { syncBalanceAfterPayment } from '@/auth/session'
 import { field } from './walletModel'
-import { intCents } from './money'
+import { intCents } from '@/core/money'
 import { PAY_PLATFORM, PAY_POLL_INTERVAL_MS, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
 import { callApi } from '@/core/apiCall'
 

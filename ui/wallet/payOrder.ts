@@ -3,7 +3,7 @@
 // network failure inside the wait never ends it as unpaid: the user may have paid, so it keeps polling.
 import { ApiError, asObject, text } from '@/core/envelope'
 import { field } from './walletModel'
-import { intCents } from './money'
+import { intCents } from '@/core/money'
 
 export interface PayOrder {
   orderNo: string

@@ -2,7 +2,7 @@
 // wallet views share. Amounts are integer cents (see money.ts).
 import { asObject, bool, int, nullableInt, serverTime, text } from '@/core/envelope'
 import { randomHex } from '@/core/requestIdKeeper'
-import { formatBeanCents, formatCents, formatCentsAsYuan, intCents, parseCentsExact, readCentsField } from './money'
+import { formatBeanCents, formatCents, formatCentsAsYuan, intCents, parseCentsExact, readCentsField } from '@/core/money'
 
 type Plain = Record<string, unknown>
 

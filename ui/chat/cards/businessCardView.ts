@@ -1,6 +1,6 @@
 // What a business card bubble shows: the head (symbol, label, number, state chip), the body lines and the
 // footer action, decided from the card and its live state. Amounts are read into whole cents once.
-import { formatCents, parseCentsExact } from '@/wallet/money'
+import { formatCents, parseCentsExact } from '@/core/money'
 import {
   orderProgressStatusLabel,
   orderProgressStep,

@@ -1,5 +1,6 @@
 // Files waiting in the composer to be sent: at most 9, each checked before it joins.
 import { isSendableImageFile, isVideoMessageFile, validatePickedFile } from '@/im/mediaSources'
+import { decimalText } from '@/core/decimalText'
 
 export const MAX_ATTACHMENTS = 9
 export const ATTACHMENT_LIMIT_NOTICE = `一次最多发送 ${MAX_ATTACHMENTS} 个附件`
@@ -61,6 +62,6 @@ export function makeAttachment(file: File, createUrl: (file: File) => string = (
 
 export function formatAttachmentSize(bytes: number): string {
   if (bytes < 1024) return `${bytes} B`
-  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`
-  return `${(bytes / 1024 / 1024).toFixed(1)} MB`
+  if (bytes < 1024 * 1024) return `${decimalText(bytes / 1024, 1)} KB`
+  return `${decimalText(bytes / 1024 / 1024, 1)} MB`
 }

@@ -1,6 +1,7 @@
 // Font scaling of the whole page. Each element's unscaled font size and line height are measured once and
 // kept in data attributes; scaling then writes base x factor inline, so a later change of the factor is
 // relative to the original size. Content that arrives later is scaled in batches, once per frame.
+import { decimalText } from '../decimalText'
 
 export const FONT_SIZE_BASE_ATTR = 'data-ui-font-size-base'
 export const LINE_HEIGHT_BASE_ATTR = 'data-ui-line-height-base'
@@ -97,8 +98,8 @@ function writeScaled(targets: Element[], scale: number): void {
     if (!style) continue
     const fontSize = readPixels(element.getAttribute(FONT_SIZE_BASE_ATTR))
     const lineHeight = readPixels(element.getAttribute(LINE_HEIGHT_BASE_ATTR))
-    if (fontSize !== null) style.fontSize = `${(fontSize * scale).toFixed(3)}px`
-    if (lineHeight !== null) style.lineHeight = `${(lineHeight * scale).toFixed(3)}px`
+    if (fontSize !== null) style.fontSize = `${decimalText(fontSize * scale, 3)}px`
+    if (lineHeight !== null) style.lineHeight = `${decimalText(lineHeight * scale, 3)}px`
   }
 }
 

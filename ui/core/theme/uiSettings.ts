@@ -6,6 +6,7 @@ import { emit, isShellRuntime, listen } from '../shell'
 import { storage, StorageKeys } from '../storage'
 import { clearFontScaling, FONT_SCALE_ATTR, FontScaleObserver, scaleElementTree } from './fontScale'
 import { DARK_THEME, DEFAULT_LIGHT_THEME, GREEN_LIGHT_THEME, THEME_ALIASES, YELLOW_LIGHT_THEME, type ThemePalette } from './palettes'
+import { decimalText } from '../decimalText'
 
 export const UI_FONT_SCALE_MIN = 0.85
 export const UI_FONT_SCALE_MAX = 1.3
@@ -99,7 +100,7 @@ export function normalizeUiSettings(input: Partial<Record<keyof UiSettings, unkn
 }
 
 export function formatFontScale(scale: number): string {
-  return normalizeFontScale(scale).toFixed(2)
+  return decimalText(normalizeFontScale(scale), 2)
 }
 
 // ---- Storage ----
@@ -210,7 +211,7 @@ export function applyUiSettingsToDom(input: Partial<UiSettings> | null | undefin
   lastApplied = settings
   if (typeof document === 'undefined') return settings
   const root = document.documentElement
-  const scaleText = settings.fontScale.toFixed(2)
+  const scaleText = decimalText(settings.fontScale, 2)
   root.setAttribute('data-ui-blur', '1')
   root.setAttribute('data-ui-shadow', '1')
   root.setAttribute('data-ui-menu-text', settings.menuTextEnabled ? '1' : '0')

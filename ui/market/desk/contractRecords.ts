@@ -2,7 +2,7 @@
 // amounts are kept in integer cents, read exactly from the server's decimal yuan through the wallet's
 // money reader, so sums and the amount due never meet a binary fraction.
 import { ApiError, asObject, int, objects, serverTime, strings, text } from '@/core/envelope'
-import { formatCents, formatCentsAsYuan, yuanToCents } from '@/wallet/money'
+import { formatCents, formatCentsAsYuan, yuanToCents } from '@/core/money'
 import type { Tone } from './deskRules'
 
 type Plain = Record<string, unknown>

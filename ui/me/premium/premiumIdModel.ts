@@ -1,7 +1,7 @@
 // Premium account numbers: the store's records, the three tiers with their names and colours, and the
 // price check in exact cents (a balance equal to the price buys; one cent less does not).
 import { bool, int, nullableText, serverTime, text } from '@/core/envelope'
-import { parseCentsExact } from '@/wallet/money'
+import { parseCentsExact } from '@/core/money'
 
 type Plain = Record<string, unknown>
 

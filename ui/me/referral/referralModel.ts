@@ -1,6 +1,7 @@
 // The referral programme's records, the share rate text, the rules as the view lists them, the paging
 // rule of the invitee list, and the external order number rule of the binding page.
 import { bool, int, money, nullableInt, nullableText, serverTime, text } from '@/core/envelope'
+import { decimalText } from '@/core/decimalText'
 
 type Plain = Record<string, unknown>
 
@@ -63,7 +64,7 @@ export function readInvitee(record: Plain): Invitee {
 export function shareRateText(rate: number | null | undefined): string | null {
   if (rate === null || rate === undefined || !Number.isFinite(rate) || rate <= 0) return null
   const percent = Math.round(rate * 1000) / 10
-  return Number.isInteger(percent) ? `${percent}%` : `${percent.toFixed(1)}%`
+  return Number.isInteger(percent) ? `${percent}%` : `${decimalText(percent, 1)}%`
 }
 
 export function referralRules(rate: string | null): string[] {

@@ -1,6 +1,6 @@
 // What `BeanAmount` shows for a yuan value: the value becomes whole cents once, and everything after is
 // integer arithmetic (a compact figure is cut, never rounded).
-import { compactBeanText, formatGroupedCents, yuanToCents } from '../money'
+import { compactBeanText, formatCents, formatGroupedCents, yuanToCents } from '@/core/money'
 
 export interface BeanAmountText {
   negative: boolean
@@ -13,11 +13,7 @@ export function beanAmountText(yuan: unknown, compact = false): BeanAmountText {
   const cents = yuanToCents(yuan) ?? 0
   const abs = Math.abs(cents)
   const negative = cents < 0
-  const figure = compact ? compactBeanText(abs) : plain(abs)
+  const figure = compact ? compactBeanText(abs) : formatCents(abs)
   const isCompact = compact && abs >= 100_000 * 100
   return { negative, figure, tooltip: isCompact ? formatGroupedCents(cents) : '' }
-}
-
-function plain(abs: number): string {
-  return `${Math.floor(abs / 100)}.${String(abs % 100).padStart(2, '0')}`
 }

@@ -3,6 +3,7 @@
 import { serverTime } from '@/core/envelope'
 import { fileNameOfUrl, isPictureUrl, normalizeHexColor } from '@/market/desk/contractRecords'
 import type { WorkStatusChoice } from '../workStatus'
+import { decimalText } from '@/core/decimalText'
 
 export type HrTone = 'accent' | 'success' | 'warning' | 'danger' | 'muted'
 
@@ -271,7 +272,7 @@ export function sizeText(bytes: number): string {
     value /= 1024
     unit += 1
   }
-  return `${value < 100 ? value.toFixed(1) : Math.round(value).toString()}${units[unit]}`
+  return `${value < 100 ? decimalText(value, 1) : Math.round(value).toString()}${units[unit]}`
 }
 
 // ---- Contract files ----

@@ -5,6 +5,7 @@ import {
   formatCents,
   formatCentsAsYuan,
   formatSignedCents,
+  parseAmountInput,
   parseCentsExact,
   readCentsField,
   sanitizeAmountInput,
@@ -99,5 +100,28 @@ describe('formatters', () => {
     [10_000_000_000, '1.00亿'],
   ])('compact %i → %s (cut, not rounded)', (cents, textOut) => {
     expect(compactBeanText(cents)).toBe(textOut)
+  })
+})
+
+describe('amounts read and shown again', () => {
+  it.each([
+    ['0', 0, '0.00', '¥0.00'],
+    ['0.01', 1, '0.01', '¥0.01'],
+    ['0.99', 99, '0.99', '¥0.99'],
+    ['1', 100, '1.00', '¥1.00'],
+    ['12345678.99', 1234567899, '12345678.99', '¥12345678.99'],
+    ['-12345678.99', -1234567899, '-12345678.99', '-¥12345678.99'],
+    ['-0.01', -1, '-0.01', '-¥0.01'],
+  ])('%s yuan is %i cents, shown "%s" and "%s"', (text, cents, plain, yuan) => {
+    expect(parseCentsExact(text)).toBe(cents)
+    expect(parseAmountInput(text)).toBe(cents)
+    expect(formatCents(cents)).toBe(plain)
+    expect(formatCentsAsYuan(cents)).toBe(yuan)
+  })
+
+  it.each(['', ' ', '1,000', '1.001', '12e2', 'NaN', '0x10', '¥1', '1 000', '--1'])('%j is no amount and shows "—"', (text) => {
+    expect(parseAmountInput(text)).toBeNull()
+    expect(readCentsField(`${text}x`)).toBeNull()
+    expect(formatCents(parseCentsExact(text))).toBe('—')
   })
 })
