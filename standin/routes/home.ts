@@ -51,7 +51,7 @@ export function register(api: StandinApi): void {
     return ok({ ...extra, staff: roles.length > 0 || extra.staff === true, roles, capabilities: [] })
   }, { auth: true })
 
-  api.route('GET', '/app/provider/identity', (ctx) => ok(home.providers.has(me(ctx))), { auth: true })
+  api.route('GET', ApiPath.appProviderIdentity, (ctx) => ok(home.providers.has(me(ctx))), { auth: true })
 
   api.route('GET', ApiPath.appGroupCanCreate, () => (home.canCreateGroup ? ok(null) : { code: 500, msg: home.canCreateGroupMsg }), { auth: true })
 

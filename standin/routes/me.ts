@@ -217,7 +217,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/decorCover/list',
+    ApiPath.appDecorCoverList,
     (ctx) => {
       const scene = ctx.query.get('sceneType')
       return ok(COVERS.filter((item) => item.scene === scene).map((item) => ({ id: item.id, url: `${ctx.origin}${coverPath(item)}`, ossId: item.ossId, sort: item.sort })))
@@ -236,11 +236,11 @@ export function register(api: StandinApi): void {
   // /app/user/getInfo carries whether the account number is a premium one.
   state.services.set('premiumUserInfo', (user: StandinUser) => ({ isPremiumId: user.isPremiumId === true, premiumLevel: typeof user.premiumLevel === 'string' ? user.premiumLevel : null }))
 
-  api.route('GET', '/app/premiumId/config', () => ok({ purchaseEnabled: true, configVersion: 1 }), { auth: true })
+  api.route('GET', ApiPath.appPremiumIdConfig, () => ok({ purchaseEnabled: true, configVersion: 1 }), { auth: true })
 
   api.route(
     'GET',
-    '/app/premiumId/store/page',
+    ApiPath.appPremiumIdStorePage,
     (ctx) => {
       const level = textOf(ctx.query.get('premiumLevel')).toUpperCase()
       const keyword = textOf(ctx.query.get('username'))
@@ -254,7 +254,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/premiumId/purchase',
+    ApiPath.appPremiumIdPurchase,
     (ctx) => {
       const user = userOf(ctx)
       const input = body(ctx)
@@ -281,13 +281,13 @@ export function register(api: StandinApi): void {
     { auth: true },
   )
 
-  api.route('GET', '/app/premiumId/my/purchases/page', (ctx) => pageOf(ctx, history.get(userOf(ctx).id) ?? []), { auth: true })
+  api.route('GET', ApiPath.appPremiumIdMyPurchasesPage, (ctx) => pageOf(ctx, history.get(userOf(ctx).id) ?? []), { auth: true })
 
   // ---- Referral ----
 
   api.route(
     'GET',
-    '/app/referral/overview',
+    ApiPath.appReferralOverview,
     (ctx) => {
       const user = userOf(ctx)
       const code = `OV${user.id.slice(-4)}`
@@ -304,7 +304,7 @@ export function register(api: StandinApi): void {
     { auth: true },
   )
 
-  api.route('GET', '/app/referral/invitees', (ctx) => pageOf(ctx, invitees), { auth: true })
+  api.route('GET', ApiPath.appReferralInvitees, (ctx) => pageOf(ctx, invitees), { auth: true })
 
   // ---- External orders ----
 

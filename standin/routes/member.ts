@@ -102,7 +102,7 @@ export function register(api: StandinApi): void {
   }
 
   api.route('GET', ApiPath.memberConfig, () => ok({ vipLevels: fixture.vipLevels, plans: fixture.plans, rules: GROWTH_RULES, levelRanges: GROWTH_LEVEL_RANGES }), { auth: true })
-  api.route('GET', '/app/member/pay/channels', () => ok(fixture.channels), { auth: true })
+  api.route('GET', ApiPath.appMemberPayChannels, () => ok(fixture.channels), { auth: true })
 
   api.route(
     'GET',
@@ -124,7 +124,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/member/provider-entitlement',
+    ApiPath.appMemberProviderEntitlement,
     (ctx) => {
       const member = membershipOf(userOf(ctx).id)
       const level = fixture.vipLevels.find((item) => item.vipLevel === member.vipLevel)
@@ -138,7 +138,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/member/pay/order/create',
+    ApiPath.appMemberPayOrderCreate,
     (ctx) => {
       const user = userOf(ctx)
       const input = bodyOf(ctx)
@@ -173,7 +173,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/member/pay/order/balance',
+    ApiPath.appMemberPayOrderBalance,
     (ctx) => {
       const user = userOf(ctx)
       const input = bodyOf(ctx)
@@ -201,7 +201,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/member/pay/order/:orderNo',
+    `${ApiPath.appMemberPayOrder}/:orderNo`,
     (ctx) => {
       const order = ledger().payOrders.get(ctx.params.orderNo)
       if (!order || order.userId !== userOf(ctx).id || order.kind !== 'member') return fail(404, '权益订单不存在')

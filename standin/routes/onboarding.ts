@@ -2,6 +2,7 @@
 // with its progress, the onboarding contract and its deposit. Demo 1 is eligible, not a provider and has
 // no application. An application made again with a request id that already succeeded answers the first
 // application instead of making a second one.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import { ledgerOf } from '../ledger'
 import type { StandinState, StandinUser } from '../state'
@@ -152,13 +153,13 @@ export function register(api: StandinApi): void {
     note(userId, 'APPROVED', '保证金已缴纳，大神服务已开通')
   }
 
-  api.route('GET', '/app/provider/onboarding/me', (ctx) => {
+  api.route('GET', ApiPath.appProviderOnboardingMe, (ctx) => {
     const user = userOf(ctx)
     settleDeposit(user.id, world.applications.get(user.id))
     return ok(world.applications.get(user.id) ?? null)
   }, auth)
-  api.route('GET', '/app/provider/onboarding/me/progress', (ctx) => ok(world.progress.get(userOf(ctx).id) ?? []), auth)
-  api.route('GET', '/app/provider/onboarding/contract', (ctx) => {
+  api.route('GET', ApiPath.appProviderOnboardingMeProgress, (ctx) => ok(world.progress.get(userOf(ctx).id) ?? []), auth)
+  api.route('GET', ApiPath.appProviderOnboardingContract, (ctx) => {
     const user = userOf(ctx)
     const application = world.applications.get(user.id)
     if (!application || !CONTRACT_PHASE.includes(String(application.status))) return ok(null)
@@ -166,7 +167,7 @@ export function register(api: StandinApi): void {
   }, auth)
 
   /** The applicant's copies of the signed contract; the advisor then reviews them. */
-  api.route('PUT', '/app/provider/onboarding/contract/:id/applicant-copy', (ctx) => {
+  api.route('PUT', `${ApiPath.appProviderOnboardingContract}/:id/applicant-copy`, (ctx) => {
     const user = userOf(ctx)
     const input = body(ctx)
     const contract = world.contracts.get(user.id)
@@ -187,7 +188,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, auth)
 
-  api.route('POST', '/app/provider/onboarding/apply', (ctx) => {
+  api.route('POST', ApiPath.appProviderOnboardingApply, (ctx) => {
     const user = userOf(ctx)
     const input = body(ctx)
     return ledgerOf(state).once(user.id, textOf(input.requestId), input, () => {
@@ -225,7 +226,7 @@ export function register(api: StandinApi): void {
     })
   }, auth)
 
-  api.route('PUT', '/app/provider/onboarding/cancel', (ctx) => {
+  api.route('PUT', ApiPath.appProviderOnboardingCancel, (ctx) => {
     const user = userOf(ctx)
     const input = body(ctx)
     const application = world.applications.get(user.id)

@@ -3,6 +3,7 @@
 // provider. Writes that carry a version are refused when it is stale; renewal requests and refunds replay
 // their first answer for a request id that already succeeded (through the shared ledger); deposit pay
 // orders stay pending until the wallet's `pay-order` control marks them paid or closed.
+import { ApiPath } from '../../ui/core/apiPath'
 import { Reply, fail, ok, type RouteContext, type StandinApi } from '../api'
 import { incomeAccount, ledgerOf, OUTSIDE, yuanText } from '../ledger'
 import type { StandinState, StandinUser } from '../state'
@@ -365,7 +366,7 @@ export function register(api: StandinApi): void {
 
   const auth = { auth: true }
 
-  api.route('GET', '/app/provider/me', (ctx) => {
+  api.route('GET', ApiPath.appProviderMe, (ctx) => {
     const w = mine(ctx)
     return w ? ok(consoleOf(ctx, w)) : notProvider()
   }, auth)
@@ -416,7 +417,7 @@ export function register(api: StandinApi): void {
     return null
   })
 
-  api.route('PUT', '/app/provider/page/tags', (ctx) => {
+  api.route('PUT', ApiPath.appProviderPageTags, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const input = bodyOf(ctx)
@@ -429,7 +430,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, auth)
 
-  api.route('PUT', '/app/provider/page', (ctx) => {
+  api.route('PUT', ApiPath.appProviderPage, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const input = bodyOf(ctx)
@@ -449,7 +450,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, auth)
 
-  api.route('PUT', '/app/provider/packages/listing', (ctx) => {
+  api.route('PUT', ApiPath.appProviderPackagesListing, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const input = bodyOf(ctx)
@@ -466,7 +467,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, auth)
 
-  api.route('PUT', '/app/provider/service-zones', (ctx) => {
+  api.route('PUT', ApiPath.appProviderServiceZones, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const input = bodyOf(ctx)
@@ -482,16 +483,16 @@ export function register(api: StandinApi): void {
 
   // ---- Badges (the wall's three lists) ----
 
-  api.route('GET', '/app/badges', () => ok(world?.badgeCatalogue ?? []), auth)
-  api.route('GET', '/app/badges/me', (ctx) => ok(mine(ctx)?.myBadges ?? []), auth)
-  api.route('GET', '/app/badges/applications/me', (ctx) => {
+  api.route('GET', ApiPath.appBadges, () => ok(world?.badgeCatalogue ?? []), auth)
+  api.route('GET', ApiPath.appBadgesMe, (ctx) => ok(mine(ctx)?.myBadges ?? []), auth)
+  api.route('GET', ApiPath.appBadgesApplicationsMe, (ctx) => {
     const w = mine(ctx)
     return ok((w?.badgeApplications ?? []).map((a) => ({ ...a, evidenceUrls: (a.evidenceUrls as string[]).map((url) => absolute(ctx, url)) })))
   }, auth)
 
   // Applying, cancelling and wearing. An application keeps the body the client sent, so tests see what
   // the form submitted; the server refuses an application for a badge that already waits for review.
-  api.route('POST', '/app/badges/:id/apply', (ctx) => {
+  api.route('POST', `${ApiPath.appBadges}/:id/apply`, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const badge = w.badgeCatalogue.find((b) => b.id === ctx.params.id)
@@ -518,7 +519,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, auth)
 
-  api.route('PUT', '/app/badges/applications/:id/cancel', (ctx) => {
+  api.route('PUT', `${ApiPath.appBadgesApplications}/:id/cancel`, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const application = w.badgeApplications.find((a) => a.id === ctx.params.id)
@@ -529,7 +530,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, auth)
 
-  api.route('PUT', '/app/badges/me/:userBadgeId/wear', (ctx) => {
+  api.route('PUT', `${ApiPath.appBadgesMe}/:userBadgeId/wear`, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const own = w.myBadges.find((b) => b.userBadgeId === ctx.params.userBadgeId)
@@ -581,12 +582,12 @@ export function register(api: StandinApi): void {
     }
   }
 
-  api.route('GET', '/app/provider/contracts', (ctx) => {
+  api.route('GET', ApiPath.appProviderContracts, (ctx) => {
     const w = mine(ctx)
     return w ? ok(w.contracts.map((c) => archive(ctx, c))) : ok([])
   }, auth)
 
-  api.route('POST', '/app/provider/contract/renewal-request', (ctx) => {
+  api.route('POST', ApiPath.appProviderContractRenewalRequest, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const input = bodyOf(ctx)
@@ -620,7 +621,7 @@ export function register(api: StandinApi): void {
 
   const renewalOf = (w: ProviderWorld) => w.contracts.find((c) => c.contractType === 'RENEWAL' && c.id === w.contracts.find((x) => x.renewalContractId)?.renewalContractId)
 
-  api.route('GET', '/app/provider/contract/renewal-signing', (ctx) => {
+  api.route('GET', ApiPath.appProviderContractRenewalSigning, (ctx) => {
     const w = mine(ctx)
     const r = w ? renewalOf(w) : undefined
     if (!r || r.status === 'CANCELLED') return ok(null)
@@ -638,7 +639,7 @@ export function register(api: StandinApi): void {
     })
   }, auth)
 
-  api.route('PUT', '/app/provider/contract/renewal/:id/applicant-copy', (ctx) => {
+  api.route('PUT', `${ApiPath.appProviderContractRenewal}/:id/applicant-copy`, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const input = bodyOf(ctx)
@@ -653,7 +654,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   }, auth)
 
-  api.route('PUT', '/app/provider/contract/renewal/:id/withdraw', (ctx) => {
+  api.route('PUT', `${ApiPath.appProviderContractRenewal}/:id/withdraw`, (ctx) => {
     const w = mine(ctx)
     if (!w) return notProvider()
     const r = w.contracts.find((c) => c.id === ctx.params.id && c.contractType === 'RENEWAL')
@@ -667,15 +668,15 @@ export function register(api: StandinApi): void {
 
   // ---- Deposits ----
 
-  api.route('GET', '/app/provider/contracts/:contractNo/deposit', (ctx) => {
+  api.route('GET', `${ApiPath.appProviderContracts}/:contractNo/deposit`, (ctx) => {
     const deposit = world?.deposits.get(ctx.params.contractNo)
     if (!deposit || deposit.userId !== userOf(ctx).id) return fail(404, '合同不存在')
     return ok(depositAnswer(deposit, world ? contractOf(world, ctx.params.contractNo) : undefined))
   }, auth)
 
-  api.route('GET', '/app/provider/deposit/pay-channels', () => ok([{ code: 'wechat', name: '微信支付' }, { code: 'alipay', name: '支付宝' }, { name: '无编码通道' }]), auth)
+  api.route('GET', ApiPath.appProviderDepositPayChannels, () => ok([{ code: 'wechat', name: '微信支付' }, { code: 'alipay', name: '支付宝' }, { name: '无编码通道' }]), auth)
 
-  api.route('POST', '/app/provider/contracts/:contractNo/deposit/pay-orders', (ctx) => {
+  api.route('POST', `${ApiPath.appProviderContracts}/:contractNo/deposit/pay-orders`, (ctx) => {
     const user = userOf(ctx)
     const deposit = world?.deposits.get(ctx.params.contractNo)
     if (!world || !deposit || deposit.userId !== user.id) return fail(404, '合同不存在')
@@ -709,7 +710,7 @@ export function register(api: StandinApi): void {
     return ok({ paymentRequired: true, orderNo, payChannel: channel, amountCents: order.amountCents, qrCode: order.qrCode, payPageUrl: order.payPageUrl })
   }, auth)
 
-  api.route('GET', '/app/provider/deposit/pay-orders/:orderNo', (ctx) => {
+  api.route('GET', `${ApiPath.appProviderDepositPayOrders}/:orderNo`, (ctx) => {
     const order = ledgerOf(state).payOrders.get(ctx.params.orderNo)
     const record = world?.depositOrders.get(ctx.params.orderNo)
     if (!order || !record || order.userId !== userOf(ctx).id) return fail(404, '支付订单不存在')
@@ -734,7 +735,7 @@ export function register(api: StandinApi): void {
     return new Reply(200, '%PDF-1.1\n%demo\n', { 'Content-Type': 'application/pdf' })
   })
 
-  api.route('POST', '/app/provider/contracts/:contractNo/deposit/refund', (ctx) => {
+  api.route('POST', `${ApiPath.appProviderContracts}/:contractNo/deposit/refund`, (ctx) => {
     const user = userOf(ctx)
     const deposit = world?.deposits.get(ctx.params.contractNo)
     if (!deposit || deposit.userId !== user.id) return fail(404, '合同不存在')

@@ -103,15 +103,15 @@ export function register(api: StandinApi): void {
 
   api.route('GET', ApiPath.appUserSecurityVerifyPolicy, () => ok({ ...security.policy }), { auth: true })
 
-  api.route('GET', '/app/user/security/phone/smsCode', (ctx) => issueBoundCode(userOf(ctx), 'phone') ?? ok(undefined, '发送成功'), { auth: true })
-  api.route('GET', '/app/user/security/password/smsCode', (ctx) => issueBoundCode(userOf(ctx), 'password') ?? ok(undefined, '发送成功'), { auth: true })
-  api.route('GET', '/app/user/security/fundPassword/smsCode', (ctx) => issueBoundCode(userOf(ctx), 'fundPassword') ?? ok(undefined, '发送成功'), {
+  api.route('GET', ApiPath.appUserSecurityPhoneSmsCode, (ctx) => issueBoundCode(userOf(ctx), 'phone') ?? ok(undefined, '发送成功'), { auth: true })
+  api.route('GET', ApiPath.appUserSecurityPasswordSmsCode, (ctx) => issueBoundCode(userOf(ctx), 'password') ?? ok(undefined, '发送成功'), { auth: true })
+  api.route('GET', ApiPath.appUserSecurityFundPasswordSmsCode, (ctx) => issueBoundCode(userOf(ctx), 'fundPassword') ?? ok(undefined, '发送成功'), {
     auth: true,
   })
 
   api.route(
     'PUT',
-    '/app/user/security/phone',
+    ApiPath.appUserSecurityPhone,
     (ctx) => {
       const user = userOf(ctx)
       const input = body(ctx)
@@ -138,7 +138,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'PUT',
-    '/app/user/security/password',
+    ApiPath.appUserSecurityPassword,
     (ctx) => {
       const user = userOf(ctx)
       const input = body(ctx)
@@ -155,7 +155,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'PUT',
-    '/app/user/security/fundPassword',
+    ApiPath.appUserSecurityFundPassword,
     (ctx) => {
       const user = userOf(ctx)
       const input = body(ctx)
@@ -174,7 +174,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/setting/cancel/smsCode',
+    ApiPath.appSettingCancelSmsCode,
     (ctx) => {
       const user = userOf(ctx)
       return issueBoundCode(user, 'cancel') ?? ok({ message: `验证码已发送至 ${masked(user.phone)}` })
@@ -184,7 +184,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/setting/cancel',
+    ApiPath.appSettingCancel,
     (ctx) => {
       const user = userOf(ctx)
       const input = body(ctx)
@@ -198,11 +198,11 @@ export function register(api: StandinApi): void {
     { auth: true },
   )
 
-  api.route('GET', '/app/setting/cancel', (ctx) => ok(security.cancels.get(userOf(ctx).id) ?? null), { auth: true })
+  api.route('GET', ApiPath.appSettingCancel, (ctx) => ok(security.cancels.get(userOf(ctx).id) ?? null), { auth: true })
 
   api.route(
     'PUT',
-    '/app/setting/cancel/revoke',
+    ApiPath.appSettingCancelRevoke,
     (ctx) => {
       const application = security.cancels.get(userOf(ctx).id)
       if (!application || application.status !== 'applied') return fail(500, '当前没有待审核的注销申请')

@@ -1,6 +1,7 @@
 // Wallet endpoints of the stand-in: status and opening, real-name verification, the consumption ledger,
 // bean recharge by pay order, the income account with withdrawal (fee and cumulative labour-income tax
 // in cents), transfer to the consumption account and the bank card. All money books through the ledger.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, page, type RouteContext, type StandinApi } from '../api'
 import { consumptionAccount, incomeAccount, inflightAccount, Ledger, ledgerOf, OUTSIDE, PLATFORM, yuanText, type LedgerEntry } from '../ledger'
 import { readFixture, type StandinState, type StandinUser } from '../state'
@@ -320,11 +321,11 @@ export function register(api: StandinApi): void {
     return { balance: status.balance, walletStatus: status.walletStatus }
   })
 
-  api.route('GET', '/app/wallet/status', (ctx) => ok(statusOf(userOf(ctx))), { auth: true })
+  api.route('GET', ApiPath.appWalletStatus, (ctx) => ok(statusOf(userOf(ctx))), { auth: true })
 
   api.route(
     'POST',
-    '/app/wallet/open',
+    ApiPath.appWalletOpen,
     (ctx) => {
       const wallet = walletOf(userOf(ctx).id)
       if (!wallet.walletEnabled) return fail(500, '钱包功能暂未开放')
@@ -336,7 +337,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/wallet/kyc/submit',
+    ApiPath.appWalletKycSubmit,
     (ctx) => {
       const user = userOf(ctx)
       const wallet = walletOf(user.id)
@@ -357,7 +358,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/wallet/balance/logs',
+    ApiPath.appWalletBalanceLogs,
     (ctx) => {
       const account = consumptionAccount(userOf(ctx).id)
       const pageNum = Math.max(1, Number(ctx.query.get('pageNum') ?? 1) || 1)
@@ -381,7 +382,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/wallet/balance/logs/:id',
+    `${ApiPath.appWalletBalanceLogs}/:id`,
     (ctx) => {
       const account = consumptionAccount(userOf(ctx).id)
       const entry = ledger().entries.find((item) => item.id === ctx.params.id && (item.from === account || item.to === account))
@@ -394,12 +395,12 @@ export function register(api: StandinApi): void {
 
   // ---- Recharge ----
 
-  api.route('GET', '/app/wallet/recharge/channels', () => ok(fixture.rechargeChannels), { auth: true })
-  api.route('GET', '/app/wallet/rules', () => ok(fixture.rules), { auth: true })
+  api.route('GET', ApiPath.appWalletRechargeChannels, () => ok(fixture.rechargeChannels), { auth: true })
+  api.route('GET', ApiPath.appWalletRules, () => ok(fixture.rules), { auth: true })
 
   api.route(
     'POST',
-    '/app/wallet/recharge/create',
+    ApiPath.appWalletRechargeCreate,
     (ctx) => {
       const user = userOf(ctx)
       const input = bodyOf(ctx)
@@ -432,7 +433,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/wallet/recharge/:orderNo',
+    `${ApiPath.appWalletRecharge}/:orderNo`,
     (ctx) => {
       const order = ledger().payOrders.get(ctx.params.orderNo)
       if (!order || order.userId !== userOf(ctx).id || order.kind !== 'recharge') return fail(404, '充值订单不存在')
@@ -443,12 +444,12 @@ export function register(api: StandinApi): void {
 
   // ---- Payout accounts ----
 
-  api.route('GET', '/app/wallet/payout/accounts', (ctx) => ok(area().cards.get(userOf(ctx).id) ?? []), { auth: true })
-  api.route('GET', '/app/wallet/payout/banks', () => ok(fixture.banks), { auth: true })
+  api.route('GET', ApiPath.appWalletPayoutAccounts, (ctx) => ok(area().cards.get(userOf(ctx).id) ?? []), { auth: true })
+  api.route('GET', ApiPath.appWalletPayoutBanks, () => ok(fixture.banks), { auth: true })
 
   api.route(
     'POST',
-    '/app/wallet/payout/accounts',
+    ApiPath.appWalletPayoutAccounts,
     (ctx) => {
       const user = userOf(ctx)
       const input = bodyOf(ctx)
@@ -495,7 +496,7 @@ export function register(api: StandinApi): void {
     }
   }
 
-  api.route('GET', '/app/wallet/income/summary', (ctx) => ok(incomeSummary(userOf(ctx).id)), { auth: true })
+  api.route('GET', ApiPath.appWalletIncomeSummary, (ctx) => ok(incomeSummary(userOf(ctx).id)), { auth: true })
 
   function pageOf<T>(ctx: RouteContext, rows: T[]) {
     const pageNum = Math.max(1, Number(ctx.query.get('pageNum') ?? 1) || 1)
@@ -503,8 +504,8 @@ export function register(api: StandinApi): void {
     return page(rows.slice((pageNum - 1) * pageSize, pageNum * pageSize), rows.length)
   }
 
-  api.route('GET', '/app/wallet/income/flows', (ctx) => pageOf(ctx, area().incomes.get(userOf(ctx).id)?.flows ?? []), { auth: true })
-  api.route('GET', '/app/wallet/withdraw/page', (ctx) => pageOf(ctx, area().incomes.get(userOf(ctx).id)?.withdrawals ?? []), { auth: true })
+  api.route('GET', ApiPath.appWalletIncomeFlows, (ctx) => pageOf(ctx, area().incomes.get(userOf(ctx).id)?.flows ?? []), { auth: true })
+  api.route('GET', ApiPath.appWalletWithdrawPage, (ctx) => pageOf(ctx, area().incomes.get(userOf(ctx).id)?.withdrawals ?? []), { auth: true })
 
   /** Fee and tax of a withdrawal of `amount` cents; taxable income goes first, the exempt rest is never taxed. */
   function trial(userId: string, income: IncomeRecord, amount: number) {
@@ -564,7 +565,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'GET',
-    '/app/wallet/withdraw/preview',
+    ApiPath.appWalletWithdrawPreview,
     (ctx) => {
       const userId = userOf(ctx).id
       const amount = positiveCents(ctx.query.get('amountCents'))
@@ -578,7 +579,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/wallet/withdraw/apply',
+    ApiPath.appWalletWithdrawApply,
     (ctx) => {
       const user = userOf(ctx)
       const input = bodyOf(ctx)
@@ -633,7 +634,7 @@ export function register(api: StandinApi): void {
 
   api.route(
     'POST',
-    '/app/wallet/income/transfer',
+    ApiPath.appWalletIncomeTransfer,
     (ctx) => {
       const user = userOf(ctx)
       const input = bodyOf(ctx)
