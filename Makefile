@@ -82,14 +82,16 @@ test: build web-e2e
 test-host:
 	tools/ctest-suite.sh host $(BUILD) -j $(JOBS) -LE native --timeout 300
 
-test-ui:
-	npx eslint ui standin tools e2e
+test-ui: lint
 	npx tsx tools/layering/checkImports.ts ui
 	npx vue-tsc --noEmit -p tsconfig.json
 	node tools/vitest-summary.mjs
 
+# ESLint, and knip for files, dependencies and exports nothing uses. Files that had unused exports when
+# the check came in are listed under ignoreIssues in knip.json; that list only shrinks.
 lint:
 	npx eslint ui standin tools e2e
+	npx knip --no-progress
 
 # Browser journeys in parallel workers (playwright.config.ts); closes with "e2e: N passed, N failed".
 test-e2e:
