@@ -3,6 +3,7 @@
 // are known in), initial and renewal contracts, and the providers the advisor stays responsible for with
 // their authorisations, shop, membership and contract archive. Only accounts holding HR_SERVICE get
 // answers; others are refused with 403. Every account with the role sees the same seeded desk.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, page, type RouteContext, type StandinApi } from '../api'
 import { GAMES } from '../market/seed'
 import { readFixture, type StandinUser } from '../state'
@@ -379,9 +380,9 @@ export function register(api: StandinApi): void {
     }
   }
 
-  route('GET', '/app/staff/hr/me', (_ctx, user) => ok(profileView(user)))
+  route('GET', ApiPath.staffHrMe, (_ctx, user) => ok(profileView(user)))
 
-  route('GET', '/app/staff/hr/summary', () => {
+  route('GET', ApiPath.staffHrSummary, () => {
     const count = (status: string) => mine().filter((app) => app.status === status).length
     const samples = mine().filter((app) => app.firstCommunicationAt !== null)
     const average = samples.length === 0 ? null : Math.round(samples.reduce((sum, app) => sum + ((app.firstCommunicationAt ?? 0) - app.submittedAt) / 1000, 0) / samples.length)
@@ -408,15 +409,15 @@ export function register(api: StandinApi): void {
   const mode = (value: unknown) => (String(value ?? '').toUpperCase() === 'PERSONAL' ? 'PERSONAL' : 'PLATFORM')
   const message = (value: unknown) => String(value ?? '').trim().slice(0, 500) || null
 
-  route('PUT', '/app/staff/hr/work-status', (ctx, user) => update(ctx, user, (p, body) => {
+  route('PUT', ApiPath.staffHrWorkStatus, (ctx, user) => update(ctx, user, (p, body) => {
     const status = String(body.workStatus ?? '').toUpperCase()
     if (['AVAILABLE', 'BUSY', 'OFFLINE'].includes(status)) p.workStatus = status
   }))
-  route('PUT', '/app/staff/hr/welcome-message', (ctx, user) => update(ctx, user, (p, body) => {
+  route('PUT', ApiPath.staffHrWelcomeMessage, (ctx, user) => update(ctx, user, (p, body) => {
     p.welcomeMode = mode(body.mode)
     p.welcomeMessage = message(body.message)
   }))
-  route('PUT', '/app/staff/hr/offline-reply', (ctx, user) => update(ctx, user, (p, body) => {
+  route('PUT', ApiPath.staffHrOfflineReply, (ctx, user) => update(ctx, user, (p, body) => {
     p.offlineMode = mode(body.mode)
     p.offlineMessage = message(body.message)
   }))
@@ -464,7 +465,7 @@ export function register(api: StandinApi): void {
   const applicationOf = (ctx: RouteContext) => mine().find((app) => app.id === ctx.params.id)
   const notFound = () => fail(404, '入驻申请不存在或不在你的负责范围')
 
-  route('GET', '/app/staff/hr/applications', (ctx) => {
+  route('GET', ApiPath.staffHrApplications, (ctx) => {
     const publicUserId = (ctx.query.get('publicUserId') ?? '').trim()
     const status = (ctx.query.get('status') ?? '').trim().toUpperCase()
     const rows = mine()
@@ -473,19 +474,19 @@ export function register(api: StandinApi): void {
     return pageOf(ctx, 20)(rows.map((app) => applicationView(ctx, app)))
   })
 
-  route('GET', '/app/staff/hr/applications/:id', (ctx) => {
+  route('GET', `${ApiPath.staffHrApplications}/:id`, (ctx) => {
     const app = applicationOf(ctx)
     return app ? ok(applicationView(ctx, app)) : notFound()
   })
 
-  route('GET', '/app/staff/hr/applications/:id/logs', (ctx) => {
+  route('GET', `${ApiPath.staffHrApplications}/:id/logs`, (ctx) => {
     const app = applicationOf(ctx)
     if (!app) return notFound()
     const rows = [...app.logs].reverse().map(({ at, ...entry }) => ({ ...entry, createTime: wall(at) }))
     return pageOf(ctx, 100)(rows)
   })
 
-  route('POST', '/app/staff/hr/applications/:id/actions', (ctx) => {
+  route('POST', `${ApiPath.staffHrApplications}/:id/actions`, (ctx) => {
     const app = applicationOf(ctx)
     if (!app) return notFound()
     const body = bodyOf(ctx)
@@ -500,7 +501,7 @@ export function register(api: StandinApi): void {
     return ok(null)
   })
 
-  route('GET', '/app/staff/hr/applications/:id/im-target', (ctx) => {
+  route('GET', `${ApiPath.staffHrApplications}/:id/im-target`, (ctx) => {
     const app = applicationOf(ctx)
     if (!app) return notFound()
     if (!['COMMUNICATING', 'CONTRACT_PENDING', 'REVIEW_PENDING', 'DEPOSIT_PENDING', 'APPROVED', 'PARTIALLY_APPROVED'].includes(app.status)) return fail(400, '请先开始沟通，再联系申请人')
@@ -572,14 +573,14 @@ export function register(api: StandinApi): void {
     c.version += 1
   }
 
-  route('GET', '/app/staff/hr/applications/:id/initial-contract', (ctx) => {
+  route('GET', `${ApiPath.staffHrApplications}/:id/initial-contract`, (ctx) => {
     const app = applicationOf(ctx)
     if (!app) return notFound()
     const c = initialOf(app)
     return ok(c ? contractView(ctx, c) : null)
   })
 
-  route('POST', '/app/staff/hr/applications/:id/initial-contract', (ctx) => {
+  route('POST', `${ApiPath.staffHrApplications}/:id/initial-contract`, (ctx) => {
     const app = applicationOf(ctx)
     if (!app) return notFound()
     if (initialOf(app)) return fail(409, '该申请已有初始合同')
@@ -610,7 +611,7 @@ export function register(api: StandinApi): void {
     return ok(c.id)
   })
 
-  route('PUT', '/app/staff/hr/applications/:id/initial-contract/:contractId', (ctx) => {
+  route('PUT', `${ApiPath.staffHrApplications}/:id/initial-contract/:contractId`, (ctx) => {
     const app = applicationOf(ctx)
     const c = app ? initialOf(app) : undefined
     if (!app || !c || c.id !== ctx.params.contractId) return fail(404, '合同不存在')
@@ -624,12 +625,12 @@ export function register(api: StandinApi): void {
 
   const renewalOf = (ctx: RouteContext) => area.contracts.find((c) => c.id === ctx.params.id && c.contractType === 'RENEWAL')
 
-  route('GET', '/app/staff/hr/renewals/:id', (ctx) => {
+  route('GET', `${ApiPath.staffHrRenewals}/:id`, (ctx) => {
     const c = renewalOf(ctx)
     return c ? ok(contractView(ctx, c)) : fail(404, '续约合同不存在')
   })
 
-  route('PUT', '/app/staff/hr/renewals/:id', (ctx) => {
+  route('PUT', `${ApiPath.staffHrRenewals}/:id`, (ctx) => {
     const c = renewalOf(ctx)
     if (!c) return fail(404, '续约合同不存在')
     if (!editable(c)) return fail(400, '合同已锁定，不能修改')
@@ -672,7 +673,7 @@ export function register(api: StandinApi): void {
     }
   }
 
-  route('GET', '/app/staff/hr/relations', (ctx) => {
+  route('GET', ApiPath.staffHrRelations, (ctx) => {
     const publicUserId = (ctx.query.get('publicUserId') ?? '').trim()
     const rows = area.relations.filter((r) => !publicUserId || r.provider.username === publicUserId)
     return pageOf(ctx, 20)(rows.map((r) => relationView(ctx, r)))
@@ -680,7 +681,7 @@ export function register(api: StandinApi): void {
 
   const relationOf = (ctx: RouteContext) => area.relations.find((r) => r.id === ctx.params.id)
 
-  route('GET', '/app/staff/hr/relations/:id', (ctx) => {
+  route('GET', `${ApiPath.staffHrRelations}/:id`, (ctx) => {
     const r = relationOf(ctx)
     if (!r) return fail(404, '大神关系不存在')
     const level = r.member ? LEVELS.find((entry) => entry.vipLevel === r.member!.vipLevel) : undefined
@@ -708,7 +709,7 @@ export function register(api: StandinApi): void {
     })
   })
 
-  route('PUT', '/app/staff/hr/relations/:id/vip-level', (ctx) => {
+  route('PUT', `${ApiPath.staffHrRelations}/:id/vip-level`, (ctx) => {
     const r = relationOf(ctx)
     if (!r) return fail(404, '大神关系不存在')
     if (!r.member?.vipActive) return fail(400, '权益未开通或已过期，不能调整等级')

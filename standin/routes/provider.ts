@@ -386,7 +386,7 @@ export function register(api: StandinApi): void {
 
   const writable = (w: ProviderWorld) => w.profile.status === 'ACTIVE' && w.contracts.some((c) => c.status === 'ACTIVE' && c.endAt > Date.now())
 
-  profileWrite('/app/provider/accept-status', (w, input) => {
+  profileWrite(ApiPath.appProviderAcceptStatus, (w, input) => {
     if (!writable(w)) return fail(500, '合同到期，暂不能修改接单状态')
     const status = textOf(input.acceptStatus)
     if (!['INSTANT', 'BUSY', 'BOOKABLE'].includes(status)) return fail(400, '接单状态不正确')
@@ -394,13 +394,13 @@ export function register(api: StandinApi): void {
     return null
   })
 
-  profileWrite('/app/provider/home-list-visible', (w, input) => {
+  profileWrite(ApiPath.appProviderHomeListVisible, (w, input) => {
     if (typeof input.visible !== 'boolean') return fail(400, '展示状态不正确')
     w.profile.homeListVisible = input.visible ? 1 : '0'
     return null
   })
 
-  profileWrite('/app/provider/page/skill', (w, input) => {
+  profileWrite(`${ApiPath.appProviderPage}/skill`, (w, input) => {
     const skill = textOf(input.skillText)
     if ([...skill].length > 120) return fail(400, '技能文案不能超过 120 个字')
     const ids = Array.isArray(input.skillImageOssIds) ? input.skillImageOssIds.map(textOf) : []
@@ -410,7 +410,7 @@ export function register(api: StandinApi): void {
     return null
   })
 
-  profileWrite('/app/provider/page/games', (w, input) => {
+  profileWrite(`${ApiPath.appProviderPage}/games`, (w, input) => {
     const ids = Array.isArray(input.gameIds) ? input.gameIds.map(textOf) : []
     if (ids.length < 1 || ids.length > 3) return fail(400, '展示游戏需选择 1 到 3 个')
     w.profile.displayGameIds = ids

@@ -324,30 +324,30 @@ export function register(api: StandinApi): void {
     }, { auth: true })
   }
 
-  mutation('/app/follow', 'POST', (owner, person) => {
+  mutation(ApiPath.appFollow, 'POST', (owner, person) => {
     if (area.blocks.has(edge(owner.id, person.id))) return '请先将对方移出黑名单'
     setFollow(owner, person, true)
   })
-  mutation('/app/follow/cancel', 'POST', (owner, person) => setFollow(owner, person, false))
-  mutation('/app/follow/remark', 'PUT', (owner, person, body) => {
+  mutation(ApiPath.appFollowCancel, 'POST', (owner, person) => setFollow(owner, person, false))
+  mutation(ApiPath.appFollowRemark, 'PUT', (owner, person, body) => {
     const remark = String(body.remark ?? '').trim()
     if (remark.length > 32) return '备注最多32个字符'
     if (remark) area.remarks.set(edge(owner.id, person.id), remark)
     else area.remarks.delete(edge(owner.id, person.id))
   })
-  mutation('/app/follow/care', 'POST', (owner, person, body) => {
+  mutation(ApiPath.appFollowCare, 'POST', (owner, person, body) => {
     const key = edge(owner.id, person.id)
     if (body.care === true) {
       if (!(area.follows.has(key) && area.follows.has(edge(person.id, owner.id)))) return '只能将互相关注的好友设为密友'
       area.care.add(key)
     } else area.care.delete(key)
   })
-  mutation('/app/follow/block', 'POST', (owner, person) => {
+  mutation(ApiPath.appFollowBlock, 'POST', (owner, person) => {
     area.blocks.set(edge(owner.id, person.id), ++area.seq)
     setFollow(owner, person, false)
     world()?.notifyUser(owner.imUserId, EVENT.BLACKLIST_UPDATED, [person.imUserId])
   })
-  mutation('/app/follow/unblock', 'POST', (owner, person) => {
+  mutation(ApiPath.appFollowUnblock, 'POST', (owner, person) => {
     if (!area.blocks.delete(edge(owner.id, person.id))) return '对方不在黑名单中'
     world()?.notifyUser(owner.imUserId, EVENT.BLACKLIST_UPDATED, [person.imUserId])
   })

@@ -1,6 +1,7 @@
 // Youth-mode endpoints of the stand-in: a per-user state that the heartbeat counts down, the guardian
 // password (checked, never answered), the unlock for the rest of the day and the password reset by SMS
 // code. The password and reset bodies must arrive encrypted, as the platform requires.
+import { ApiPath } from '../../ui/core/apiPath'
 import { fail, ok, type RouteContext, type StandinApi } from '../api'
 import type { StandinState, StandinUser } from '../state'
 
@@ -103,11 +104,11 @@ export function register(api: StandinApi): void {
     return true
   }
 
-  route('GET', '/app/minor/status', (youth) => ok(answer(youth)))
+  route('GET', ApiPath.appMinorStatus, (youth) => ok(answer(youth)))
 
   route(
     'POST',
-    '/app/minor/enable',
+    ApiPath.appMinorEnable,
     (youth, ctx) => {
       const password = text(body(ctx).password)
       if (!/^\d{4}$/.test(password)) return fail(500, '监护密码须为 4 位数字')
@@ -122,7 +123,7 @@ export function register(api: StandinApi): void {
 
   route(
     'POST',
-    '/app/minor/disable',
+    ApiPath.appMinorDisable,
     (youth, ctx) => {
       if (youth.forced) return fail(500, '根据实名信息，青少年模式暂不能关闭')
       if (!passwordMatches(youth, ctx)) return fail(500, '监护密码错误')
@@ -135,7 +136,7 @@ export function register(api: StandinApi): void {
 
   route(
     'POST',
-    '/app/minor/unlock',
+    ApiPath.appMinorUnlock,
     (youth, ctx) => {
       if (!passwordMatches(youth, ctx)) return fail(500, '监护密码错误')
       youth.lockReason = 'NONE'
@@ -145,7 +146,7 @@ export function register(api: StandinApi): void {
     true,
   )
 
-  route('POST', '/app/minor/heartbeat', (youth, ctx) => {
+  route('POST', ApiPath.appMinorHeartbeat, (youth, ctx) => {
     const seconds = Math.min(MAX_BEAT_SECONDS, Math.max(0, Math.floor(Number(body(ctx).seconds) || 0)))
     if (youth.enabled && youth.lockReason === 'NONE' && !youth.unlockedToday) {
       youth.usedSeconds += seconds
@@ -154,7 +155,7 @@ export function register(api: StandinApi): void {
     return ok(answer(youth))
   })
 
-  route('GET', '/app/minor/reset/smsCode', (youth) => {
+  route('GET', ApiPath.appMinorResetSmsCode, (youth) => {
     if (!youth.password) return fail(500, '尚未设置监护密码')
     youth.resetCode = state.smsCode
     return ok(undefined, '验证码已发送')
@@ -162,7 +163,7 @@ export function register(api: StandinApi): void {
 
   route(
     'POST',
-    '/app/minor/reset/request',
+    ApiPath.appMinorResetRequest,
     (youth, ctx) => {
       const code = text(body(ctx).smsCode)
       if (!youth.resetCode || code !== youth.resetCode) return fail(500, '验证码错误或已失效')

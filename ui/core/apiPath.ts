@@ -200,6 +200,15 @@ export const ApiPath = Object.freeze({
   appWalletWithdrawApply: '/app/wallet/withdraw/apply',
   appWalletWithdrawPage: '/app/wallet/withdraw/page',
   appWalletWithdrawPreview: '/app/wallet/withdraw/preview',
+  appMinorStatus: '/app/minor/status',
+  appMinorEnable: '/app/minor/enable',
+  appMinorDisable: '/app/minor/disable',
+  appMinorUnlock: '/app/minor/unlock',
+  appMinorHeartbeat: '/app/minor/heartbeat',
+  appMinorResetSmsCode: '/app/minor/reset/smsCode',
+  appMinorResetRequest: '/app/minor/reset/request',
+  appProviderAcceptStatus: '/app/provider/accept-status',
+  appProviderHomeListVisible: '/app/provider/home-list-visible',
 } as const)
 
 export type ApiPathKey = keyof typeof ApiPath
