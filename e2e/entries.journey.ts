@@ -1,7 +1,7 @@
 // Views opened from places other than their own tab, on a freshly signed-in home: a moment from a
 // community notice before 社区 was ever opened, and the report sheet from the chat header and from the
 // strip on 首页 (it has no tab of its own).
-import { DEMO2, expect, openConversation, test } from './fixtures'
+import { agreeBefore, DEMO2, expect, openConversation, signInBySession, test } from './fixtures'
 
 test.beforeEach(async ({ control }) => {
   await control('reset')
@@ -34,4 +34,25 @@ test('entries: the report strip on 首页 opens the report sheet that asks for t
   const sheet = page.getByRole('dialog', { name: '举报违规' })
   await expect(sheet.locator('.report-dialog__reason')).toHaveCount(3)
   await expect(sheet.locator('.report-dialog__account')).toBeVisible()
+})
+
+test('entries: 首页 signed in in a short window fills the grown window with cards before any scroll', async ({ page, webUrl }) => {
+  await page.setViewportSize({ width: 1280, height: 420 })
+  await agreeBefore(page)
+  await signInBySession(page, webUrl)
+  const cards = page.getByTestId('provider-card')
+  await expect(cards.first()).toBeVisible()
+  const before = await cards.count()
+  await page.setViewportSize({ width: 1280, height: 1400 })
+  // The grid takes enough lines to reach the pane's bottom (or every card there is), without a scroll.
+  await expect
+    .poll(async () =>
+      page.getByTestId('masters-pane').evaluate((pane) => {
+        const shown = [...pane.querySelectorAll('[data-testid="provider-card"]')]
+        const bottom = Math.max(...shown.map((card) => card.getBoundingClientRect().bottom))
+        return bottom >= pane.getBoundingClientRect().bottom || shown.length >= 30
+      }),
+    )
+    .toBe(true)
+  expect(await cards.count()).toBeGreaterThan(before)
 })
