@@ -1,7 +1,7 @@
 // Writing in chats in the browser build against the stand-in and its chat world: mentions in a group,
 // input-method compositions, replies and revoking, a failed send and its retry, drafts across a reload,
 // the send lock of an official account and a mute-all group, read counts and anti-fraud tips.
-import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInBySession, test, otherProfile } from './fixtures'
+import { openConversation, DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, otherProfile } from './fixtures'
 
 const GROUP_FREE = 'orvane_free'
 const GROUP_NOTICE = 'orvane_notice'
@@ -229,7 +229,7 @@ test('chat-write: "翻译" on a received text shows the translation under it', a
   const received = page.locator('.message-row.incoming', { hasText: '晚上一起上分' }).last()
   await received.locator('.message-bubble, .bubble-renderer').first().click({ button: 'right' })
   await page.getByRole('menuitem', { name: '翻译' }).click()
-  await expect(page.locator('.toast-item', { hasText: '翻译完成' })).toBeVisible()
+  await toastShown(page, '翻译完成')
   await expect(received).toContainText('[en] 晚上一起上分')
   await page.screenshot({ path: test.info().outputPath('translated.png') })
 })

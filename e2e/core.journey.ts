@@ -1,6 +1,6 @@
 // The browser build boots against the stand-in: the line probe, an encrypted answer through CORS, a toast,
 // and Escape closing layers from the top down.
-import { expect, test } from './fixtures'
+import { expect, test, toastShown } from './fixtures'
 
 test('core: the build probes the stand-in line, reads encrypted settings, and closes layers with Escape in order', async ({ page, webUrl, standin, control }) => {
   await page.goto(`${webUrl}/e2e/pages/core-demo.html`)
@@ -11,7 +11,7 @@ test('core: the build probes the stand-in line, reads encrypted settings, and cl
   expect(probes.length, 'the stand-in saw the probe').toBeGreaterThanOrEqual(1)
 
   await page.getByTestId('toast').click()
-  await expect(page.locator('.toast-item', { hasText: '已保存' })).toBeVisible()
+  await toastShown(page, '已保存')
 
   await page.getByTestId('panel').click()
   await page.getByTestId('confirm').click()

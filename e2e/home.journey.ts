@@ -2,7 +2,7 @@
 // player, the role-gated tabs and a withdrawn role, switching between two accounts and signing out, and
 // the detail sheet's stack.
 import { resolve } from 'node:path'
-import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, signInBySession, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, signInByPassword, signInBySession, test, toastShown, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
@@ -75,7 +75,7 @@ test('home: a provider sees 大神中心; a granted order role opens 订单, and
   await control('home-roles', { phone: DEMO.phone, roles: [] })
   await page.clock.fastForward('01:01')
   await page.evaluate(() => window.dispatchEvent(new Event('focus')))
-  await expect(page.locator('.toast-item', { hasText: '订单客服权限已停用，已退出订单工作台' })).toBeVisible()
+  await toastShown(page, '订单客服权限已停用，已退出订单工作台')
   await expect(page.locator('.side-nav [data-tab="chats"]')).toHaveAttribute('aria-current', 'page')
   await expect(page.locator('.side-nav [data-tab="order-workbench"]')).toHaveCount(0)
 })
@@ -103,7 +103,7 @@ test('home: switching to another account and back, then signing out once', async
   const ask = page.getByRole('alertdialog', { name: '切换账号' })
   await expect(ask).toContainText('确定切换到“演示用户一”吗？')
   await ask.getByRole('button', { name: '切换', exact: true }).click()
-  await expect(page.locator('.toast-item', { hasText: '账号切换成功' })).toBeVisible()
+  await toastShown(page, '账号切换成功')
   await expect(page.getByTestId('home-user-name')).toHaveText(DEMO.nickname)
   await expect(page.locator('.side-nav [data-tab="masters"]')).toHaveAttribute('aria-current', 'page')
   await expect(page.locator('.side-nav [data-tab="provider-desk"]')).toHaveCount(0)
@@ -112,7 +112,7 @@ test('home: switching to another account and back, then signing out once', async
   await openMore(page)
   await page.getByRole('menuitem', { name: '退出登录' }).click()
   await page.getByRole('alertdialog', { name: '退出登录' }).getByRole('button', { name: '退出', exact: true }).click()
-  await expect(page.locator('.toast-item', { hasText: '已退出登录' })).toBeVisible()
+  await toastShown(page, '已退出登录')
   await expect(page.locator('.login-view')).toBeVisible()
   const logouts = await control<LoggedRequest[]>('requests', { path: '/auth/logout', method: 'POST' })
   expect(logouts).toHaveLength(1)

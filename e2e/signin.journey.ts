@@ -1,6 +1,6 @@
 // Start-up gate and sign-in in the browser build against the stand-in and the chat world: consent, the
 // QR, password and SMS sign-in, captcha, returning sessions, lines down, and the forgotten password.
-import { DEMO, DEMO2, expect, signInByPassword, test, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, expect, signInByPassword, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 /** How often the sign-in view asks about the QR session (ui/auth/useScanLogin.ts). */
 const SCAN_POLL_MS = 2000
@@ -73,7 +73,7 @@ test('sign-in: a wrong captcha answer shows the server text and fetches a new ca
   await page.locator('input[name="password"]').fill(DEMO.password)
   await page.locator('input[name="captcha"]').fill('0000')
   await page.locator('.login-submit').click()
-  await expect(page.locator('.toast-item', { hasText: '验证码错误' })).toBeVisible()
+  await toastShown(page, '验证码错误')
   await expect.poll(async () => (await requests(control, '/auth/code')).length, { message: 'a new captcha' }).toBe(before + 1)
   const { answer } = await control<{ answer: string }>('captcha-answer')
   await page.locator('input[name="captcha"]').fill(answer)
@@ -95,7 +95,7 @@ test('sign-in: SMS sign-in behind the security card with the 60 s countdown', as
   const requestedAt = Date.now()
   await card.getByRole('button', { name: '获取验证码' }).click()
   await expect(card).toHaveCount(0)
-  await expect(page.locator('.toast-item', { hasText: '登录验证码已发送' })).toBeVisible()
+  await toastShown(page, '登录验证码已发送')
   const codeButton = page.locator('.login-code-button')
   await expect(codeButton, 'the code button waits').toBeDisabled()
   // The countdown started at 60 when the code was asked for, and has not run further than the time since.
@@ -189,19 +189,19 @@ test('sign-in: the forgotten password is reset end to end and the new one signs 
   expect(page.url(), 'path').toMatch(/\/forgot-password$/)
   await page.locator('input[name="phone"]').fill('1380000000')
   await page.locator('.forgot-code').click()
-  await expect(page.locator('.toast-item', { hasText: '请输入正确的手机号' })).toBeVisible()
+  await toastShown(page, '请输入正确的手机号')
   await page.locator('input[name="phone"]').fill(DEMO2.phone)
   await page.locator('.forgot-code').click()
-  await expect(page.locator('.toast-item', { hasText: '短信验证码已发送' })).toBeVisible()
+  await toastShown(page, '短信验证码已发送')
   const codes = await control<{ code: string }[]>('sms-codes', { phone: DEMO2.phone })
   await page.locator('input[name="smsCode"]').fill(codes.at(-1)?.code ?? '')
   await page.locator('input[name="newPassword"]').fill(newPassword)
   await page.locator('input[name="confirmPassword"]').fill(`${newPassword}x`)
   await page.locator('.forgot-submit').click()
-  await expect(page.locator('.toast-item', { hasText: '两次输入的新密码不一致' })).toBeVisible()
+  await toastShown(page, '两次输入的新密码不一致')
   await page.locator('input[name="confirmPassword"]').fill(newPassword)
   await page.locator('.forgot-submit').click()
-  await expect(page.locator('.toast-item', { hasText: '密码已重置，请使用新密码登录' })).toBeVisible()
+  await toastShown(page, '密码已重置，请使用新密码登录')
   await expect(page.locator('.login-view')).toBeVisible()
   expect(page.url(), 'back on the sign-in path').not.toMatch(/\/forgot-password$/)
   await openTab(page, 'password')
