@@ -4,8 +4,9 @@ import { ApiError } from '@/core/envelope'
 import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { walletRepository } from '../walletRepository'
-import { EMPTY_INCOME_SUMMARY, mapWithdrawRecord, type IncomeSummary, type PayoutAccount, type WalletRules } from '../walletModel'
+import { EMPTY_INCOME_SUMMARY, mapBalanceLog, mapWithdrawRecord, type IncomeSummary, type PayoutAccount, type WalletRules } from '../walletModel'
 import BeanAmount from './BeanAmount.vue'
+import WalletLogDetailDialog from './WalletLogDetailDialog.vue'
 import WalletPayoutDialog from './WalletPayoutDialog.vue'
 import WalletRechargeDialog from './WalletRechargeDialog.vue'
 import WalletTransferDialog from './WalletTransferDialog.vue'
@@ -242,5 +243,20 @@ describe('withdrawal records', () => {
     expect(textOut).toContain('个税 ¥4.50（已退回） · 未到账')
     expect(wrapper.find('.is-failed').text()).toBe('打款失败并退款')
     expect(wrapper.find('b').exists()).toBe(false)
+  })
+})
+
+describe('the ledger row detail', () => {
+  it('draws the change and both balances as bean amounts with the bean mark', async () => {
+    vi.spyOn(walletRepository, 'loadBalanceLogDetail').mockRejectedValue(new Error('offline'))
+    const item = mapBalanceLog({ id: '7', changeAmount: '-88.50', beforeBalance: '100.00', afterBalance: '11.50', bizType: 'ORDER_PAY', createTime: '2026-05-01 10:00:00' })
+    const wrapper = mount(WalletLogDetailDialog, { props: { item }, attachTo: document.body })
+    await flushPromises()
+    const amount = document.querySelector('.log-detail__amount')!
+    expect(amount.querySelector('img[alt="金豆"]')).not.toBeNull()
+    expect(amount.textContent?.replace(/\s/g, '')).toBe('-88.50')
+    const balances = [...document.querySelectorAll('.wallet-rows dd')].filter((dd) => dd.querySelector('img[alt="金豆"]'))
+    expect(balances.map((dd) => dd.textContent?.replace(/\s/g, ''))).toEqual(['100.00', '11.50'])
+    wrapper.unmount()
   })
 })
