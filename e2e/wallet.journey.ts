@@ -57,7 +57,8 @@ test('wallet: a bean recharge by QR code survives a lost poll and books once', a
   await expect(page.getByTestId('wallet-balance')).toHaveText(/1300\.84/)
   const first = page.getByTestId('wallet-log-row').first()
   await expect(first).toContainText('钱包充值')
-  await expect(first).toContainText('+12.34 金豆')
+  await expect(first.locator('strong').last()).toHaveText(/^\+\s*12\.34$/)
+  await expect(first.locator('strong').last().locator('img[alt="金豆"]')).toBeVisible()
   expect((await control<{ balanced: boolean }>('money-audit')).balanced).toBe(true)
 })
 
