@@ -4,20 +4,21 @@
 import { asObject, decodeData, decodeObject, serverTime, ApiError, text, toApiError } from '@/core/envelope'
 import { http, HttpError, type HttpResponse } from '@/core/http'
 import type { SecurityCaptcha } from './securityCaptcha'
+import { ApiPath } from '@/core/apiPath'
 
 export const SecurityApiPath = Object.freeze({
   captcha: '/auth/code',
   smsCode: '/resource/sms/code',
-  verifyPolicy: '/app/user/security/verifyPolicy',
-  phoneSmsCode: '/app/user/security/phone/smsCode',
-  phone: '/app/user/security/phone',
-  passwordSmsCode: '/app/user/security/password/smsCode',
-  password: '/app/user/security/password',
-  fundPasswordSmsCode: '/app/user/security/fundPassword/smsCode',
-  fundPassword: '/app/user/security/fundPassword',
-  cancelSmsCode: '/app/setting/cancel/smsCode',
-  cancel: '/app/setting/cancel',
-  cancelRevoke: '/app/setting/cancel/revoke',
+  verifyPolicy: ApiPath.appUserSecurityVerifyPolicy,
+  phoneSmsCode: ApiPath.appUserSecurityPhoneSmsCode,
+  phone: ApiPath.appUserSecurityPhone,
+  passwordSmsCode: ApiPath.appUserSecurityPasswordSmsCode,
+  password: ApiPath.appUserSecurityPassword,
+  fundPasswordSmsCode: ApiPath.appUserSecurityFundPasswordSmsCode,
+  fundPassword: ApiPath.appUserSecurityFundPassword,
+  cancelSmsCode: ApiPath.appSettingCancelSmsCode,
+  cancel: ApiPath.appSettingCancel,
+  cancelRevoke: ApiPath.appSettingCancelRevoke,
 })
 
 export type SecurityVerifyMode = 'sms' | 'sms_login_password'

@@ -19,7 +19,7 @@ import { writeCachedUserInfo } from './userRecord'
 export type UserRecord = Record<string, unknown>
 
 export interface AccountSessionServices {
-  /** Reloads the signed-in user's record (`/app/user/getInfo`, the token refreshed when needed). */
+  /** Reloads the signed-in user's record (`ApiPath.appUserInfo`, the token refreshed when needed). */
   reloadUser(): Promise<UserRecord>
   /** Logs the chat service in; true on success. */
   imLogin(imUserId: string, userSig: string): Promise<boolean>

@@ -209,6 +209,10 @@ export const ApiPath = Object.freeze({
   appMinorResetRequest: '/app/minor/reset/request',
   appProviderAcceptStatus: '/app/provider/accept-status',
   appProviderHomeListVisible: '/app/provider/home-list-visible',
+  appMemberProviderEntitlementGrace: '/app/member/provider-entitlement/grace',
+  appProviderPageGames: '/app/provider/page/games',
+  appProviderPageSkill: '/app/provider/page/skill',
+  appServiceOrdersExternalBind: '/app/service-orders/external/bind',
 } as const)
 
 export type ApiPathKey = keyof typeof ApiPath

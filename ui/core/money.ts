@@ -99,12 +99,6 @@ export function formatSignedCents(cents: number | null): string {
   return `${cents > 0 ? '+' : ''}${formatCentsAsYuan(cents)}`
 }
 
-/** Bean amount with "+" before positive values ("+12.00 金豆"). */
-export function formatSignedBeanCents(cents: number | null): string {
-  if (cents === null || !Number.isFinite(cents)) return UNREADABLE_AMOUNT_TEXT
-  return `${cents > 0 ? '+' : ''}${formatBeanCents(cents)}`
-}
-
 const AMOUNT_PREFIX = /^\d{0,9}(?:\.\d{0,2})?/
 
 /** What an amount field keeps of what was typed: digits and one point, up to 9 whole digits and 2 decimals. */

@@ -26,7 +26,7 @@ import type {
   RankEntry,
 } from './types'
 
-export const PROVIDER_IDENTITY_PATH = '/app/provider/identity'
+export const PROVIDER_IDENTITY_PATH = ApiPath.appProviderIdentity
 export const PROVIDER_LIST_DISPLAY_KEY = 'provider_list_display_v1'
 
 /** true, 1 and the text "true" in any case mean yes; anything else no. */

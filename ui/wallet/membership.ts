@@ -7,17 +7,18 @@ import { field } from './walletModel'
 import { intCents } from '@/core/money'
 import { PAY_PLATFORM, PAY_POLL_INTERVAL_MS, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
 import { callApi } from '@/core/apiCall'
+import { ApiPath } from '@/core/apiPath'
 
 type Plain = Record<string, unknown>
 
 export const MemberApiPath = {
-  config: '/app/member/config',
-  me: '/app/member/me',
-  payChannels: '/app/member/pay/channels',
-  orderCreate: '/app/member/pay/order/create',
-  orderBalance: '/app/member/pay/order/balance',
-  order: (orderNo: string) => `/app/member/pay/order/${encodeURIComponent(orderNo)}`,
-  providerEntitlement: '/app/member/provider-entitlement',
+  config: ApiPath.memberConfig,
+  me: ApiPath.memberMe,
+  payChannels: ApiPath.appMemberPayChannels,
+  orderCreate: ApiPath.appMemberPayOrderCreate,
+  orderBalance: ApiPath.appMemberPayOrderBalance,
+  order: (orderNo: string) => `${ApiPath.appMemberPayOrder}/${encodeURIComponent(orderNo)}`,
+  providerEntitlement: ApiPath.appMemberProviderEntitlement,
 } as const
 
 export interface MemberBenefit {

@@ -32,25 +32,26 @@ import {
 } from './walletModel'
 import { asObject, strings } from '@/core/envelope'
 import { callApi } from '@/core/apiCall'
+import { ApiPath } from '@/core/apiPath'
 
 export const WalletApiPath = {
-  status: '/app/wallet/status',
-  open: '/app/wallet/open',
-  kycSubmit: '/app/wallet/kyc/submit',
-  balanceLogs: '/app/wallet/balance/logs',
-  balanceLogDetail: (id: string) => `/app/wallet/balance/logs/${encodeURIComponent(id)}`,
-  rechargeChannels: '/app/wallet/recharge/channels',
-  rechargeCreate: '/app/wallet/recharge/create',
-  rechargeOrder: (orderNo: string) => `/app/wallet/recharge/${encodeURIComponent(orderNo)}`,
-  payoutAccounts: '/app/wallet/payout/accounts',
-  payoutBanks: '/app/wallet/payout/banks',
-  rules: '/app/wallet/rules',
-  withdrawPreview: '/app/wallet/withdraw/preview',
-  withdrawApply: '/app/wallet/withdraw/apply',
-  withdrawPage: '/app/wallet/withdraw/page',
-  incomeSummary: '/app/wallet/income/summary',
-  incomeFlows: '/app/wallet/income/flows',
-  incomeTransfer: '/app/wallet/income/transfer',
+  status: ApiPath.appWalletStatus,
+  open: ApiPath.appWalletOpen,
+  kycSubmit: ApiPath.appWalletKycSubmit,
+  balanceLogs: ApiPath.appWalletBalanceLogs,
+  balanceLogDetail: (id: string) => `${ApiPath.appWalletBalanceLogs}/${encodeURIComponent(id)}`,
+  rechargeChannels: ApiPath.appWalletRechargeChannels,
+  rechargeCreate: ApiPath.appWalletRechargeCreate,
+  rechargeOrder: (orderNo: string) => `${ApiPath.appWalletRecharge}/${encodeURIComponent(orderNo)}`,
+  payoutAccounts: ApiPath.appWalletPayoutAccounts,
+  payoutBanks: ApiPath.appWalletPayoutBanks,
+  rules: ApiPath.appWalletRules,
+  withdrawPreview: ApiPath.appWalletWithdrawPreview,
+  withdrawApply: ApiPath.appWalletWithdrawApply,
+  withdrawPage: ApiPath.appWalletWithdrawPage,
+  incomeSummary: ApiPath.appWalletIncomeSummary,
+  incomeFlows: ApiPath.appWalletIncomeFlows,
+  incomeTransfer: ApiPath.appWalletIncomeTransfer,
 } as const
 
 export const WALLET_PAGE_SIZE = 20

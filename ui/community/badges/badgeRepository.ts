@@ -5,16 +5,17 @@ import { ApiError, asObject, decodeData, errorMessage } from '@/core/envelope'
 import { http } from '@/core/http'
 import { providerRepository } from '@/market/desk/providerRepository'
 import { consoleFailureReason, mergeBadges, normalizeBadgeApplication, type Badge, type BadgeApplication, type ConsoleFacts } from './badgeModel'
+import { ApiPath } from '@/core/apiPath'
 
 type Plain = Record<string, unknown>
 
 export const BadgePath = {
-  catalogue: '/app/badges',
-  mine: '/app/badges/me',
-  applications: '/app/badges/applications/me',
-  apply: (badgeId: string) => `/app/badges/${encodeURIComponent(badgeId)}/apply`,
-  cancel: (applicationId: string) => `/app/badges/applications/${encodeURIComponent(applicationId)}/cancel`,
-  wear: (userBadgeId: string) => `/app/badges/me/${encodeURIComponent(userBadgeId)}/wear`,
+  catalogue: ApiPath.appBadges,
+  mine: ApiPath.appBadgesMe,
+  applications: ApiPath.appBadgesApplicationsMe,
+  apply: (badgeId: string) => `${ApiPath.appBadges}/${encodeURIComponent(badgeId)}/apply`,
+  cancel: (applicationId: string) => `${ApiPath.appBadgesApplications}/${encodeURIComponent(applicationId)}/cancel`,
+  wear: (userBadgeId: string) => `${ApiPath.appBadgesMe}/${encodeURIComponent(userBadgeId)}/wear`,
 } as const
 
 /** A list answer: the data itself or its rows, items, list or records; every entry an object. */

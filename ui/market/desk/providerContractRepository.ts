@@ -6,6 +6,7 @@ import { http } from '@/core/http'
 import { createRequestIdKeeper } from '@/core/requestIdKeeper'
 import { abortError, DEFAULT_WAIT_TIMEOUT_MS, PAY_PLATFORM, PAY_POLL_INTERVAL_MS, paymentWaitTimeoutError } from '@/wallet/payOrder'
 import { markProviderDataChanged } from '../providerPageCache'
+import { ApiPath } from '@/core/apiPath'
 import {
   clientRequestId,
   readContractArchive,
@@ -24,16 +25,16 @@ import {
 } from './contractRecords'
 
 export const ProviderContractApiPath = Object.freeze({
-  contracts: '/app/provider/contracts',
-  renewalRequest: '/app/provider/contract/renewal-request',
-  renewalSigning: '/app/provider/contract/renewal-signing',
-  renewalApplicantCopy: (contractId: string) => `/app/provider/contract/renewal/${encodeURIComponent(contractId)}/applicant-copy`,
-  renewalWithdraw: (contractId: string) => `/app/provider/contract/renewal/${encodeURIComponent(contractId)}/withdraw`,
-  deposit: (contractNo: string) => `/app/provider/contracts/${encodeURIComponent(contractNo)}/deposit`,
-  depositPayChannels: '/app/provider/deposit/pay-channels',
-  depositPayOrders: (contractNo: string) => `/app/provider/contracts/${encodeURIComponent(contractNo)}/deposit/pay-orders`,
-  depositPayOrder: (orderNo: string) => `/app/provider/deposit/pay-orders/${encodeURIComponent(orderNo)}`,
-  depositRefund: (contractNo: string) => `/app/provider/contracts/${encodeURIComponent(contractNo)}/deposit/refund`,
+  contracts: ApiPath.appProviderContracts,
+  renewalRequest: ApiPath.appProviderContractRenewalRequest,
+  renewalSigning: ApiPath.appProviderContractRenewalSigning,
+  renewalApplicantCopy: (contractId: string) => `${ApiPath.appProviderContractRenewal}/${encodeURIComponent(contractId)}/applicant-copy`,
+  renewalWithdraw: (contractId: string) => `${ApiPath.appProviderContractRenewal}/${encodeURIComponent(contractId)}/withdraw`,
+  deposit: (contractNo: string) => `${ApiPath.appProviderContracts}/${encodeURIComponent(contractNo)}/deposit`,
+  depositPayChannels: ApiPath.appProviderDepositPayChannels,
+  depositPayOrders: (contractNo: string) => `${ApiPath.appProviderContracts}/${encodeURIComponent(contractNo)}/deposit/pay-orders`,
+  depositPayOrder: (orderNo: string) => `${ApiPath.appProviderDepositPayOrders}/${encodeURIComponent(orderNo)}`,
+  depositRefund: (contractNo: string) => `${ApiPath.appProviderContracts}/${encodeURIComponent(contractNo)}/deposit/refund`,
 })
 
 export const DEPOSIT_CLOSED_TEXT = '支付订单已关闭，如已付款请稍后刷新查看'

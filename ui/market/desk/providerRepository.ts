@@ -7,6 +7,7 @@ import { ApiError, asObject, decodeData, objects, text } from '@/core/envelope'
 import { http } from '@/core/http'
 import { markProviderDataChanged } from '../providerPageCache'
 import { badgeWallOf } from './badgeWall'
+import { ApiPath } from '@/core/apiPath'
 import {
   certifiedAvatarImagesOf,
   readEntitlement,
@@ -20,20 +21,20 @@ import {
 } from './providerConsole'
 
 export const ProviderApiPath = Object.freeze({
-  me: '/app/provider/me',
-  acceptStatus: '/app/provider/accept-status',
-  homeListVisible: '/app/provider/home-list-visible',
-  packageListing: '/app/provider/packages/listing',
-  serviceZones: '/app/provider/service-zones',
-  page: '/app/provider/page',
-  pageSkill: '/app/provider/page/skill',
-  pageGames: '/app/provider/page/games',
-  pageTags: '/app/provider/page/tags',
-  entitlement: '/app/member/provider-entitlement',
-  retainScopes: (graceId: string) => `/app/member/provider-entitlement/grace/${encodeURIComponent(graceId)}/retain`,
-  badges: '/app/badges',
-  myBadges: '/app/badges/me',
-  myBadgeApplications: '/app/badges/applications/me',
+  me: ApiPath.appProviderMe,
+  acceptStatus: ApiPath.appProviderAcceptStatus,
+  homeListVisible: ApiPath.appProviderHomeListVisible,
+  packageListing: ApiPath.appProviderPackagesListing,
+  serviceZones: ApiPath.appProviderServiceZones,
+  page: ApiPath.appProviderPage,
+  pageSkill: ApiPath.appProviderPageSkill,
+  pageGames: ApiPath.appProviderPageGames,
+  pageTags: ApiPath.appProviderPageTags,
+  entitlement: ApiPath.appMemberProviderEntitlement,
+  retainScopes: (graceId: string) => `${ApiPath.appMemberProviderEntitlementGrace}/${encodeURIComponent(graceId)}/retain`,
+  badges: ApiPath.appBadges,
+  myBadges: ApiPath.appBadgesMe,
+  myBadgeApplications: ApiPath.appBadgesApplicationsMe,
 })
 
 export interface SavePageInput {

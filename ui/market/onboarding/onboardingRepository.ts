@@ -7,6 +7,7 @@ import { http } from '@/core/http'
 import { createRequestIdKeeper } from '@/core/requestIdKeeper'
 import { appSettingRepository } from '@/core/repositories/appSettingRepository'
 import { clientRequestId, readContractDeposit, readSigningContract, type ContractDeposit, type RenewalContract } from '../desk/contractRecords'
+import { ApiPath } from '@/core/apiPath'
 import {
   readApplication,
   readEligibility,
@@ -21,16 +22,16 @@ import {
 } from './onboardingModel'
 
 export const OnboardingApiPath = Object.freeze({
-  staffCapabilities: '/app/staff/capabilities',
-  gameCatalog: '/app/games',
-  onboardingMe: '/app/provider/onboarding/me',
-  onboardingProgress: '/app/provider/onboarding/me/progress',
-  onboardingContract: '/app/provider/onboarding/contract',
-  onboardingApplicantContract: (contractId: string) => `/app/provider/onboarding/contract/${encodeURIComponent(contractId)}/applicant-copy`,
-  onboardingApply: '/app/provider/onboarding/apply',
-  onboardingCancel: '/app/provider/onboarding/cancel',
-  contractDeposit: (contractNo: string) => `/app/provider/contracts/${encodeURIComponent(contractNo)}/deposit`,
-  memberProviderEntitlement: '/app/member/provider-entitlement',
+  staffCapabilities: ApiPath.staffCapabilities,
+  gameCatalog: ApiPath.appGames,
+  onboardingMe: ApiPath.appProviderOnboardingMe,
+  onboardingProgress: ApiPath.appProviderOnboardingMeProgress,
+  onboardingContract: ApiPath.appProviderOnboardingContract,
+  onboardingApplicantContract: (contractId: string) => `${ApiPath.appProviderOnboardingContract}/${encodeURIComponent(contractId)}/applicant-copy`,
+  onboardingApply: ApiPath.appProviderOnboardingApply,
+  onboardingCancel: ApiPath.appProviderOnboardingCancel,
+  contractDeposit: (contractNo: string) => `${ApiPath.appProviderContracts}/${encodeURIComponent(contractNo)}/deposit`,
+  memberProviderEntitlement: ApiPath.appMemberProviderEntitlement,
 })
 
 export const AGREEMENT_PAGES = Object.freeze([

@@ -2,6 +2,7 @@
 import { callApi } from '@/core/apiCall'
 import { asObject, decodeData, int, nullableText, text } from '@/core/envelope'
 import { http } from '@/core/http'
+import { ApiPath } from '@/core/apiPath'
 
 export type DecorScene = 'profile_card' | 'moments'
 
@@ -34,7 +35,7 @@ export const decorCoverRepository = {
     const kept = cache.get(scene)
     if (!force && kept && now - kept.at < DECOR_CACHE_MS) return kept.list
     const fallback = `获取${DECOR_SCENE_LABELS[scene]}失败`
-    const list = await callApi(fallback, () => http.get('/app/decorCover/list', { params: { sceneType: scene } }), (body) => readCovers(decodeData(body, fallback)))
+    const list = await callApi(fallback, () => http.get(ApiPath.appDecorCoverList, { params: { sceneType: scene } }), (body) => readCovers(decodeData(body, fallback)))
     cache.set(scene, { at: now, list })
     return list
   },

@@ -4,6 +4,7 @@ import { syncBalanceAfterPayment } from '@/auth/session'
 import { callApi } from '@/core/apiCall'
 import { asObject, decodeData, decodeObject, decodePage, type ApiPage } from '@/core/envelope'
 import { http } from '@/core/http'
+import { ApiPath } from '@/core/apiPath'
 import {
   readHistoryRow,
   readPremiumConfig,
@@ -16,11 +17,11 @@ import {
 } from './premiumIdModel'
 
 export const PremiumIdApiPath = {
-  config: '/app/premiumId/config',
-  store: '/app/premiumId/store/page',
-  purchase: '/app/premiumId/purchase',
-  history: '/app/premiumId/my/purchases/page',
-  minorStatus: '/app/minor/status',
+  config: ApiPath.appPremiumIdConfig,
+  store: ApiPath.appPremiumIdStorePage,
+  purchase: ApiPath.appPremiumIdPurchase,
+  history: ApiPath.appPremiumIdMyPurchasesPage,
+  minorStatus: ApiPath.appMinorStatus,
 } as const
 
 export interface StoreQuery {

@@ -3,11 +3,12 @@ import { callApi } from '@/core/apiCall'
 import { asObject, decodeData, decodeObject, decodePage, id, type ApiPage } from '@/core/envelope'
 import { http } from '@/core/http'
 import { readInvitee, readOverview, type Invitee, type ReferralOverview } from './referralModel'
+import { ApiPath } from '@/core/apiPath'
 
 export const ReferralApiPath = {
-  overview: '/app/referral/overview',
-  invitees: '/app/referral/invitees',
-  externalBind: '/app/service-orders/external/bind',
+  overview: ApiPath.appReferralOverview,
+  invitees: ApiPath.appReferralInvitees,
+  externalBind: ApiPath.appServiceOrdersExternalBind,
 } as const
 
 export const referralRepository = {

@@ -3,15 +3,16 @@
 import { envelopeBody, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 import { decodeYouthStatus, type YouthModeStatus } from './youthModeStatus'
+import { ApiPath } from '@/core/apiPath'
 
 export const YouthApiPath = Object.freeze({
-  status: '/app/minor/status',
-  enable: '/app/minor/enable',
-  disable: '/app/minor/disable',
-  unlock: '/app/minor/unlock',
-  heartbeat: '/app/minor/heartbeat',
-  resetSmsCode: '/app/minor/reset/smsCode',
-  resetRequest: '/app/minor/reset/request',
+  status: ApiPath.appMinorStatus,
+  enable: ApiPath.appMinorEnable,
+  disable: ApiPath.appMinorDisable,
+  unlock: ApiPath.appMinorUnlock,
+  heartbeat: ApiPath.appMinorHeartbeat,
+  resetSmsCode: ApiPath.appMinorResetSmsCode,
+  resetRequest: ApiPath.appMinorResetRequest,
 })
 
 const ENCRYPTED = { headers: { isEncrypt: 'true' } }
