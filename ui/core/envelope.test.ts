@@ -8,7 +8,6 @@ import {
   envelopeBody,
   envelopeCode,
   errorMessage,
-  formatBeans,
   formatDeposit,
   formatIncome,
   formatStaffDate,
@@ -73,8 +72,6 @@ describe('field coercers', () => {
 
 describe('formatters', () => {
   it.each([
-    [formatBeans, 3, '3.00 金豆'],
-    [formatBeans, Number.NaN, '0.00 金豆'],
     [formatIncome, 12.5, '¥12.50'],
     [formatDeposit, -12.5, '-¥12.50'],
     [formatDeposit, 8, '¥8.00'],

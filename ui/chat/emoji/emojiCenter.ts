@@ -3,7 +3,7 @@
 // actions (buy, add, remove) one at a time, and requests to show a given pack. Generation counters make
 // the result of an older load void, so a quick second choice never shows the first one's detail.
 import { computed, reactive, shallowRef } from 'vue'
-import { formatBeans } from '@/core/envelope'
+import { formatBeanCents } from '@/core/money'
 import type { EmojiPack, EmojiPackDetail, EmojiSticker } from './emojiRepository'
 import { inBatches } from './panelTabs'
 import type { StickerAssetRequest } from './emojiAssetCache'
@@ -21,7 +21,7 @@ export const REVEAL_GAP_MS = 48
 export const CENTER_STILL_BATCH = 6
 
 export const isFreePack = (pack: EmojiPack) => pack.priceCents <= 0
-export const priceText = (pack: EmojiPack) => (isFreePack(pack) ? '免费' : formatBeans(pack.priceCents / 100))
+export const priceText = (pack: EmojiPack) => (isFreePack(pack) ? '免费' : formatBeanCents(pack.priceCents))
 
 export function listActionLabel(pack: EmojiPack, mode: EmojiCenterMode): string {
   if (mode === 'panel') return '移除'
