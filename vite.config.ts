@@ -43,12 +43,10 @@ export default defineConfig({
     testTimeout: 15_000,
     hookTimeout: 30_000,
     alias: { '@tencentcloud/chat': standin('memoryDefault.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') },
-    // Only the interface tests that touch the page pay for a DOM (tools/vitest/environments.ts). Those run
-    // each file in a fresh VM context of a long-lived worker process, so the DOM library and Vue load once
-    // per worker instead of once per file; each file still gets its own modules and its own DOM.
+    // Only the interface tests that touch the page pay for a DOM (tools/vitest/environments.ts).
     projects: [
       { extends: true, test: { name: 'node', environment: 'node', include: ['standin/**/*.test.ts', 'tools/**/*.test.ts', ...uiTests.node] } },
-      { extends: true, test: { name: 'dom', environment: 'happy-dom', pool: 'vmForks', include: uiTests.dom } },
+      { extends: true, test: { name: 'dom', environment: 'happy-dom', include: uiTests.dom } },
     ],
   },
 })
