@@ -156,59 +156,119 @@ export async function signInBySession(page: Page, webUrl: string, account: Journ
     },
     { origin: new URL(webUrl).origin, marker: `journey-session:${tokens.access_token}`, values },
   )
-  // Waits for home itself, not for the page's load event as well: home can show before every picture
-  // and preloaded module of the page has arrived. Its limit is what the load and home had together.
   await page.goto(webUrl, { waitUntil: 'commit' })
+  await homeShown(page, account)
+}
+
+/**
+ * Waits until a page that (re)loads with a stored session has been through the start-up (line, base
+ * configuration, user reload, chat login) to home. It waits for home itself, not for the page's load
+ * event as well: home can show before every picture and preloaded module of the page has arrived. Its
+ * limit is what the load and home had together.
+ */
+export async function homeShown(page: Page, account: JourneyAccount = DEMO): Promise<void> {
   await expect(page.getByTestId('home-user-name')).toHaveText(account.nickname, { timeout: 60_000 })
 }
 
 /**
- * Records the text of every toast the page shows, in order (`window.__journeyToasts`, one list per page
- * life): a toast is on screen for two seconds, which a loaded machine can spend between two looks.
+ * Records what the page shows only for a moment, in order, one list per page life: the text of every
+ * toast (`window.__journeyToasts`, on screen for two seconds) and the two lines of every reward the
+ * reward layer plays (`window.__journeyRewards`, on screen while its animation runs), each with whether
+ * its animation stage was playing. A loaded machine can spend that long between two looks.
  */
-function recordToasts(): void {
+function recordPassingViews(): void {
   if (window !== window.top) return
-  const shown: string[] = []
-  Object.defineProperty(window, '__journeyToasts', { value: { life: Math.random(), shown } })
+  const life = Math.random()
+  const toasts: string[] = []
+  const rewards: { lines: string[]; playing: boolean }[] = []
+  Object.defineProperty(window, '__journeyToasts', { value: { life, shown: toasts } })
+  Object.defineProperty(window, '__journeyRewards', { value: { life, shown: rewards } })
+  let lastReward = ''
   new MutationObserver((records) => {
     for (const record of records) {
       for (const node of record.addedNodes) {
-        if (node instanceof Element && node.classList.contains('toast-item')) shown.push(node.textContent ?? '')
+        if (node instanceof Element && node.classList.contains('toast-item')) toasts.push(node.textContent ?? '')
       }
     }
-  }).observe(document, { childList: true, subtree: true })
+    const layer = document.querySelector('[data-testid="reward-layer"]')
+    if (!layer) {
+      lastReward = ''
+      return
+    }
+    const lines = [...layer.querySelectorAll('[data-testid="reward-headline"], [data-testid="reward-subline"]')].map((line) => (line.textContent ?? '').trim())
+    const playing = layer.querySelector('.reward-stage canvas') !== null
+    const key = JSON.stringify([lines, playing])
+    if (key !== lastReward) rewards.push({ lines, playing })
+    lastReward = key
+  }).observe(document, { childList: true, subtree: true, characterData: true })
 }
 
-/** Per page: the page life and the index of the last toast a `toastShown` matched in it. */
-const toastCursors = new WeakMap<Page, { life: number; index: number }>()
+/** Per page and record: the page life and the index of the last entry a look matched in it. */
+const passingCursors = new WeakMap<Page, Map<string, { life: number; index: number }>>()
+
+type PassingLook =
+  | { record: '__journeyToasts'; text: string }
+  | { record: '__journeyRewards'; lines: string[]; playing: boolean }
 
 /**
- * Waits until a toast with this text is on screen, or one was shown after the toast the previous
- * `toastShown` of this page life matched (so a toast that came and went between two looks counts, and
- * a toast matched once never counts again).
+ * Waits until the view `look` describes is on screen, or was recorded after the entry the previous look
+ * of this page life at the same record matched (so a view that came and went between two looks counts,
+ * and an entry matched once never counts again).
  */
-export async function toastShown(page: Page, text: string): Promise<void> {
-  const cursor = toastCursors.get(page)
+async function passingViewShown(page: Page, look: PassingLook, message: string, timeout?: number): Promise<void> {
+  const cursors = passingCursors.get(page) ?? new Map<string, { life: number; index: number }>()
+  passingCursors.set(page, cursors)
   await expect
     .poll(
       async () => {
+        const cursor = cursors.get(look.record)
         const seen = await page.evaluate(
-          ({ text, cursor }) => {
-            const record = (window as unknown as { __journeyToasts?: { life: number; shown: string[] } }).__journeyToasts
-            const visible = [...document.querySelectorAll('.toast-item')].some((item) => (item.textContent ?? '').includes(text) && item.checkVisibility())
+          ({ look, cursor }) => {
+            const same = (a: string[], b: string[]) => a.length === b.length && a.every((line, at) => line === b[at])
+            const matches = (entry: unknown): boolean => {
+              if (look.record === '__journeyToasts') return typeof entry === 'string' && entry.includes(look.text)
+              const reward = entry as { lines: string[]; playing: boolean }
+              return same(reward.lines, look.lines) && (reward.playing || !look.playing)
+            }
+            let visible: boolean
+            if (look.record === '__journeyToasts') {
+              visible = [...document.querySelectorAll('.toast-item')].some((item) => (item.textContent ?? '').includes(look.text) && item.checkVisibility())
+            } else {
+              const layer = document.querySelector('[data-testid="reward-layer"]')
+              const lines = [...(layer?.querySelectorAll('[data-testid="reward-headline"], [data-testid="reward-subline"]') ?? [])].map((line) => (line.textContent ?? '').trim())
+              visible = !!layer && layer.checkVisibility() && matches({ lines, playing: layer.querySelector('.reward-stage canvas') !== null })
+            }
+            const record = (window as unknown as Record<string, { life: number; shown: unknown[] } | undefined>)[look.record]
             if (!record) return { visible, life: 0, index: -1 }
             const from = cursor && cursor.life === record.life ? cursor.index + 1 : 0
-            const index = record.shown.findIndex((shown, at) => at >= from && shown.includes(text))
+            const index = record.shown.findIndex((entry, at) => at >= from && matches(entry))
             return { visible, life: record.life, index }
           },
-          { text, cursor },
+          { look, cursor },
         )
-        if (seen.index >= 0) toastCursors.set(page, { life: seen.life, index: seen.index })
+        if (seen.index >= 0) cursors.set(look.record, { life: seen.life, index: seen.index })
         return seen.visible || seen.index >= 0
       },
-      { message: `a toast "${text}"` },
+      { message, timeout },
     )
     .toBe(true)
+}
+
+/**
+ * Waits until a toast with this text is on screen, or one was shown after the toast the previous
+ * `toastShown` of this page life matched.
+ */
+export async function toastShown(page: Page, text: string): Promise<void> {
+  await passingViewShown(page, { record: '__journeyToasts', text }, `a toast "${text}"`)
+}
+
+/**
+ * Waits until the reward layer shows exactly these lines (headline, then subline), with its animation
+ * stage playing unless `playing` is false, now or since the reward the previous `rewardShown` of this
+ * page life matched.
+ */
+export async function rewardShown(page: Page, lines: string[], { playing = true, timeout }: { playing?: boolean; timeout?: number } = {}): Promise<void> {
+  await passingViewShown(page, { record: '__journeyRewards', lines, playing }, `a reward ${JSON.stringify(lines)}${playing ? ' playing' : ''}`, timeout)
 }
 
 /** The requests the stand-in saw to this path with this method, oldest first. */
@@ -328,7 +388,7 @@ export const test = base.extend<JourneyFixtures, WorkerFixtures>({
         },
         { payload: workerStandin.payload, chatWorldUrl: workerStandin.chatWorldUrl },
       )
-      await context.addInitScript(recordToasts)
+      await context.addInitScript(recordPassingViews)
       const pageErrors: Error[] = []
       const watch = (p: Page) => p.on('pageerror', (error) => pageErrors.push(error))
       context.on('page', watch)
@@ -381,7 +441,7 @@ export async function otherProfile(browser: Browser, standin: WorkerStandin): Pr
     },
     { payload: standin.payload, chatWorldUrl: standin.chatWorldUrl },
   )
-  await context.addInitScript(recordToasts)
+  await context.addInitScript(recordPassingViews)
   return context
 }
 

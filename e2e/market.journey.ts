@@ -1,7 +1,7 @@
 // The masters marketplace and the mini programs in the browser build against the stand-in: filters and
 // search, the stored first page, the provider sheet, the ranking, and the isolated web entry and weather.
 import { resolve } from 'node:path'
-import { DEMO2, agreeBefore, expect, framesRendered, signInBySession, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO2, agreeBefore, expect, framesRendered, homeShown, signInBySession, test, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 
@@ -46,7 +46,9 @@ test('market: a reload within ten minutes shows the stored cards before any page
   await cardsShown(page)
   await page.screenshot({ path: `${SCREENS}/market-masters.png` })
   await control('clear-requests')
-  await page.reload()
+  // The reload goes through the whole start-up again (user reload, chat login) before home shows.
+  await page.reload({ waitUntil: 'commit' })
+  await homeShown(page)
   await cardsShown(page)
   await framesRendered(page)
   expect(await pageRequests(control)).toHaveLength(0)

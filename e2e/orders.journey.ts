@@ -2,7 +2,7 @@
 // a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order), and a buyer's
 // thank-you gift after a review plays on the provider's open page.
 import type { Locator } from '@playwright/test'
-import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page, enterFundPassword, requestsTo } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInBySession, test, toastShown, rewardShown, type Control, type LoggedRequest, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 /**
  * The row of the order list with this text. The list is virtual (only the rows near the view are in the
@@ -90,11 +90,6 @@ test('orders: a buyer pays an order whose answer is lost and is charged once', a
   expect(await requestsTo(control, `/app/service-orders/${orderId}/pay`)).toHaveLength(1)
 })
 
-/** The two lines of the reward layer while its SVGA animation plays on the stage. */
-function playingReward(page: Page): Locator {
-  return page.getByTestId('reward-layer').filter({ has: page.locator('.reward-stage canvas') }).locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')
-}
-
 /** A second browser profile pointed at this worker's stand-in, like the journey's own page. */
 test('orders: a buyer confirms, reviews with 5 stars and thanks the provider with a gift', async ({ signedInPage: page, control, browser, standin, webUrl }) => {
   // The provider keeps the client open on home: the thank-you gift plays there without a reload.
@@ -128,18 +123,11 @@ async function buyerThanksWithAGift(page: Page, control: Control, provider: Page
   const picker = page.getByTestId('gift-picker')
   await expect(picker.getByRole('heading', { name: '送给 演示用户二' })).toBeVisible()
   await control('clear-requests')
-  // The provider's effect plays for about two seconds while the buyer's own plays: watch for it from the
-  // payment on, not after the buyer's checks.
-  const providerPlayed = (async () => {
-    await expect(provider.getByTestId('reward-layer').locator('[data-testid="reward-headline"], [data-testid="reward-subline"]')).toHaveText([`${DEMO.nickname} 送你「比心」`, '5 星好评 · 感谢你这一单的用心服务'], { timeout: 30_000 })
-    await provider.screenshot({ path: 'build/e2e/screens/orders-review-gift-provider.png' })
-  })()
-  providerPlayed.catch(() => {})
   await picker.getByTestId('gift-4').click()
   await enterFundPassword(page)
-  // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture. One check
-  // for the stage and both lines: the animation is short, and checks in a row could straddle its end.
-  await expect(playingReward(page)).toHaveText(['「比心」已送给 演示用户二', '你的好评和心意，TA 都会收到'])
+  // The gift is animated: its SVGA plays on the stage (two seconds) rather than the picture. The page
+  // records what its reward layer showed, so an animation that ended between two looks still counts.
+  await rewardShown(page, ['「比心」已送给 演示用户二', '你的好评和心意，TA 都会收到'])
   await page.screenshot({ path: 'build/e2e/screens/orders-review-gift.png' })
   const [sent] = await requestsTo(control, '/app/gift/order/send')
   expect((sent.body as { requestId: string }).requestId).toMatch(new RegExp(`^order-${orderId}-\\d+$`))
@@ -148,7 +136,8 @@ async function buyerThanksWithAGift(page: Page, control: Control, provider: Page
 
   // The payment sends the provider an "ORDER_REVIEW_GIFT" business notice; the open page fetches the
   // pending effect, plays it and marks it shown.
-  await providerPlayed
+  await rewardShown(provider, [`${DEMO.nickname} 送你「比心」`, '5 星好评 · 感谢你这一单的用心服务'], { playing: false, timeout: 30_000 })
+  await provider.screenshot({ path: 'build/e2e/screens/orders-review-gift-provider.png' })
   const [fetched] = (await control<LoggedRequest[]>('requests', { method: 'GET' })).filter((request) => request.path === '/app/gift/order/effects/pending')
   expect(fetched).toBeDefined()
   await expect.poll(async () => (await control<{ shown: boolean }[]>('gift-effects', { userId: DEMO2.id })).map((effect) => effect.shown)).toEqual([true])
