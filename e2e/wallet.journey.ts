@@ -42,7 +42,7 @@ test('wallet: a bean recharge by QR code survives a lost poll and books once', a
   await expect(page.getByAltText('支付二维码')).toBeVisible()
   await page.screenshot({ path: 'build/e2e/screens/wallet-recharge-qr-stage.png' })
   const [create] = await requestsTo(control, '/app/wallet/recharge/create')
-  expect(create.body).toEqual({ amountCents: 1234, payChannel: 'alipay', platform: 'pc' })
+  expect(create.body).toEqual({ amountCents: 1234, payChannel: 'alipay', platform: 'pc', requestId: expect.stringMatching(/\S/) })
 
   const [order] = await control<{ orderNo: string }[]>('pay-orders', { userId: DEMO.id, kind: 'recharge' })
   const orderPath = `/app/wallet/recharge/${order.orderNo}`
