@@ -153,6 +153,22 @@ describe('StarShowFeed', () => {
     wrapper.unmount()
   })
 
+  it('plays the following video when the one the feed moved onto misses its 2 s while it was being preloaded', async () => {
+    serve(['61', '62', '63', '64', '65'])
+    const wrapper = mount(StarShowFeed, { props: { active: true }, attachTo: document.body })
+    await loadVideos(wrapper)
+    wrapper.get('[data-testid="star-show-current"] video').element.dispatchEvent(new Event('playing'))
+    // 62 is being preloaded (its video exists and has not loaded) when the user moves onto it.
+    await vi.advanceTimersByTimeAsync(1300)
+    expect(wrapper.find('[data-item-id="sv-62-1"] video').exists()).toBe(true)
+    await wrapper.get('[data-testid="star-show-next"]').trigger('click')
+    await vi.advanceTimersByTimeAsync(2100)
+    expect(currentId(wrapper)).toBe('sv-63-2')
+    await loadVideos(wrapper)
+    expect(wrapper.get('[data-testid="star-show-current"]').attributes('data-ready')).toBe('true')
+    wrapper.unmount()
+  })
+
   it('shows the server message with a reload button when nothing came', async () => {
     fetchNext.mockRejectedValue(new Error('暂无短视频资源'))
     const wrapper = mount(StarShowFeed, { props: { active: true }, attachTo: document.body })
