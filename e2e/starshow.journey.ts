@@ -18,14 +18,16 @@ test('star show: play, move on with ArrowDown, save a clip and find it under 收
   await page.locator('[data-tab="community"]').click()
   await page.getByTestId('community-tab-clips').click()
   await expect(current(page)).toHaveAttribute('data-item-id', 'sv-9101-0')
+  // The second clip of the round has no integer id (its item id is made up): its heart is disabled. It is
+  // looked at while it waits as the next slide: its load starts only once the first clip plays, and a
+  // loaded machine can let it miss its 2 s readiness, which takes it out of the feed.
+  await expect(page.locator('[data-testid="star-show-slide"][data-item-id*="-1-"] [data-testid="star-show-heart"]')).toBeDisabled()
   await currentPlays(page)
   await expect(current(page)).toContainText('@星河小鹿')
 
   await current(page).getByTestId('star-show-heart').click()
   await toastShown(page, '已收藏，可在 收藏 → 星秀 查看')
 
-  // The second clip of the round has no integer id (its item id is made up): its heart is disabled.
-  await expect(page.locator('[data-testid="star-show-slide"][data-item-id*="-1-"] [data-testid="star-show-heart"]')).toBeDisabled()
   await page.keyboard.press('ArrowDown')
   await expect(current(page)).not.toHaveAttribute('data-item-id', 'sv-9101-0')
   await currentPlays(page)
