@@ -49,7 +49,8 @@ test('appearance: a bundled face is fetched only once it is chosen', async ({ pa
     .toBe(true)
   expect(fontFiles.some((url) => url.includes('noto-sans-sc')), 'the face subsets came from the build').toBe(true)
   expect(fontFiles.filter((url) => url.includes('m-plus-rounded')), 'the other face was not fetched').toEqual([])
-  expect(await computed(page, 'body', 'font-family'), 'the body uses the chosen stack').toMatch(/^"Noto Sans SC"/)
+  // The colour emoji face leads every stack; it covers emoji code points only, so text takes the chosen face.
+  expect(await computed(page, 'body', 'font-family'), 'the body uses the chosen stack').toMatch(/^"Orvane Emoji", "Noto Sans SC"/)
 })
 
 test('appearance: the palette follows the emulated colour scheme in "system" mode only', async ({ page, webUrl }) => {
