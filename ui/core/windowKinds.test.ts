@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from './shell/fake'
 import {
-  applyHomeWindowProfile,
   computeHomeWindowSize,
   detectWindowKindFromLocation,
   getAppInstanceProfile,
@@ -51,17 +50,6 @@ describe('home window size', () => {
     ['not json', null],
   ])('stored %s reads as %j', (raw, size) => {
     expect(readStoredHomeWindowSize(raw)).toEqual(size)
-  })
-})
-
-describe('the home window profile', () => {
-  it('sends every step at once, in order, before the page does anything else', async () => {
-    const bridge = installFakeBridge()
-    const applied = applyHomeWindowProfile()
-    // Nothing has been answered yet: the home view's first render would come next.
-    expect(bridge.calls.map((call) => call.cmd.replace('plugin:window|', ''))).toEqual(['set_decorations', 'set_resizable', 'set_min_size', 'set_size', 'center'])
-    await applied
-    expect(bridge.calls).toHaveLength(5)
   })
 })
 

@@ -169,17 +169,12 @@ function currentWorkArea(): WorkArea | null {
 export async function applyHomeWindowProfile(): Promise<void> {
   if (!isShellRuntime()) return
   const win = windowApi()
+  if (detectRuntimePlatform() !== 'windows') await quietly(() => invoke('plugin:window|set_decorations', { label: win.label, value: true }))
+  await quietly(() => win.setResizable(true))
+  await quietly(() => win.setMinSize({ width: HOME_WINDOW_MIN_WIDTH, height: HOME_WINDOW_MIN_HEIGHT }))
   const stored = readStoredHomeWindowSize(storage.get(StorageKeys.uiMainWindowSizePrefix))
-  // Every step leaves at once, in order, before the home view's first render takes the page's thread:
-  // sent one after another's answer, each waited behind that work and the window kept the sign-in size
-  // for seconds.
-  await Promise.all([
-    detectRuntimePlatform() !== 'windows' ? quietly(() => invoke('plugin:window|set_decorations', { label: win.label, value: true })) : null,
-    quietly(() => win.setResizable(true)),
-    quietly(() => win.setMinSize({ width: HOME_WINDOW_MIN_WIDTH, height: HOME_WINDOW_MIN_HEIGHT })),
-    quietly(() => win.setSize(stored ?? computeHomeWindowSize(currentWorkArea()))),
-    quietly(() => win.center()),
-  ])
+  await quietly(() => win.setSize(stored ?? computeHomeWindowSize(currentWorkArea())))
+  await quietly(() => win.center())
 }
 
 // ---- App instance ----
