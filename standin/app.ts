@@ -138,6 +138,19 @@ async function loadRouteModules(): Promise<{ name: string; register(api: Standin
   return modules
 }
 
+/** Closes the stand-in and ends the process on SIGINT or SIGTERM, once however often they arrive. */
+export function closeOnSignals(standin: Standin): void {
+  let stopping = false
+  const stop = async (): Promise<void> => {
+    if (stopping) return
+    stopping = true
+    await standin.close()
+    process.exit(0)
+  }
+  process.on('SIGINT', () => void stop())
+  process.on('SIGTERM', () => void stop())
+}
+
 export async function startStandin(options: StandinOptions = {}): Promise<Standin> {
   const keys = options.keys ?? (options.keyDir ? loadOrCreateKeyPair(options.keyDir) : generateKeyPair())
   const state = new StandinState()

@@ -1,7 +1,7 @@
 // Runs the stand-in platform in the foreground on loopback: `make standin` (port STANDIN_PORT, default
 // 18080; 0 picks a free port). The first line printed names the address, for harnesses that wait for it.
 import { resolve } from 'node:path'
-import { startStandin } from './app'
+import { closeOnSignals, startStandin } from './app'
 
 const port = Number(process.env.STANDIN_PORT ?? 18080)
 const keyDir = resolve(process.env.STANDIN_KEY_DIR ?? 'build/standin')
@@ -12,12 +12,4 @@ for (const user of standin.state.users) {
   process.stdout.write(`standin: demo account ${user.phone} (${user.nickname}) password ${user.password}, SMS code ${standin.state.smsCode}\n`)
 }
 
-let stopping = false
-async function stop(): Promise<void> {
-  if (stopping) return
-  stopping = true
-  await standin.close()
-  process.exit(0)
-}
-process.on('SIGINT', () => void stop())
-process.on('SIGTERM', () => void stop())
+closeOnSignals(standin)

@@ -11,7 +11,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs'
 import { join, resolve } from 'node:path'
 import { buildPageOrigins, buildRuntimePayload } from '../../../tools/runtime-config/payload.ts'
-import { startStandin } from '../../../standin/app.ts'
+import { closeOnSignals, startStandin } from '../../../standin/app.ts'
 
 const [folderArg, flag, portArg] = process.argv.slice(2)
 if (!folderArg || (flag !== undefined && (flag !== '--port' || !/^\d+$/.test(portArg ?? '')))) {
@@ -36,13 +36,5 @@ if (flag === '--port') {
   const standin = await startStandin({ port: 0, keyDir, demoStaffRoles: true })
   writeRuntimeFor(Number(new URL(standin.url).port))
   process.stdout.write(`standin: listening on ${standin.url}\n`)
-  let stopping = false
-  const stop = async (): Promise<void> => {
-    if (stopping) return
-    stopping = true
-    await standin.close()
-    process.exit(0)
-  }
-  process.on('SIGINT', () => void stop())
-  process.on('SIGTERM', () => void stop())
+  closeOnSignals(standin)
 }
