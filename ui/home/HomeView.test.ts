@@ -1,3 +1,5 @@
+import { readdirSync, readFileSync } from 'node:fs'
+import { join } from 'node:path'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { resetStartupUpdateCheckForTests } from './updateCheck'
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
@@ -248,14 +250,20 @@ describe('bad input', () => {
   })
 })
 
-// The names of the request events the interface sends on the window, read from its sources: a new one
-// fails the start-up check below until something that is mounted at start-up listens for it.
-const SOURCES = import.meta.glob(['/ui/**/*.{ts,vue}', '!/ui/**/*.test.ts'], { query: '?raw', import: 'default', eager: true }) as Record<string, string>
 // Sent by the new-message pop-up window through the shell's events, not on this window.
 const SHELL_ONLY = new Set(['bv:open-notify-conversation'])
-const REQUEST_EVENTS = [...new Set(Object.values(SOURCES).flatMap((text) => [...text.matchAll(/'(bv:(?:open|share|request)-[a-z-]+)'/g)].map((match) => match[1])))]
-  .filter((name) => !SHELL_ONLY.has(name))
-  .sort()
+
+// The names of the request events the interface sends on the window, read from its sources: a new one
+// fails the start-up check below until something that is mounted at start-up listens for it.
+function requestEvents(): string[] {
+  const ui = join(import.meta.dirname, '..')
+  const sources = (readdirSync(ui, { recursive: true }) as string[])
+    .filter((path) => /\.(ts|vue)$/.test(path) && !path.endsWith('.test.ts'))
+    .map((path) => readFileSync(join(ui, path), 'utf8'))
+  return [...new Set(sources.flatMap((text) => [...text.matchAll(/'(bv:(?:open|share|request)-[a-z-]+)'/g)].map((match) => match[1])))]
+    .filter((name) => !SHELL_ONLY.has(name))
+    .sort()
+}
 
 describe('a freshly signed-in home', () => {
   it('has a view for every detail-sheet kind, whichever tab was visited', async () => {
@@ -268,8 +276,9 @@ describe('a freshly signed-in home', () => {
     const added = vi.spyOn(window, 'addEventListener')
     const wrapper = await mountHome()
     const heard = new Set(added.mock.calls.map(([name]) => name))
-    expect(REQUEST_EVENTS).toContain('bv:open-report-dialog')
-    expect(REQUEST_EVENTS.filter((name) => !heard.has(name))).toEqual([])
+    const sent = requestEvents()
+    expect(sent).toContain('bv:open-report-dialog')
+    expect(sent.filter((name) => !heard.has(name))).toEqual([])
     wrapper.unmount()
   })
 
