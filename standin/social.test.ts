@@ -58,6 +58,18 @@ describe('the follow area of the stand-in', () => {
     expect(json.data).toMatchObject({ username: '888888', user_level: 18, vipLevel: 3, is_premium_id: 1, vip_active: 'yes', province: '上海' })
   })
 
+  it.each([
+    ['its premium number', '888888', FRIEND, '888888'],
+    ['its account name', 'xiaolu', '1790000000000001002', 'xiaolu'],
+  ])('finds a demo person to report by %s, with the picture the follow area serves', async (_, account, id, shown) => {
+    const { text, json } = await call('GET', `/app/report/target?account=${account}`, await tokenOf(DEMO1))
+    expect(text).toContain(`"userId":${id}`)
+    expect(json.data).toMatchObject({ publicUserId: shown, username: shown, kind: 'user' })
+    const avatar = String((json.data as { avatarUrl?: unknown }).avatarUrl)
+    expect(avatar).toMatch(new RegExp(`/standin-social/avatar/${id}\\.svg$`))
+    expect((await fetch(avatar)).headers.get('content-type')).toContain('svg')
+  })
+
   it('shows each demo account with one picture: its user record, its row in a follow list and its chat profile', async () => {
     const world = t.standin.state.services.get('chatWorld') as ChatWorld
     // The picture's own bytes, whether it is inline or a file of the chat world.

@@ -4,6 +4,7 @@ import { ApiPath } from '../../ui/core/apiPath'
 import { randomBytes } from 'node:crypto'
 import { fail, ok, page, Reply, rawInt, type StandinApi } from '../api'
 import { readFixture, type StandinUser } from '../state'
+import type { SocialArea } from './social'
 
 interface Settings {
   features: Record<string, unknown>
@@ -87,7 +88,6 @@ function parseMultipart(raw: Buffer, contentType: string): { name: string; fileN
 
 export function register(api: StandinApi): void {
   const settings = readFixture<Settings>('settings.json')
-  const social = readFixture<{ users: { id: string; username: string; nickname: string }[]; premiumNumbers: Record<string, string> }>('social.json')
   const uploads = new Map<string, StoredUpload>()
   const reports: StoredReport[] = []
   const feedbacks: Record<string, unknown>[] = []
@@ -193,10 +193,10 @@ export function register(api: StandinApi): void {
       const target = api.state.findUserByAccount(account)
       if (!target) {
         // The people of the demo graph, by id, account or the premium number their cards show.
-        const person = social.users.find((u) => [u.id, u.username, social.premiumNumbers[u.id]].includes(account))
+        const person = (api.state.areas.get('social') as SocialArea | undefined)?.personByAny(account)
         if (!person) return fail(404, '未找到该用户，请确认账号或用户 ID')
-        const shown = social.premiumNumbers[person.id] || person.username
-        return ok({ userId: rawInt(person.id), publicUserId: shown, username: shown, nickname: person.nickname, avatarUrl: '', kind: 'user' })
+        const shown = person.premiumNumber || person.username
+        return ok({ userId: rawInt(person.id), publicUserId: shown, username: shown, nickname: person.nickname, avatarUrl: person.avatar, kind: 'user' })
       }
       return ok({ userId: rawInt(target.id), publicUserId: target.publicUserId, username: target.username, nickname: target.nickname, avatarUrl: target.avatar, kind: 'user' })
     },

@@ -73,14 +73,16 @@ interface SocialArea {
   overlayHeld: boolean
   releaseOverlay: (() => void)[]
   worldSeeded: boolean
+  /** A person of the demo graph or a signed-in account, by id, chat id, account or premium number. */
+  personByAny: (value: unknown) => Person | undefined
 }
 
 const edge = (from: string, to: string) => `${from}>${to}`
 const AVATAR_PATH = '/standin-social/avatar'
 const GENDERS: Record<string, string> = { male: TYPES.GENDER_MALE, female: TYPES.GENDER_FEMALE }
 
-function seed(fixture: SocialFixture): SocialArea {
-  const area: SocialArea = { follows: new Map(), remarks: new Map(), care: new Set(), blocks: new Map(), seq: 0, overlayHeld: false, releaseOverlay: [], worldSeeded: false }
+function seed(fixture: SocialFixture, personByAny: SocialArea['personByAny']): SocialArea {
+  const area: SocialArea = { follows: new Map(), remarks: new Map(), care: new Set(), blocks: new Map(), seq: 0, overlayHeld: false, releaseOverlay: [], worldSeeded: false, personByAny }
   for (const [from, to] of fixture.follows) area.follows.set(edge(from, to), ++area.seq)
   for (const [from, to, remark] of fixture.remarks) area.remarks.set(edge(from, to), remark)
   for (const [from, to] of fixture.care) area.care.add(edge(from, to))
@@ -98,11 +100,11 @@ export function register(api: StandinApi): void {
   const { state } = api
   const fixture = readFixture<SocialFixture>('social.json')
   const hues = new Map(fixture.users.map((u) => [u.id, u.hue]))
-  let area = seed(fixture)
+  let area = seed(fixture, personByAny)
   state.areas.set('social', area)
   state.onReset('social', () => {
     for (const release of area.releaseOverlay.splice(0)) release()
-    area = seed(fixture)
+    area = seed(fixture, personByAny)
     state.areas.set('social', area)
   })
 
