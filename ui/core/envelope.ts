@@ -1,7 +1,7 @@
 // Reading the platform's answers: the envelope {code, msg, data}, pages {rows, total}, field coercers that
 // accept what the server sends in practice, the shared error type and a few text formatters.
 import { formatDateTime } from './dateFormat'
-import { formatCentsAsYuan, yuanToCents } from './money'
+import { formatCentsAsYuan, yuanCents } from './money'
 
 export interface ApiEnvelope<T = unknown> {
   code: number | string
@@ -236,15 +236,11 @@ export function formatStaffDate(date: Date | null | undefined, options: { dateOn
 
 // Yuan amounts some records still carry as numbers: each becomes whole cents once; anything that is no
 // finite number reads 0.
-const yuanCents = (n: number): number => yuanToCents(n) ?? 0
-
 export function formatIncome(n: number): string {
   return formatCentsAsYuan(yuanCents(n))
 }
 
-export function formatDeposit(n: number): string {
-  return formatCentsAsYuan(yuanCents(n))
-}
+export const formatDeposit = formatIncome
 
 export const SERVICE_TYPE_COLORS: Readonly<Record<string, string>> = Object.freeze({ COACHING: '#FF6B35', COMPANION: '#EC4899' })
 

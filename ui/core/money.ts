@@ -46,6 +46,11 @@ export function yuanToCents(value: unknown): number | null {
   return null
 }
 
+/** A yuan amount (text or number) as whole cents, 0 when there is nothing readable. */
+export function yuanCents(value: unknown): number {
+  return yuanToCents(value) ?? 0
+}
+
 /**
  * A server amount as cents: absent (undefined, null, empty text) reads 0; present but unreadable reads
  * null, which views show as "—" rather than a fake zero.

@@ -2,15 +2,15 @@
 // amounts are kept in integer cents, read exactly from the server's decimal yuan through the wallet's
 // money reader, so sums and the amount due never meet a binary fraction.
 import { ApiError, asObject, int, objects, serverTime, strings, text } from '@/core/envelope'
-import { formatCents, formatCentsAsYuan, yuanToCents } from '@/core/money'
+import { formatCents, formatCentsAsYuan, yuanCents } from '@/core/money'
 import type { Tone } from './deskRules'
 
 type Plain = Record<string, unknown>
 
 const upper = (value: unknown): string => text(value).toUpperCase()
 const exactlyTrue = (value: unknown): boolean => value === true
-/** Decimal yuan (text or number) as cents; 0 when it is not a number. */
-export const centsOf = (value: unknown): number => yuanToCents(value) ?? 0
+/** The deposit pay dialog's name for yuanCents. */
+export { yuanCents as centsOf }
 
 export interface ArchiveScope {
   gameId: string
@@ -155,10 +155,10 @@ export function readContractArchive(raw: Plain): ContractArchive {
     terminateReason: text(raw.terminateReason),
     scopes: objects(raw.scopes, readArchiveScope),
     depositStatus: upper(raw.depositStatus),
-    depositRequiredCents: centsOf(raw.depositRequiredAmount),
-    depositPaidCents: centsOf(raw.depositPaidAmount),
-    depositForfeitedCents: centsOf(raw.depositForfeitedAmount),
-    depositRefundableCents: centsOf(raw.depositRefundableAmount),
+    depositRequiredCents: yuanCents(raw.depositRequiredAmount),
+    depositPaidCents: yuanCents(raw.depositPaidAmount),
+    depositForfeitedCents: yuanCents(raw.depositForfeitedAmount),
+    depositRefundableCents: yuanCents(raw.depositRefundableAmount),
     renewalPending: exactlyTrue(raw.renewalPending),
     canRequestRenewal: exactlyTrue(raw.canRequestRenewal),
     renewalStatus: upper(raw.renewalStatus),
@@ -196,10 +196,10 @@ export function readContractDeposit(raw: Plain): ContractDeposit {
   return {
     contractNo: text(raw.contractNo),
     status: upper(raw.status),
-    requiredCents: centsOf(raw.requiredAmount),
-    paidCents: centsOf(raw.paidAmount),
-    forfeitedCents: centsOf(raw.forfeitedAmount),
-    refundableCents: centsOf(raw.refundableAmount),
+    requiredCents: yuanCents(raw.requiredAmount),
+    paidCents: yuanCents(raw.paidAmount),
+    forfeitedCents: yuanCents(raw.forfeitedAmount),
+    refundableCents: yuanCents(raw.refundableAmount),
     canPay: exactlyTrue(raw.canPay),
     canApplyRefund: exactlyTrue(raw.canApplyRefund),
     payDeadline: serverTime(raw.payDeadline),
@@ -207,10 +207,10 @@ export function readContractDeposit(raw: Plain): ContractDeposit {
     scopes: objects(raw.scopes, (scope) => ({
       gameName: text(scope.gameName),
       serviceType: upper(scope.serviceType),
-      requiredCents: centsOf(scope.requiredAmount),
-      heldCents: centsOf(scope.heldAmount),
-      gapCents: centsOf(scope.gapAmount),
-      forfeitedCents: centsOf(scope.forfeitedAmount),
+      requiredCents: yuanCents(scope.requiredAmount),
+      heldCents: yuanCents(scope.heldAmount),
+      gapCents: yuanCents(scope.gapAmount),
+      forfeitedCents: yuanCents(scope.forfeitedAmount),
       status: upper(scope.status),
     })),
     ledger: objects(raw.ledger, (line) => ({
@@ -218,12 +218,12 @@ export function readContractDeposit(raw: Plain): ContractDeposit {
       gameName: text(line.gameName),
       serviceType: upper(line.serviceType),
       entryType: upper(line.entryType),
-      changeCents: centsOf(line.changeAmount),
+      changeCents: yuanCents(line.changeAmount),
       reason: text(line.reason),
       createTime: serverTime(line.createTime),
     })),
     refund: refund
-      ? { refundNo: text(refund.refundNo), requestedCents: centsOf(refund.requestedAmount), approvedCents: centsOf(refund.approvedAmount), status: upper(refund.status), rejectReason: text(refund.rejectReason) }
+      ? { refundNo: text(refund.refundNo), requestedCents: yuanCents(refund.requestedAmount), approvedCents: yuanCents(refund.approvedAmount), status: upper(refund.status), rejectReason: text(refund.rejectReason) }
       : null,
   }
 }
