@@ -187,7 +187,9 @@ function recordPassingViews(): void {
   new MutationObserver((records) => {
     for (const record of records) {
       for (const node of record.addedNodes) {
-        if (node instanceof Element && node.classList.contains('toast-item')) toasts.push(node.textContent ?? '')
+        if (!(node instanceof Element)) continue
+        // A toast can arrive inside a larger inserted block, not only as an item of its own.
+        for (const item of node.matches('.toast-item') ? [node] : node.querySelectorAll('.toast-item')) toasts.push(item.textContent ?? '')
       }
     }
     const layer = document.querySelector('[data-testid="reward-layer"]')
