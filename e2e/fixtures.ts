@@ -146,7 +146,8 @@ export async function signInBySession(page: Page, webUrl: string, account: Journ
     refresh_token: tokens.refresh_token,
     user_sig: tokens.user_sig,
     im_user_id: tokens.im_user_id,
-    last_grant_type: 'password',
+    // What the app stores after a password sign-in (its GRANT_PASSWORD).
+    last_grant_type: 'frontendPassword',
   }
   await page.addInitScript(
     ({ origin, marker, values }) => {
