@@ -55,7 +55,6 @@ export function transferProgress(received: number, expected: number): number {
   return Math.min(99, Math.max(1, Math.round((received / expected) * 100)))
 }
 
-/** What the bar shows: full on success, else the progress but never below 4. */
 /** "<received> / <expected>" while a download runs; nothing received yet reads "0 B", never an empty part. */
 export function downloadProgressText(loadedBytes: number, totalBytes: number, fileSize: number): string {
   const expected = totalBytes > 0 ? totalBytes : fileSize
@@ -64,6 +63,7 @@ export function downloadProgressText(loadedBytes: number, totalBytes: number, fi
   return loaded || '下载中...'
 }
 
+/** What the bar shows: full on success, else the progress but never below 4. */
 export function barPercent(state: Pick<FileDownloadState, 'stage' | 'progress'>): number {
   return state.stage === 'success' ? 100 : Math.max(4, state.progress)
 }
