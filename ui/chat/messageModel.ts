@@ -484,8 +484,7 @@ export function walletMessagePreview(message: MessageLike, viewerId: string): st
       return greeting ? `[红包] ${greeting}` : '[红包]'
     }
     case 'bv_transfer': {
-      const cents = Number(data.amountCents)
-      const amount = formatBeanCents(Number.isFinite(cents) ? Math.trunc(cents) : 0)
+      const amount = formatBeanCents(intCents(data.amountCents))
       const remark = field(data, 'remark')
       return remark ? `[转账] ${amount} · ${remark}` : `[转账] ${amount}`
     }

@@ -4,7 +4,7 @@
 
 import { type AnyRecord, asRecord, firstText, isRecord, parseJsonRecord, textOf, toBoolean } from './fields'
 import { groupCreatedOrDismissedNote, sanitizePreviewText } from './textRules'
-import { formatCents } from '@/core/money'
+import { formatCents, intCents } from '@/core/money'
 
 export const BRENVO_CUSTOM_MESSAGE_VERSION = 1
 export const BRENVO_USER_CARD_MESSAGE_TYPE = 'bv_card'
@@ -324,11 +324,6 @@ export function resolveRedPacketSealDisplayText(seal: RedPacketSeal | null | und
   return '福'
 }
 
-function centsText(value: unknown): string {
-  const n = Number(value)
-  return formatCents(Number.isFinite(n) ? Math.trunc(n) : 0)
-}
-
 function walletText(record: AnyRecord, loginUserId: string): string | null {
   const type = textOf(record.type)
   const d = isRecord(record.data) ? record.data : record
@@ -338,7 +333,7 @@ function walletText(record: AnyRecord, loginUserId: string): string | null {
   }
   if (type === 'bv_transfer') {
     const remark = firstText(d, ['remark'])
-    return `[转账] ${centsText(d.amountCents)} 金豆${remark ? ` · ${remark}` : ''}`
+    return `[转账] ${formatCents(intCents(d.amountCents))} 金豆${remark ? ` · ${remark}` : ''}`
   }
   if (type === 'bv_wallet_tip') {
     const owner = firstText(d, ['ownerNickname']) || '好友'
