@@ -7,8 +7,8 @@ import type { SecurityCaptcha } from './securityCaptcha'
 import { ApiPath } from '@/core/apiPath'
 
 export const SecurityApiPath = Object.freeze({
-  captcha: '/auth/code',
-  smsCode: '/resource/sms/code',
+  captcha: ApiPath.authCode,
+  smsCode: ApiPath.smsCode,
   verifyPolicy: ApiPath.appUserSecurityVerifyPolicy,
   phoneSmsCode: ApiPath.appUserSecurityPhoneSmsCode,
   phone: ApiPath.appUserSecurityPhone,
