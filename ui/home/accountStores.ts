@@ -1,5 +1,6 @@
-// Every per-account store registers its reset here (see accountResets.ts). Imported once by the home
-// view; later areas add their stores to this list.
+// The per-account stores that load with the home view register their resets here (see accountResets.ts).
+// Imported once by the home view. Stores that load later with their area, such as the chat writing state
+// that comes with the chats tab, register their own when they load.
 import { resetCommunityUnreadState } from '@/community/communityRepository'
 import { resetContactsSession } from '@/contacts/contactsSession'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'

@@ -1,5 +1,5 @@
-// Which view shows each kind of detail sheet. The areas register their views here as they land; a
-// kind without a view shows the placeholder.
+// Which view shows each kind of detail sheet. Each area registers its views here when the home view
+// mounts (see detailSheets.ts); the sheet refuses a request for a kind without a view.
 import { markRaw, type Component } from 'vue'
 import type { DetailSheetKind, DetailSheetTarget } from '@/core/events'
 
