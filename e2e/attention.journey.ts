@@ -61,8 +61,7 @@ async function setBackground(page: Page, background: boolean): Promise<void> {
   await page.evaluate((bg) => (window as unknown as { __setBackground(bg: boolean): void }).__setBackground(bg), background)
 }
 
-async function signIn(page: Page, control: Control, webUrl: string): Promise<void> {
-  await control('captcha', { enabled: false })
+async function signIn(page: Page, webUrl: string): Promise<void> {
   await page.context().grantPermissions(['notifications'], { origin: new URL(webUrl).origin })
   await agreeBefore(page)
   await installRecorder(page)
@@ -91,7 +90,7 @@ test.beforeEach(async ({ control }) => {
 })
 
 test('attention: a message to a page in the background gives one notification and one sound; in front none', async ({ page, control, webUrl }) => {
-  await signIn(page, control, webUrl)
+  await signIn(page, webUrl)
   // A page of its own in front of the app, as the user would have it.
   const other = await page.context().newPage()
   await other.goto('about:blank')
@@ -114,7 +113,7 @@ test('attention: a message to a page in the background gives one notification an
 })
 
 test('attention: a platform notice reaches a background page and the notice pane lists, reads and deletes', async ({ page, control, webUrl }) => {
-  await signIn(page, control, webUrl)
+  await signIn(page, webUrl)
   await setBackground(page, true)
   const before = await badgeNumber(page)
   await control('notice-push', { phone: DEMO.phone, title: '订单已完成', content: '<b>请评价</b>本次服务', targetType: 'ORDER_LIST' })
@@ -144,7 +143,7 @@ test('attention: a platform notice reaches a background page and the notice pane
 })
 
 test('attention: a freshly muted chat stays silent; a red packet after the hold-back still alerts', async ({ page, control, webUrl }) => {
-  await signIn(page, control, webUrl)
+  await signIn(page, webUrl)
   await control('clear-requests')
   const row = page.locator(`.conv-row[data-conversation-id="${PEER_CHAT}"]`)
   await row.scrollIntoViewIfNeeded()
@@ -166,7 +165,7 @@ test('attention: a freshly muted chat stays silent; a red packet after the hold-
 })
 
 test('attention: switching banners off in the settings sends the setting and leaves only the sound', async ({ page, control, webUrl }) => {
-  await signIn(page, control, webUrl)
+  await signIn(page, webUrl)
   await control('clear-requests')
   await page.evaluate(() => window.dispatchEvent(new CustomEvent('bv:notification-sound-settings-updated', { detail: { bannerEnabled: false } })))
   await expect.poll(async () => (await control<{ method: string; body: Record<string, unknown> }[]>('requests', { path: '/app/user/notification/setting' })).filter((r) => r.method === 'PUT').map((r) => r.body.inAppBannerEnabled)).toEqual(['1'])

@@ -1,7 +1,7 @@
 // What sits where on screen: marks, floating buttons and action buttons stay clear of the text they
 // belong to and inside the sheet or window that holds them; shared dialogs and disabled links look
 // like what they are.
-import { DEMO2, expect, openConversation, signInByPassword, test, type Page } from './fixtures'
+import { DEMO2, expect, openConversation, signInBySession, test, type Page } from './fixtures'
 import { GROUP_COMMUNITY, PEERS } from '../standin/chat/seed'
 
 interface Box {
@@ -94,8 +94,7 @@ test('layout: the mute list keeps each release button inside its sheet', async (
 })
 
 test('layout: a shared confirm dialog draws app buttons; a desk link that cannot be used looks disabled', async ({ agreed: page, webUrl, control }) => {
-  await control('captcha', { enabled: false })
-  await signInByPassword(page, webUrl, DEMO2)
+  await signInBySession(page, webUrl, DEMO2)
   await page.locator('[data-tab="provider-desk"]').click()
   await expect(page.getByTestId('provider-center-overview')).toBeVisible()
 

@@ -79,8 +79,7 @@ test('me: binding an order bought outside', async ({ signedInPage: page, control
   await expect(field).toBeFocused()
 })
 
-test("me: a provider's referral list and poster", async ({ page, control, webUrl }) => {
-  await control('captcha', { enabled: false })
+test("me: a provider's referral list and poster", async ({ page, webUrl }) => {
   await agreeBefore(page)
   await signInBySession(page, webUrl, DEMO2)
   await page.getByTestId('me-entry-referral').click()

@@ -22,7 +22,6 @@ async function orderRow(list: Locator, testId: string, text: string): Promise<Lo
 const SCREENSHOT_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
 
 test('orders: a provider accepts, uploads two start screenshots and meets the accept limit', async ({ page, control, webUrl }) => {
-  await control('captcha', { enabled: false })
   await agreeBefore(page)
   await signInBySession(page, webUrl, DEMO2)
   await page.locator('.side-nav__tab[title="大神中心"]').click()

@@ -63,7 +63,6 @@ test('wallet: a bean recharge by QR code survives a lost poll and books once', a
 })
 
 test('wallet: a withdrawal and a transfer whose answers are lost are booked once', async ({ page, control, webUrl }) => {
-  await control('captcha', { enabled: false })
   await agreeBefore(page)
   await signInBySession(page, webUrl, DEMO2)
   await openWallet(page)
