@@ -157,7 +157,6 @@ describe('the grid while the pane grows', () => {
     vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
       return inPane(this, 'masters__head') ? layout.head : 0
     })
-    vi.spyOn(screen, 'availHeight', 'get').mockReturnValue(500)
     vi.stubGlobal(
       'ResizeObserver',
       class {
