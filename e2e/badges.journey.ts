@@ -1,7 +1,7 @@
 // The desk's badge centre as the provider demo account: a required field left empty is named, a filled
 // form with picture evidence is sent once as {formData, evidenceOssIds} and shows under 申请记录 as under
 // review, and a COMPANION badge reads as paused once the console suspends that service.
-import { DEMO2, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO2, expect, requestsTo, signInBySession, test, toastShown, type Page } from './fixtures'
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64')
 
@@ -9,10 +9,6 @@ async function openBadges(page: Page): Promise<void> {
   await page.locator('[data-tab="provider-desk"]').click()
   await page.getByTestId('desk-menu-badges').click()
   await expect(page.getByTestId('badge-center').getByText('已点亮')).toBeVisible()
-}
-
-async function requestsTo(control: Control, path: string, method: string): Promise<LoggedRequest[]> {
-  return control<LoggedRequest[]>('requests', { path, method })
 }
 
 test('badges: apply with a form and evidence, then see it under review', async ({ agreed: page, webUrl, control }) => {

@@ -2,7 +2,7 @@
 // the expired-contract console, zones and a skill-only save, a deposit paid by QR code with an excess, a
 // renewal whose answer is lost (made once) with its contract copy, and an application made once with the
 // hostile agreement kept harmless.
-import { DEMO, DEMO2, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, DEMO2, enterFundPassword, expect, signInBySession, test, toastShown, type Control, type LoggedRequest, type Page } from './fixtures'
 
 async function requestsTo(control: Control, path: string, method?: string): Promise<LoggedRequest[]> {
   return control<LoggedRequest[]>('requests', method ? { path, method } : { path })
@@ -196,9 +196,7 @@ test('onboarding: the contract copy is submitted, then the deposit is paid by QR
   const dialog = page.getByTestId('deposit-pay-dialog')
   await expect(dialog).toContainText('¥500.00')
   await page.getByTestId('deposit-go-pay').click()
-  const password = page.locator('.fund-password')
-  await password.locator('input').fill('123456')
-  await password.locator('.fund-password__submit').click()
+  await enterFundPassword(page)
   await expect(page.getByAltText('支付二维码')).toBeVisible()
   const [order] = await control<{ orderNo: string }[]>('pay-orders', { userId: DEMO.id, kind: 'deposit' })
   await control('pay-order', { orderNo: order.orderNo, status: 'paid' })
