@@ -66,6 +66,17 @@ describe('BeanAmount', () => {
     expect(wrapper.find('.bean-amount__sign').exists()).toBe(negative)
     expect(wrapper.find('img[alt="金豆"]').exists()).toBe(true)
   })
+
+  it.each([
+    [1234, true, '+12.34', true],
+    [-5, true, '-0.05', true],
+    [0, true, '0.00', true],
+    [null, true, '—', false],
+  ] as [number | null, boolean, string, boolean][])('cents %j (signed %s) shows %s', (cents, signed, text, coin) => {
+    const wrapper = track(mount(BeanAmount, { props: { cents, signed } }))
+    expect(wrapper.text().replace(/\s/g, '')).toBe(text)
+    expect(wrapper.find('img[alt="金豆"]').exists()).toBe(coin)
+  })
 })
 
 const rules: WalletRules = {
