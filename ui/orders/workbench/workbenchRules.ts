@@ -2,7 +2,7 @@
 // the detail's banner, participants, split and dispute lines, the order's timeline, and the entry's
 // amount filter, claim pattern and request id.
 import { serverTime } from '@/core/envelope'
-import { formatCents } from '@/core/money'
+import { formatCentsAsYuan } from '@/core/money'
 import { orderSourceText } from '../serviceOrderRules'
 import type { StaffOrder, StaffSplitMember } from '../staffOrderRepository'
 
@@ -130,7 +130,7 @@ export function splitMemberName(member: StaffSplitMember): string {
 
 export function splitMemberLine(member: StaffSplitMember): string {
   let line = member.owner ? `主接单 · ${percentShown(member.percent)}%` : `第 ${member.slotNo} 份 · ${SLOT_STATUS[member.status] ?? member.status} · ${percentShown(member.percent)}%`
-  if (member.amountCents !== null && member.amountCents >= 0) line += ` · 预计 ¥${formatCents(member.amountCents)}`
+  if (member.amountCents !== null && member.amountCents >= 0) line += ` · 预计 ${formatCentsAsYuan(member.amountCents)}`
   if (member.owner || member.status === 'ACCEPTED') line += ` · 开始截图${member.startProof ? '已传' : '未传'} · 完单截图${member.finishProof ? '已传' : '未传'}`
   return line
 }
