@@ -260,11 +260,15 @@ Result<std::optional<FileKey>> use_key_file(const fs::path& path) {
   return std::optional<FileKey>(FileKey{*key, std::move(use)});
 }
 
-// Whether no process seals with the key file now: only then may it go.
-bool key_file_unused(const fs::path& path) {
+// Removes the key file when no process seals with it. The file goes while the exclusive lock is held:
+// a process that opened it meanwhile gets its shared lock only afterwards and finds it unlinked
+// (use_key_file), so nobody starts sealing with a key that is about to be forgotten. Answers whether the
+// file is gone.
+bool remove_key_file_if_unused(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT;
   const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (unused) ::unlink(path.c_str());
   ::close(fd);
   return unused;
 }
@@ -363,9 +367,7 @@ std::vector<Key> retire_key_file(Keychain& keychain, const fs::path& key_file, c
     spdlog::info("sealing key: the key file made while the keychain was away moved into the keychain; "
                  "values sealed with it are sealed again under the keychain's key");
   }
-  if (key_file_unused(key_file)) {
-    ::unlink(key_file.c_str());
-  } else {
+  if (!remove_key_file_if_unused(key_file)) {
     spdlog::info("sealing key: another process still seals with the key file; it stays until that one ends");
   }
   return known;
