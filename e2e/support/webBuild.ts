@@ -42,7 +42,7 @@ function filesUnder(path: string): string[] {
 }
 
 /** A digest of every source file's path and content and of the build's environment. */
-export function sourceDigest(env: Record<string, string>, payload: string): string {
+function sourceDigest(env: Record<string, string>, payload: string): string {
   const hash = createHash('sha256')
   hash.update(JSON.stringify(env)).update('\0').update(payload).update('\0')
   const files = SOURCES.flatMap(filesUnder).sort()

@@ -155,7 +155,7 @@ export function simplified(entry: unknown): Json {
   }
 }
 
-export const SHOW_TEXTS: Record<string, string> = {
+const SHOW_TEXTS: Record<string, string> = {
   [TYPES.MSG_IMAGE]: '[图片]',
   [TYPES.MSG_AUDIO]: '[语音]',
   [TYPES.MSG_VIDEO]: '[视频]',
@@ -176,7 +176,7 @@ export function showText(view: Json): string {
 }
 
 /** The element fields that travel to the service, per element type (the SDK sends no others). */
-export const WIRE_FIELDS: Record<string, readonly string[]> = {
+const WIRE_FIELDS: Record<string, readonly string[]> = {
   [TYPES.MSG_TEXT]: ['text'],
   [TYPES.MSG_IMAGE]: ['uuid', 'imageFormat', 'imageInfoArray'],
   [TYPES.MSG_AUDIO]: ['uuid', 'url', 'size', 'second', 'downloadFlag'],
