@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 
+#include "core/app_dirs.hpp"
 #include "store/sealing_key.hpp"
 #include "store/sql.hpp"
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/app_dirs.hpp"
 #include "core/command_list.hpp"
 
 namespace orvane {
@@ -67,7 +68,7 @@ Result<std::unique_ptr<AppInstanceState>> AppInstanceState::acquire(const Result
 
   AppInstanceProfile profile{slot_id(held_slot), std::nullopt, std::nullopt};
   if (held_slot != 1) {
-    fs::path profile_dir = data_dir / "profiles" / profile.id;
+    fs::path profile_dir = data_dir / kProfilesDirName / profile.id;
     fs::path webview_dir = profile_dir / "webview";
     fs::create_directories(webview_dir, ec);
     if (ec) {

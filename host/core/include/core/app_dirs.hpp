@@ -10,6 +10,10 @@
 
 namespace orvane {
 
+// Instances other than the default keep their profile folders here, one per instance, inside the data
+// directory.
+inline constexpr std::string_view kProfilesDirName = "profiles";
+
 struct AppDirs {
   std::filesystem::path data;    // $XDG_DATA_HOME/<identifier>   (default ~/.local/share/<identifier>)
   std::filesystem::path cache;   // $XDG_CACHE_HOME/<identifier>  (default ~/.cache/<identifier>)

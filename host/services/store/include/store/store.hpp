@@ -33,8 +33,6 @@ namespace orvane::remembered_accounts {
 
 inline constexpr const char* kGlobalDbName = "remembered_accounts.sqlite3";
 inline constexpr const char* kProfileDbName = "app_storage.sqlite3";
-// Non-default instances keep their profile folders here, one per instance, inside the data directory.
-inline constexpr const char* kProfilesDirName = "profiles";
 
 // What the store needs of the running app instance.
 struct InstanceProfile {
