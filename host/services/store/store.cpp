@@ -182,7 +182,11 @@ Status Store::seal_all_under_current_key() {
   }
   // A database that cannot be read may hold values under any earlier key: every key stays.
   if (!unread) return make_error(unread.error() + "; every earlier key is kept");
-  return sealing::forget_earlier_keys(key_options(*data_dir), ring->previous, needed);
+  // Forgetting is tried again at the next start, so it never holds up quitting for long behind another
+  // process's key lock.
+  sealing::KeyOptions options = key_options(*data_dir);
+  options.lock_wait = std::chrono::milliseconds(500);
+  return sealing::forget_earlier_keys(options, ring->previous, needed);
 }
 
 Status Store::seal_db_under_current_key(const fs::path& path, const KeyRing& ring, std::vector<sealing::Key>& needed) {
