@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "shell/desktop/desktop.hpp"
+#include "shell/desktop/save_name.hpp"
 #include "shell/internal.hpp"
 #include "shell/plugins.hpp"
 
@@ -185,9 +186,7 @@ Answer file_dialog(const std::string& label, const Json& options, bool save, con
         // a browser's would, and the name never makes a hidden file or a way up.
         const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
         if (downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, downloads);
-        const std::size_t start = default_path.find_first_not_of(". \t");
-        const std::string name = start == std::string::npos ? std::string("file") : default_path.substr(start);
-        gtk_file_chooser_set_current_name(chooser, name.c_str());
+        gtk_file_chooser_set_current_name(chooser, save_dialog_name(default_path).c_str());
       }
     }
     add_filters(chooser, options);

@@ -12,6 +12,7 @@
 #include "desktop/programs.hpp"
 #include "desktop/tray_text.hpp"
 #include "shell/desktop/link_rules.hpp"
+#include "shell/desktop/save_name.hpp"
 
 namespace orvane::desktop {
 namespace {
@@ -338,6 +339,25 @@ TEST(Programs, RunWithArgumentsAndABoundedWait) {
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("orvane-no-such-program"), std::string::npos);
   EXPECT_FALSE(run_program({}, std::chrono::seconds(1)).ok());
+}
+
+TEST(SaveDialogName, KeepsTheLastComponentWithoutLeadingDotsOrBlanks) {
+  const std::tuple<std::string_view, std::string_view> cases[] = {
+      {"photo.png", "photo.png"},
+      {"报告 v2.pdf", "报告 v2.pdf"},
+      {".bash_profile", "bash_profile"},
+      {"..", "file"},
+      {" . .hidden", "hidden"},
+      {"", "file"},
+      {"../../.bashrc", "bashrc"},
+      {"foo/../../.ssh/authorized_keys", "authorized_keys"},
+      {"dir/", "file"},
+      {"a.tar.gz", "a.tar.gz"},
+  };
+  for (const auto& [suggested, expected] : cases) {
+    SCOPED_TRACE(suggested);
+    EXPECT_EQ(shell::desktop::save_dialog_name(suggested), expected);
+  }
 }
 
 TEST(Programs, FindAndLaunch) {
