@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "commands/builtin.hpp"
+#include "core/text.hpp"
 
 #ifdef ORVANE_TEST_HOOKS
 #include <algorithm>
@@ -29,13 +30,6 @@ std::optional<std::string> file_named_by(const char* variable) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
-}
-
 // Whether `origin` is a plain origin: http(s) or ws(s), then only host and port characters.
 bool plain_origin(std::string_view origin) {
   std::string_view rest;
@@ -55,7 +49,7 @@ config::PageOrigins parse_origins(const std::string& text) {
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string line = trimmed(std::string_view(text).substr(start, end - start));
+    const std::string line(orvane::text::trim(std::string_view(text).substr(start, end - start)));
     start = end + 1;
     if (line.empty()) continue;
     const std::size_t space = line.find(' ');
@@ -77,7 +71,7 @@ config::PageOrigins parse_origins(const std::string& text) {
 
 std::string runtime_payload_for_run() {
 #ifdef ORVANE_TEST_HOOKS
-  if (auto text = file_named_by("ORVANE_TEST_RUNTIME_PAYLOAD")) return trimmed(*text);
+  if (auto text = file_named_by("ORVANE_TEST_RUNTIME_PAYLOAD")) return std::string(orvane::text::trim(*text));
 #endif
   return std::string(commands::runtime_config_payload());
 }
