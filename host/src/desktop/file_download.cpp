@@ -115,7 +115,6 @@ Result<std::uint64_t> stream_url_to_file(const StreamedDownload& download) {
 
   net::FetchRequest request;
   request.url = download.url;
-  request.response_timeout = download.response_timeout;
   request.body_stall_timeout = download.stall_timeout;
   // The fetch refuses an announced length above the ceiling before the body starts.
   request.max_body_bytes = static_cast<std::size_t>(std::min<std::uint64_t>(download.max_bytes, std::numeric_limits<std::size_t>::max()));
