@@ -149,27 +149,34 @@ Result<std::shared_ptr<spdlog::sinks::sink>> make_keep_all_file_sink(const fs::p
   return sink;
 }
 
-void install_early_logging() {
+namespace {
+
+// Standard output with the log's line format, redacted like every sink.
+spdlog::sink_ptr redacted_stdout_sink() {
   auto out = std::make_shared<spdlog::sinks::stdout_sink_mt>();
   out->set_formatter(make_line_formatter());
-  auto logger = std::make_shared<spdlog::logger>(std::string(kDefaultTarget), redacting(std::move(out)));
+  return redacting(std::move(out));
+}
+
+void install_default_logger(std::vector<spdlog::sink_ptr> sinks) {
+  auto logger = std::make_shared<spdlog::logger>(std::string(kDefaultTarget), sinks.begin(), sinks.end());
   logger->set_level(spdlog::level::info);
   spdlog::set_default_logger(std::move(logger));
+}
+
+}  // namespace
+
+void install_early_logging() {
+  install_default_logger({redacted_stdout_sink()});
 }
 
 Status init_logging(const fs::path& log_dir, StdoutOutput stdout_output) {
   auto file = make_keep_all_file_sink(log_dir, std::string(kLogFileName));
   if (!file.ok()) return make_error(file.error());
   std::vector<spdlog::sink_ptr> sinks;
-  if (stdout_output == StdoutOutput::Yes) {
-    auto out = std::make_shared<spdlog::sinks::stdout_sink_mt>();
-    out->set_formatter(make_line_formatter());
-    sinks.push_back(redacting(std::move(out)));
-  }
+  if (stdout_output == StdoutOutput::Yes) sinks.push_back(redacted_stdout_sink());
   sinks.push_back(redacting(file.value()));
-  auto logger = std::make_shared<spdlog::logger>(std::string(kDefaultTarget), sinks.begin(), sinks.end());
-  logger->set_level(spdlog::level::info);
-  spdlog::set_default_logger(std::move(logger));
+  install_default_logger(std::move(sinks));
   return {};
 }
 
