@@ -9,7 +9,7 @@
 // `npx tsx e2e/support/webBuild.ts` makes it when none is fresh.
 import { spawn } from 'node:child_process'
 import { createHash } from 'node:crypto'
-import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs'
 import { join, relative, resolve } from 'node:path'
 import { buildRuntimePayload } from '../../tools/runtime-config/payload'
 
@@ -58,7 +58,7 @@ function run(command: string, args: string[], env: Record<string, string>): Prom
   })
 }
 
-/** Removes the builds that were made long before `current`. */
+/** Removes the builds that were made or used again long before `current`. */
 function pruneOldBuilds(current: string): void {
   const now = Date.now()
   for (const entry of readdirSync(BUILDS_DIR)) {
@@ -74,7 +74,12 @@ export async function ensureJourneyWebBuild(): Promise<{ dir: string; built: boo
   const payload = buildRuntimePayload({ baseUrl: 'http://127.0.0.1:9', standinKeyDir: join(JOURNEY_DIR, 'build-keys') })
   const env = buildEnv(payloadFile)
   const dir = join(BUILDS_DIR, sourceDigest(env, payload).slice(0, 20))
-  if (existsSync(join(dir, 'index.html'))) return { dir, built: false }
+  if (existsSync(join(dir, 'index.html'))) {
+    // A build in use again counts as new, so that another run's pruning leaves it to this one.
+    const now = new Date()
+    utimesSync(dir, now, now)
+    return { dir, built: false }
+  }
   writeFileSync(payloadFile, payload)
   // Built beside its place and moved there whole: a run that finds the folder finds a complete build.
   const partial = `${dir}.partial-${process.pid}`
