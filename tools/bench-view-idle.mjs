@@ -50,7 +50,8 @@ async function idleCpuPercent(rootPid) {
   return (100 * used) / TICKS_PER_SECOND / elapsed
 }
 
-const helpers = `const el = (s) => document.querySelector(s);
+/** What every page script uses: a selector, a pause, a wait on a probe, a filled input. */
+const pageTools = `const el = (s) => document.querySelector(s);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(what, probe, ms = 60000) {
   const end = Date.now() + ms;
@@ -66,13 +67,16 @@ function fill(selector, value) {
   input.value = value;
   input.dispatchEvent(new Event("input", { bubbles: true }));
 }
-const first = await until("the consent dialog or the sign-in view", () => el(".privacy-consent__agree") || el(".login-view"));
+`
+
+/** A first start up to the sign-in view: the consent agreed to where it is asked. */
+const toSignInView = `${pageTools}const first = await until("the consent dialog or the sign-in view", () => el(".privacy-consent__agree") || el(".login-view"));
 if (first.matches(".privacy-consent__agree")) first.click();
 await until("the sign-in view without the splash", () => el(".login-view") && !el(".app-splash") && !el(".privacy-consent__agree"));
 `
 
 // The steps from a first start to the signed-in landing (the 首页 tab) after a password sign-in.
-const signIn = `${helpers}(await until("the password tab", () => el(".login-tabs [data-mode=\\"password\\"]"))).click();
+const signIn = `${toSignInView}(await until("the password tab", () => el(".login-tabs [data-mode=\\"password\\"]"))).click();
 await until("the password form", () => el("input[name=\\"password\\"]"));
 // The form may still be settling (a late render can empty it): fill it again until the button takes it.
 (await until("the login button", () => {
@@ -94,7 +98,7 @@ await until("the ${tab} pane", () => el(${JSON.stringify(ready)}));
 
 const SCRIPTS = {
   // The sign-in view as a first start shows it (the QR code tab, no remembered account).
-  signin: `${helpers}await until("the QR code", () => el(".login-scan__code:not(.login-scan__code--blurred)"));
+  signin: `${toSignInView}await until("the QR code", () => el(".login-scan__code:not(.login-scan__code--blurred)"));
 return "view-ready signin";`,
   // The signed-in landing: the 首页 tab with its banner, tickers and icons.
   landing: `${signIn}return "view-ready landing";`,
@@ -120,7 +124,7 @@ return "view-ready hidden";`,
 
 /** Views that open a window of their own: its label and the script that tells when its page has drawn. */
 const WINDOW_SCRIPTS = {
-  settings: ['modal-settings', `${helpers.slice(0, helpers.indexOf('const first'))}await until("the settings page", () => el(".settings-pane"));
+  settings: ['modal-settings', `${pageTools}await until("the settings page", () => el(".settings-pane"));
 return "window-ready";`],
 }
 
