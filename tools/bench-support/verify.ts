@@ -8,6 +8,7 @@
 //
 //   tools/bench.sh 2>&1 | npx tsx tools/bench-support/verify.ts
 import { createInterface } from 'node:readline'
+import { pathToFileURL } from 'node:url'
 
 /** Figures with a target: the name, the bound and whether the value must stay under (`<`) or at most (`<=`). */
 export const TARGETS: readonly (readonly [string, '<' | '<=', number])[] = [
@@ -65,7 +66,7 @@ export function targetReport(values: ReadonlyMap<string, number>): string[] {
   })
 }
 
-if (import.meta.url === `file://${process.argv[1]}`) {
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
   const lines: string[] = []
   for await (const line of createInterface({ input: process.stdin, crlfDelay: Infinity })) {
     console.log(line)
