@@ -1,7 +1,6 @@
 // Exact money. Amounts travel as integer cents; the server's decimal texts are read digit by digit, so
 // no amount ever passes through a binary fraction. Views format cents with integer arithmetic only.
 
-export const CONSUMPTION_ACCOUNT_TEXT = '消费账户'
 export const BEAN_UNIT_TEXT = '金豆'
 export const BEAN_RATE_TEXT = '1 金豆 = 1 元'
 /** Shown in place of an amount the server sent but nobody can read. */
