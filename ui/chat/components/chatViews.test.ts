@@ -2,14 +2,19 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { announcementRepository } from '@/community/announcementRepository'
+import * as events from '@/core/events'
+import { http, type HttpResponse } from '@/core/http'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import type { ChatMessage } from '@/im/records'
+import { serviceTagStore } from '@/market/serviceTagStore'
+import BusinessCardBubble from '../bubbles/BusinessCardBubble.vue'
 import MessageBubbleRenderer from '../bubbles/MessageBubbleRenderer.vue'
 import TextMessageBubble from '../bubbles/TextMessageBubble.vue'
 import VideoMessageBubble from '../bubbles/VideoMessageBubble.vue'
 import { resetLinkCardsForTests } from '../bubbles/bubbleRules'
 import type { ConversationRow } from '../conversationRows'
 import { buildConversationRow } from '../conversationRows'
+import ChatSessionHeader from './ChatSessionHeader.vue'
 import ConversationListPane from './ConversationListPane.vue'
 import MessageRow from './MessageRow.vue'
 
@@ -208,5 +213,83 @@ describe('jump to unread', () => {
     ;(none.vm as unknown as { jumpToUnread(): void }).jumpToUnread()
     expect(scrollTo).toHaveBeenCalledWith({ top: 0, behavior: 'smooth' })
     none.unmount()
+  })
+})
+
+describe('service chips of chat users', () => {
+  const reply = (data: unknown): HttpResponse => ({ data, status: 200, headers: {}, config: { url: '' } }) as HttpResponse
+  const TAGS: Record<string, string[]> = { pro: ['COMPANION', 'COACHING'], plain: [] }
+  let asked: string[] = []
+
+  beforeEach(() => {
+    vi.useFakeTimers()
+    serviceTagStore.clear()
+    asked = []
+    vi.spyOn(http, 'get').mockImplementation(async (url, options) => {
+      if (url === '/app/user/query') return reply({ code: 200, data: { id: options?.params?.id, username: options?.params?.id === 'pro' ? 'OV-PRO' : '' } })
+      const ids = String(options?.params?.imUserIds ?? '').split(',')
+      asked.push(...ids)
+      return reply({ code: 200, data: Object.fromEntries(ids.filter((id) => TAGS[id]).map((id) => [id, TAGS[id]])) })
+    })
+  })
+  afterEach(() => {
+    serviceTagStore.clear()
+    vi.useRealTimers()
+  })
+
+  const settle = async () => {
+    await vi.advanceTimersByTimeAsync(50)
+    await flushPromises()
+  }
+
+  it('shows the chips of each c2c peer in the row head, between the VIP icon and the bell, and none for groups', async () => {
+    const wrapper = mount(ConversationListPane, {
+      props: { conversations: [row('C2Cpro', { muted: true, vipIconUrl: 'https://cdn.test/vip.png' }), row('C2Cplain'), row('GROUPg')] } as never,
+    })
+    await settle()
+    const head = (id: string) => wrapper.find(`[data-conversation-id="${id}"] .conv-row__head`)
+    expect(head('C2Cpro').find('.service-tag-chips').text()).toBe('陪练')
+    const at = (name: string) => [...head('C2Cpro').element.children].findIndex((child) => child.classList.contains(name))
+    expect([at('conv-row__vip'), at('service-tag-chips'), at('conv-row__muted')]).toEqual([1, 2, 3])
+    expect(head('C2Cplain').find('.service-tag-chips').exists()).toBe(false)
+    expect(head('GROUPg').find('.service-tag-chips').exists()).toBe(false)
+    expect(asked.sort()).toEqual(['plain', 'pro'])
+    wrapper.unmount()
+  })
+
+  it.each([
+    ['a provider peer', row('C2Cpro'), false, '陪练'],
+    ['an official peer', row('C2Cpro'), true, null],
+    ['a group', row('GROUPpro'), false, null],
+  ])('shows clickable chips in the chat header for %s only', async (_name, conversation, isOfficialAccount, chips) => {
+    const wrapper = mount(ChatSessionHeader, { props: { conversation, isOfficialAccount } })
+    await settle()
+    const tags = wrapper.find('[data-testid="session-service-tags"]')
+    expect(tags.exists() ? tags.text() : null).toBe(chips)
+    if (chips) expect(tags.attributes('title')).toBe('查看 TA 的大神主页')
+    wrapper.unmount()
+  })
+
+  it('opens the peer’s provider page from the header chips by the public id the user query answers', async () => {
+    const open = vi.spyOn(events, 'dispatchOpenDetailSheet').mockImplementation(() => {})
+    const wrapper = mount(ChatSessionHeader, { props: { conversation: row('C2Cpro') } })
+    await settle()
+    await wrapper.find('[data-testid="session-service-tags"]').trigger('click')
+    await flushPromises()
+    expect(open).toHaveBeenCalledWith({ kind: 'provider', publicUserId: 'OV-PRO' })
+    wrapper.unmount()
+  })
+
+  it('shows the provider’s chips in the footer of a provider card', async () => {
+    const card = (imUserId: string) =>
+      ({ messageID: 'm1', type: 'TIMCustomElem', customData: JSON.stringify({ type: 'bv_card', ver: 1, data: { provider: true, userId: 'OV1', nickname: '大神', imUserId } }), isSelf: false, status: 'success', timestampMs: 0, rawMessage: {} }) as ChatMessage
+    const withId = mount(BusinessCardBubble, { props: { message: card('pro'), conversationKind: 'c2c' } })
+    const without = mount(BusinessCardBubble, { props: { message: card(''), conversationKind: 'c2c' } })
+    await settle()
+    expect(withId.find('.card-bubble__foot').text()).toContain('大神卡陪练')
+    expect(without.find('.card-bubble__foot').text()).toContain('大神卡')
+    expect(without.find('.service-tag-chips').exists()).toBe(false)
+    withId.unmount()
+    without.unmount()
   })
 })

@@ -1,0 +1,2 @@
+// The contacts area's public face for the areas above it.
+export { userQueryRepository } from './userQueryRepository'

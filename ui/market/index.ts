@@ -1,0 +1,2 @@
+// The marketplace's public face for the areas above it.
+export { default as ServiceTagChips } from './components/ServiceTagChips.vue'
