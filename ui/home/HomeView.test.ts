@@ -22,8 +22,9 @@ type Home = VueWrapper<InstanceType<typeof HomeView>>
 let capabilities: unknown = { staff: false, roles: [] }
 let provider: unknown = false
 
-function serve(): void {
+function serve(extra: Record<string, unknown> = {}): void {
   answerGets({
+    ...extra,
     '/app/staff/capabilities': () => envelope(capabilities),
     '/app/provider/identity': () => envelope(provider),
     '/app/group/canCreate': envelope(null),
@@ -82,6 +83,17 @@ describe('kept panes', () => {
     expect(wrapper.findAll('[data-pane="community"]')).toHaveLength(1)
     expect(paneOf(wrapper, 'community').isVisible()).toBe(false)
     expect(paneOf(wrapper, 'chats').exists()).toBe(false)
+    wrapper.unmount()
+  })
+
+  it('首页 gives way to the youth-mode gate while youth mode restricts the account', async () => {
+    serve({ '/app/minor/status': envelope({ enabled: true, lockReason: 'none' }) })
+    const wrapper = await mountHome()
+    await vi.waitFor(() => expect(paneOf(wrapper, 'masters').find('[data-testid="masters-youth-gate"]').exists()).toBe(true))
+    const gate = paneOf(wrapper, 'masters').find('[data-testid="masters-youth-gate"]')
+    expect(gate.text()).toContain('青少年模式下暂不开放此功能')
+    expect(gate.text()).toContain('关闭青少年模式后可浏览大神、下单')
+    expect(gate.find('button').text()).toBe('查看青少年模式')
     wrapper.unmount()
   })
 

@@ -2,7 +2,7 @@
 // mode, the ranking popover's delays, the ticker and banner, "找客服" and the favourite toggle.
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { ref } from 'vue'
+import { h, ref } from 'vue'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { reportRepository, type BlackroomRecord } from '@/core/repositories/reportRepository'
@@ -102,7 +102,7 @@ describe('masters pane', () => {
   it('clears the filters and shows the gate in youth mode, and reloads page 1 when it ends', async () => {
     storePage(0)
     const page = vi.spyOn(publicProviderRepository, 'page').mockResolvedValue({ rows: [readPublicProvider(row(1))], total: 1 })
-    const pane = mount(MastersPane, { attachTo: document.body, global })
+    const pane = mount(MastersPane, { attachTo: document.body, global, slots: { 'youth-gate': (gate: { title: string }) => h('strong', gate.title) } })
     await flushPromises()
     await pane.find('[aria-label="服务类型"] button:nth-child(3)').trigger('click')
     await flushPromises()
