@@ -12,7 +12,7 @@ async function call(path: string, token: string, init: RequestInit = {}): Promis
 
 describe('the marketplace of the stand-in', () => {
   it('lists, filters, ranks and favourites for both demo accounts, and the reset brings the seed back', async () => {
-    const [player, provider] = await t.control<{ id: string; publicUserId: string; imUserId: string }[]>('accounts')
+    const [player, provider] = await t.control<{ id: string; publicUserId: string; imUserId: string; username: string }[]>('accounts')
     const token = (await t.control<{ access_token: string }>('issue-session', { userId: player.id })).access_token
     const token2 = (await t.control<{ access_token: string }>('issue-session', { userId: provider.id })).access_token
 
@@ -40,6 +40,8 @@ describe('the marketplace of the stand-in', () => {
     expect((await call('/app/provider/favorite', token, { method: 'POST', body: JSON.stringify({ publicUserId: all[1].publicUserId }) })).code).toBe(200)
     expect(((await call(`/app/providers/${all[1].publicUserId}`, token)).data as { favorited: boolean }).favorited).toBe(true)
     expect(((await call(`/app/providers/${all[1].publicUserId}`, token2)).data as { favorited: boolean }).favorited).toBe(false)
+
+    expect(((await call(`/app/providers/${provider.username}`, token)).data as { publicUserId: string }).publicUserId).toBe(provider.publicUserId)
 
     const tags = (await call(`/app/providers/service-tags?imUserIds=${provider.imUserId},nobody`, token)).data as Record<string, string[]>
     expect(Object.keys(tags)).toEqual([provider.imUserId])

@@ -53,8 +53,12 @@ export function register(api: StandinApi): void {
     return true
   }
 
+  // A provider page is asked for by the public id, or by the user name the user query answers (the chat
+  // header opens it that way).
   function providerOf(ctx: RouteContext): Row | undefined {
-    return world(ctx).providers.find((provider) => provider.publicUserId === ctx.params.id)
+    const id = ctx.params.id
+    const owner = state.users.find((user) => user.username === id)?.publicUserId
+    return world(ctx).providers.find((provider) => provider.publicUserId === id || (owner !== undefined && provider.publicUserId === owner))
   }
 
   api.route('GET', ApiPath.appGames, (ctx) => ok(gameRows(ctx)), { auth: true })
