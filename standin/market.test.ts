@@ -42,6 +42,10 @@ describe('the marketplace of the stand-in', () => {
     expect(((await call(`/app/providers/${all[1].publicUserId}`, token2)).data as { favorited: boolean }).favorited).toBe(false)
 
     expect(((await call(`/app/providers/${provider.username}`, token)).data as { publicUserId: string }).publicUserId).toBe(provider.publicUserId)
+    const reviewsOf = async (id: string) => (await call(`/app/providers/${id}/reviews?pageNum=1&pageSize=50`, token)).rows ?? []
+    const ownReviews = await reviewsOf(provider.publicUserId)
+    expect(ownReviews.length).toBeGreaterThan(0)
+    expect(await reviewsOf(provider.username)).toEqual(ownReviews)
 
     const tags = (await call(`/app/providers/service-tags?imUserIds=${provider.imUserId},nobody`, token)).data as Record<string, string[]>
     expect(Object.keys(tags)).toEqual([provider.imUserId])

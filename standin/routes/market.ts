@@ -53,8 +53,8 @@ export function register(api: StandinApi): void {
     return true
   }
 
-  // A provider page is asked for by the public id, or by the user name the user query answers (the chat
-  // header opens it that way).
+  // A provider page and its reviews are asked for by the public id, or by the user name the user query
+  // answers (the chat header opens the page that way).
   function providerOf(ctx: RouteContext): Row | undefined {
     const id = ctx.params.id
     const owner = state.users.find((user) => user.username === id)?.publicUserId
@@ -140,7 +140,8 @@ export function register(api: StandinApi): void {
     (ctx) => {
       const pageNum = Math.max(1, Number(ctx.query.get('pageNum') ?? 1) || 1)
       const pageSize = Math.max(1, Number(ctx.query.get('pageSize') ?? 10) || 10)
-      const rows = world(ctx).reviews.get(ctx.params.id) ?? []
+      const provider = providerOf(ctx)
+      const rows = (provider && world(ctx).reviews.get(String(provider.publicUserId))) ?? []
       return page(rows.slice((pageNum - 1) * pageSize, pageNum * pageSize), rows.length)
     },
     { auth: true },
