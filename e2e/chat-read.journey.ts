@@ -3,7 +3,7 @@
 // history, and what arrives while reading.
 import { resolve } from 'node:path'
 import { PEERS } from '../standin/chat/seed'
-import { DEMO, DEMO2, clickConversationRow, agreeBefore, expect, signInBySession, test, otherProfile, type Control, type Page } from './fixtures'
+import { DEMO, DEMO2, clickConversationRow, shownConversationRow, agreeBefore, expect, signInBySession, test, otherProfile, type Control, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 // The seed's peer with 40 messages, the newest 30 unread; and the one with 200 read messages.
@@ -162,7 +162,7 @@ test('chats: while reading above the bottom new messages raise the prompt; revok
   await viewport(page).evaluate((el) => el.scrollTo({ top: el.scrollHeight }))
   await expect(prompt).toHaveCount(0)
 
-  const titleBefore = await row(page, `C2C${COACH}`).locator('.conv-row__preview').textContent()
+  const titleBefore = await (await shownConversationRow(page, `C2C${COACH}`)).locator('.conv-row__preview').textContent()
   await control('chat/typing', { from: COACH, to: DEMO.id, typing: true })
   await control('chat/peer-revoke', { messageID: first.ID })
   await expect(page.locator(`[data-message-id="${first.ID}"]`)).toContainText('对方撤回了一条消息')

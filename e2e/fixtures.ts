@@ -30,7 +30,7 @@
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, relative, resolve } from 'node:path'
-import { test as base, expect, type Browser, type BrowserContext, type Page } from '@playwright/test'
+import { test as base, expect, type Browser, type BrowserContext, type Locator, type Page } from '@playwright/test'
 import { startStandin, type Standin } from '../standin/app'
 import { buildRuntimePayload } from '../tools/runtime-config/payload'
 
@@ -297,17 +297,30 @@ export async function framesRendered(page: Page): Promise<void> {
 }
 
 /**
+ * The row of the open chats list with this id, drawn: a row outside the virtual list's window (a row
+ * that moved to the top while the list was scrolled down, say) is found by scrolling from the top.
+ */
+export async function shownConversationRow(page: Page, id: string): Promise<Locator> {
+  const list = page.getByTestId('conversation-list')
+  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`).first()
+  if ((await row.count()) === 0) {
+    await list.evaluate((el) => el.scrollTo({ top: 0 }))
+    await framesRendered(page)
+  }
+  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) {
+    await list.evaluate((el) => el.scrollBy({ top: 320 }))
+    await framesRendered(page)
+  }
+  return row
+}
+
+/**
  * Clicks a row of the open chats list, scrolling the list until the row is drawn, and waits for its
  * conversation to open. A row that moves while the list settles after sign-in can lose a click (press
  * and release land on different rows), so the click is repeated until the conversation opens.
  */
 export async function clickConversationRow(page: Page, id: string): Promise<void> {
-  const list = page.getByTestId('conversation-list')
-  const row = page.locator(`.conv-row[data-conversation-id="${id}"]`).first()
-  for (let step = 0; step < 40 && (await row.count()) === 0; step += 1) {
-    await list.evaluate((el) => el.scrollBy({ top: 320 }))
-    await framesRendered(page)
-  }
+  const row = await shownConversationRow(page, id)
   await expect(async () => {
     await row.click()
     await expect(page.locator(`.message-list[data-conversation-id="${id}"]`)).toBeAttached({ timeout: 3000 })
