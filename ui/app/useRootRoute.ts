@@ -26,6 +26,9 @@ import { now, type Splash } from './useSplash'
 
 export const FORGOT_PATH = '/forgot-password'
 
+// How long the home view waits for the main window to take the home size.
+const HOME_WINDOW_WAIT_MS = 2000
+
 export function useRootRoute(splash: Splash) {
   const kind = detectWindowKindFromLocation()
   const popup = isPopupKind(kind)
@@ -36,6 +39,10 @@ export function useRootRoute(splash: Splash) {
   const initialCaptcha = ref<CaptchaImage | null>(null)
   /** An account switch or an added sign-in is under way; the home view is taken down meanwhile. */
   const switching = ref(false)
+  // The desktop's main window grows to the home size before the home view mounts: laid out while the
+  // window still had the sign-in size, the home would show in a corner until its first render let the
+  // window grow, and size its lists for the small window.
+  const homeWindowReady = ref(true)
   /** The account to return to when an added sign-in is cancelled. */
   const addReturnId = ref('')
   /** The signed-in user's name: the home view is built anew when it changes (another account). */
@@ -185,8 +192,12 @@ export function useRootRoute(splash: Splash) {
     document.documentElement.dataset.appView = next
     setTitle()
     if (!popup && desktop) {
-      if (next === 'home') await applyHomeWindowProfile()
-      else await applyCurrentWindowProfile('login-main')
+      if (next === 'home') {
+        homeWindowReady.value = false
+        // A host that never answers a step must not keep the home away: it shows after a bound.
+        await Promise.race([applyHomeWindowProfile(), new Promise((done) => setTimeout(done, HOME_WINDOW_WAIT_MS))])
+        homeWindowReady.value = true
+      } else await applyCurrentWindowProfile('login-main')
     }
     if (!popup && !desktop) pushPath(next === 'forgot-password' ? FORGOT_PATH : '/')
   })
@@ -199,6 +210,7 @@ export function useRootRoute(splash: Splash) {
     initialRegisterConfig,
     initialCaptcha,
     switching,
+    homeWindowReady,
     addReturnId,
     homeKey,
     reloadHomeKey,
