@@ -1,30 +1,32 @@
 // The thank-you gift after a good review: the picker pays through the order gift call (the server
-// delivers the message), and the request id "order-{orderId}-{ms}" is kept for the same order and gift
-// until the payment succeeds, so a retry after a lost answer is charged once.
-import { createRequestIdKeeper } from '@/core/requestIdKeeper'
+// delivers the message). Each gift of an order keeps its request id "order-{orderId}-{ms}" until its
+// payment succeeds, so a retry after a lost answer is charged once, even after another gift was tried
+// in between.
+import { createKeyedRequestIds, type KeyedRequestIds } from '@/core/requestIdKeeper'
 import { giftRepository } from './giftRepository'
 import { openGiftPicker, type GiftPickerOutcome } from './giftRequests'
 import { rewardVisualFromPayload } from './rewardQueue'
 
-const keepers = new Map<string, ReturnType<typeof createRequestIdKeeper>>()
+/** The kept ids of each order, by gift. */
+const keepers = new Map<string, KeyedRequestIds>()
 
-function keeperFor(orderId: string, now: () => number) {
+function keeperFor(orderId: string, now: () => number): KeyedRequestIds {
   let keeper = keepers.get(orderId)
   if (!keeper) {
-    keeper = createRequestIdKeeper(() => `order-${orderId}-${now()}`)
+    keeper = createKeyedRequestIds(() => `order-${orderId}-${now()}`)
     keepers.set(orderId, keeper)
   }
   return keeper
 }
 
 export function openOrderReviewGift(input: { orderId: string; providerName: string }, now: () => number = Date.now): Promise<GiftPickerOutcome | null> {
-  const keeper = keeperFor(input.orderId, now)
   return openGiftPicker({
     receiverName: input.providerName,
     async send(gift, fundPassword) {
-      const requestId = keeper.idFor({ orderId: input.orderId, giftId: gift.id })
+      const keeper = keeperFor(input.orderId, now)
+      const requestId = keeper.idFor({ giftId: gift.id })
       const result = await giftRepository.sendForOrder({ orderId: input.orderId, giftId: gift.id, requestId, fundPassword })
-      keeper.succeeded()
+      // An order takes one thank-you gift: once it is paid, no other gift of the order is retried.
       keepers.delete(input.orderId)
       return result
     },
