@@ -89,7 +89,7 @@ test('desk: the C1 deposit is paid by QR code and the excess goes back to income
   await password.locator('.fund-password__submit').click()
   await expect(page.getByAltText('支付二维码')).toBeVisible()
   const [create] = await requestsTo(control, '/app/provider/contracts/C1/deposit/pay-orders', 'POST')
-  expect(create.body).toEqual({ payChannel: 'alipay', platform: 'pc', fundPassword: '123456' })
+  expect(create.body).toEqual({ payChannel: 'alipay', platform: 'pc', fundPassword: '123456', requestId: expect.stringMatching(/^\d{16}$/) })
   const [order] = await control<{ orderNo: string }[]>('pay-orders', { userId: DEMO2.id, kind: 'deposit' })
   await expect.poll(async () => (await requestsTo(control, `/app/provider/deposit/pay-orders/${order.orderNo}`)).length).toBeGreaterThanOrEqual(2)
   await control('pay-order', { orderNo: order.orderNo, status: 'paid', excessCents: 5000 })

@@ -132,6 +132,15 @@ describe('deposit payment', () => {
     expect(amountDueCents(await providerContractRepository.contractDeposit('C1'))).toBe(2000)
   })
 
+  it('a pay order whose answer is lost is answered again to the retry, never made twice', async () => {
+    await signIn(DEMO2)
+    await control('lose-answer', { path: '/app/provider/contracts/C1/deposit/pay-orders' })
+    expect(isOutcomeUnknown(await failure(() => providerContractRepository.createDepositPayOrder('C1', 'alipay', '123456')))).toBe(true)
+    const order = await providerContractRepository.createDepositPayOrder('C1', 'alipay', '123456')
+    const orders = await control<{ orderNo: string }[]>('pay-orders', { userId: DEMO2, kind: 'deposit' })
+    expect(orders.map((item) => item.orderNo)).toEqual([order.orderNo])
+  })
+
   it('refuses a wrong fund password and answers paymentRequired false when told to', async () => {
     await signIn(DEMO2)
     expect((await failure(() => providerContractRepository.createDepositPayOrder('C1', 'alipay', '000000')) as Error).message).toBe('资金密码错误')

@@ -688,26 +688,29 @@ export function register(api: StandinApi): void {
     const due = depositDueCents(deposit)
     if (world.payMode === 'none' || due <= 0) return ok({ paymentRequired: false })
     const ledger = ledgerOf(state)
-    const orderNo = ledger.nextId('DP')
     const w = world
-    const order = ledger.addPayOrder({
-      orderNo,
-      userId: user.id,
-      kind: 'deposit',
-      payChannel: channel,
-      amountCents: due,
-      qrCode: w.payMode === 'qr' ? `https://pay.orvane.test/qr/${orderNo}` : '',
-      payPageUrl: w.payMode === 'page' ? `${ctx.origin}/standin-pay/deposit/${orderNo}` : '',
-      onPaid: (paid) => {
-        const record = w.depositOrders.get(paid.orderNo)
-        if (!record) return
-        const booked = bookDepositPayment(state, deposit, paid.amountCents, paid.excessCents ?? 0, paid.orderNo)
-        record.appliedCents = booked.appliedCents
-        record.excessCents = booked.excessCents
-      },
+    // A retry under the same request id answers the pay order already made, never a second one.
+    return ledger.once(user.id, textOf(input.requestId), { path: ctx.path, ...input }, () => {
+      const orderNo = ledger.nextId('DP')
+      const order = ledger.addPayOrder({
+        orderNo,
+        userId: user.id,
+        kind: 'deposit',
+        payChannel: channel,
+        amountCents: due,
+        qrCode: w.payMode === 'qr' ? `https://pay.orvane.test/qr/${orderNo}` : '',
+        payPageUrl: w.payMode === 'page' ? `${ctx.origin}/standin-pay/deposit/${orderNo}` : '',
+        onPaid: (paid) => {
+          const record = w.depositOrders.get(paid.orderNo)
+          if (!record) return
+          const booked = bookDepositPayment(state, deposit, paid.amountCents, paid.excessCents ?? 0, paid.orderNo)
+          record.appliedCents = booked.appliedCents
+          record.excessCents = booked.excessCents
+        },
+      })
+      w.depositOrders.set(orderNo, { contractNo: deposit.contractNo, excessCents: 0, appliedCents: 0 })
+      return { applied: true, answer: ok({ paymentRequired: true, orderNo, payChannel: channel, amountCents: order.amountCents, qrCode: order.qrCode, payPageUrl: order.payPageUrl }) }
     })
-    w.depositOrders.set(orderNo, { contractNo: deposit.contractNo, excessCents: 0, appliedCents: 0 })
-    return ok({ paymentRequired: true, orderNo, payChannel: channel, amountCents: order.amountCents, qrCode: order.qrCode, payPageUrl: order.payPageUrl })
   }, auth)
 
   api.route('GET', `${ApiPath.appProviderDepositPayOrders}/:orderNo`, (ctx) => {

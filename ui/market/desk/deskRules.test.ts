@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { ApiError } from '@/core/envelope'
+import { http } from '@/core/http'
 import { completeness, contractStateText, deskNotice, deskSubtitle, nextStepText, overviewBanner, statusChip, canEdit, displayName, levelText, statusWord } from './deskRules'
 import { readProviderConsole, readEntitlement, type ProviderConsole } from './providerConsole'
 import {
@@ -250,5 +251,38 @@ describe('waiting for a deposit payment', () => {
     controller.abort()
     await vi.advanceTimersByTimeAsync(10)
     expect(await wait).toBe('AbortError')
+  })
+})
+
+describe('creating a deposit pay order', () => {
+  afterEach(() => vi.restoreAllMocks())
+
+  /** One attempt: the contract and channel, and whether the server's answer arrives. */
+  type Attempt = [contractNo: string, channel: string, answer: 'lost' | 'made']
+
+  async function requestIdsOf(attempts: Attempt[]): Promise<string[]> {
+    const ids: string[] = []
+    let answer: Attempt[2] = 'made'
+    vi.spyOn(http, 'post').mockImplementation(async (_url, data) => {
+      ids.push(String((data as { requestId?: unknown }).requestId))
+      if (answer === 'lost') throw new ApiError('创建保证金支付订单失败', -1, { outcomeUnknown: true })
+      return { data: { code: 200, data: { paymentRequired: true, orderNo: 'DP1', payChannel: 'alipay', amountCents: 3050, qrCode: 'q', payPageUrl: '' } }, status: 200, headers: {} }
+    })
+    for (const [contractNo, channel, outcome] of attempts) {
+      answer = outcome
+      await providerContractRepository.createDepositPayOrder(contractNo, channel, '123456').catch(() => undefined)
+    }
+    return ids
+  }
+
+  it.each<[string, Attempt[], [number, number, boolean][]]>([
+    ['a retry after a lost answer sends the same request id', [['D1', 'alipay', 'lost'], ['D1', 'alipay', 'made']], [[0, 1, true]]],
+    ['another contract paid in between leaves the lost one its id', [['D2', 'alipay', 'lost'], ['D3', 'alipay', 'made'], ['D2', 'alipay', 'made']], [[0, 2, true], [0, 1, false]]],
+    ['another channel is another pay order', [['D4', 'alipay', 'lost'], ['D4', 'wechat', 'made']], [[0, 1, false]]],
+    ['an order made gives the next one a new id', [['D5', 'alipay', 'made'], ['D5', 'alipay', 'made']], [[0, 1, false]]],
+  ])('%s', async (_name, attempts, pairs) => {
+    const ids = await requestIdsOf(attempts)
+    for (const id of ids) expect(id).toMatch(/^\d{16}$/)
+    for (const [a, b, same] of pairs) expect(ids[a] === ids[b]).toBe(same)
   })
 })

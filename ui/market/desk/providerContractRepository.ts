@@ -3,7 +3,7 @@
 import { callApi } from '@/core/apiCall'
 import { ApiError, asObject, decodeData, isOutcomeUnknown, objects } from '@/core/envelope'
 import { http } from '@/core/http'
-import { createRequestIdKeeper } from '@/core/requestIdKeeper'
+import { createKeyedRequestIds, createRequestIdKeeper } from '@/core/requestIdKeeper'
 import { abortError, DEFAULT_WAIT_TIMEOUT_MS, PAY_PLATFORM, PAY_POLL_INTERVAL_MS, paymentWaitTimeoutError } from '@/wallet/payOrder'
 import { markProviderDataChanged } from '../providerPageCache'
 import { ApiPath } from '@/core/apiPath'
@@ -77,6 +77,9 @@ function pause(ms: number, signal?: AbortSignal): Promise<void> {
 // succeeds or its content changes, so a retry after a lost answer or a refusal is the same request.
 const renewalIds = createRequestIdKeeper(() => clientRequestId())
 const refundIds = createRequestIdKeeper(() => clientRequestId())
+// One deposit pay order per contract and channel: a retry after a lost answer gets the order already
+// made instead of leaving a second one open.
+const depositPayIds = createKeyedRequestIds(() => clientRequestId())
 
 export const providerContractRepository = {
   contractArchives(): Promise<ContractArchive[]> {
@@ -131,13 +134,17 @@ export const providerContractRepository = {
     })
   },
 
-  createDepositPayOrder(contractNo: string, payChannel: string, fundPassword: string): Promise<DepositPayOrder> {
+  async createDepositPayOrder(contractNo: string, payChannel: string, fundPassword: string): Promise<DepositPayOrder> {
     const fallback = '创建保证金支付订单失败'
-    return callApi(
+    const content = { contractNo, payChannel }
+    const requestId = depositPayIds.idFor(content)
+    const order = await callApi(
       fallback,
-      () => http.post(ProviderContractApiPath.depositPayOrders(contractNo), { payChannel, platform: PAY_PLATFORM, fundPassword }, { headers: { isEncrypt: 'true' } }),
+      () => http.post(ProviderContractApiPath.depositPayOrders(contractNo), { payChannel, platform: PAY_PLATFORM, fundPassword, requestId }, { headers: { isEncrypt: 'true' } }),
       (body) => readDepositPayOrder(objectData(fallback)(body)),
     )
+    depositPayIds.succeeded(content)
+    return order
   },
 
   depositPayOrder(orderNo: string): Promise<DepositPayStatus> {
@@ -185,5 +192,6 @@ export const providerContractRepository = {
   resetRequestIds(): void {
     renewalIds.reset()
     refundIds.reset()
+    depositPayIds.reset()
   },
 }
