@@ -28,8 +28,18 @@ export const FORGOT_PATH = '/forgot-password'
 
 // How long the home view waits for the main window to take the home size.
 const HOME_WINDOW_WAIT_MS = 2000
+// Where the engine cannot say when it idles, the home's code is fetched this long after sign-in shows.
+const HOME_PREFETCH_DELAY_MS = 1500
 
-export function useRootRoute(splash: Splash) {
+export interface RootRouteOptions {
+  /**
+   * Fetches the home view's code (a chunk of its own, outside the first load); the home is shown once it
+   * is in. Called while the splash still shows, and while the sign-in view idles, so it is mostly there.
+   */
+  loadHome?: () => Promise<unknown>
+}
+
+export function useRootRoute(splash: Splash, options: RootRouteOptions = {}) {
   const kind = detectWindowKindFromLocation()
   const popup = isPopupKind(kind)
   const desktop = isShellRuntime()
@@ -77,7 +87,13 @@ export function useRootRoute(splash: Splash) {
     }
   }
 
+  /** The home view's code, fetched once; a failed fetch is left to the view's own loader to report. */
+  async function homeLoaded(): Promise<void> {
+    await options.loadHome?.().catch(() => {})
+  }
+
   async function showHome(startedAt: number, minMs = SPLASH_MIN_MS): Promise<void> {
+    await homeLoaded()
     await splash.handOver(() => (view.value = 'home'), startedAt, minMs)
   }
 
@@ -114,7 +130,7 @@ export function useRootRoute(splash: Splash) {
   }
 
   async function onLoginSuccess(): Promise<void> {
-    await afterSignIn()
+    await Promise.all([afterSignIn(), homeLoaded()])
     view.value = 'home'
   }
 
@@ -187,10 +203,18 @@ export function useRootRoute(splash: Splash) {
     view.value = location.pathname.toLowerCase().endsWith(FORGOT_PATH) ? 'forgot-password' : 'login'
   }
 
+  /** The sign-in view leads to the home: its code is fetched once the page has nothing else to do. */
+  function prefetchHomeWhenIdle(): void {
+    if (!options.loadHome) return
+    const whenIdle = typeof requestIdleCallback === 'function' ? requestIdleCallback : (run: () => void) => setTimeout(run, HOME_PREFETCH_DELAY_MS)
+    whenIdle(() => void homeLoaded())
+  }
+
   watch(view, async (next) => {
     if (!next) return
     document.documentElement.dataset.appView = next
     setTitle()
+    if (next === 'login') prefetchHomeWhenIdle()
     if (!popup && desktop) {
       if (next === 'home') {
         homeWindowReady.value = false
