@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { planContactRefresh } from './contactRefresh'
-import { applicationLine, applicationTime, filterRelations, patchFollowing, relationActionLabel, safeAvatar } from './contactRules'
+import { applicationLine, applicationTime, filterRelations, patchFollowing, relationActionLabel } from './contactRules'
 import type { FollowRelation } from './types'
 
 const rel = (over: Partial<FollowRelation>): FollowRelation => ({
@@ -71,15 +71,6 @@ describe('rows', () => {
     expect([after.mutual, relationActionLabel(after)]).toEqual([false, '回关'])
   })
 
-  it.each([
-    ['https://a/b.png', 'https://a/b.png'],
-    ['DATA:image/png;base64,xx', 'DATA:image/png;base64,xx'],
-    ['/relative.png', ''],
-    ['javascript:alert(1)', ''],
-    ['data:text/html,<b>', ''],
-  ])('uses %j as avatar: %j', (value, shown) => {
-    expect(safeAvatar(value)).toBe(shown)
-  })
 
   it('filters by name, remark, public number and chat id, ignoring case', () => {
     const rows = [rel({ imUserId: 'A1', nickname: 'Alice' }), rel({ imUserId: 'b2', remark: '老搭档' }), rel({ imUserId: 'c3', username: 'Carol' })]

@@ -1,16 +1,5 @@
-// Texts of the contacts rows and the group applications, and which pictures may be shown.
+// Texts of the contacts rows and the group applications.
 import type { FollowRelation } from './types'
-
-/** Only web and inline image addresses are used as pictures; anything else falls back to the initial. */
-export function safeAvatar(value: unknown): string {
-  const t = typeof value === 'string' ? value.trim() : ''
-  return /^(https?:\/\/|data:image\/)/i.test(t) ? t : ''
-}
-
-export function initialOf(name: string, fallback: string): string {
-  const first = Array.from(name.trim())[0]
-  return first ? first.toUpperCase() : fallback
-}
 
 export function relationName(r: FollowRelation): string {
   return r.remark || r.nickname || r.username || r.imUserId

@@ -196,6 +196,32 @@ describe('ConversationListPane', () => {
   })
 })
 
+describe('one avatar for a person in every chat place', () => {
+  const PICTURE = '/standin-files/7/avatar-peer.svg'
+  const places = (avatar: string) => {
+    const conversation = row('C2Cpeer', { title: 'bob 的小号', avatar })
+    return [
+      mount(ConversationListPane, { props: { conversations: [conversation] } as never }).find('.conv-row__avatar'),
+      mount(ChatSessionHeader, { props: { conversation } }).find('.session-header__avatar'),
+      mount(MessageRow, { props: { message: text('hi', { from: 'peer' }), conversationKind: 'c2c', conversationTitle: conversation.title, conversationAvatar: avatar } }).find('.message-row__avatar'),
+    ]
+  }
+
+  it('draws the picture of a path of this origin in the list, the header and the message row alike', () => {
+    for (const place of places(PICTURE)) expect(place.find('img').attributes('src')).toBe(PICTURE)
+  })
+
+  it.each([
+    ['no picture', ''],
+    ['an address that is no picture', 'avatar-7'],
+  ])('draws the first character of the shown name, upper-cased, everywhere for %s', (_kind, avatar) => {
+    for (const place of places(avatar)) {
+      expect(place.find('img').exists()).toBe(false)
+      expect(place.text()).toBe('B')
+    }
+  })
+})
+
 describe('jump to unread', () => {
   it('walks the unread rows A, B, A by index, and scrolls to the top with none', async () => {
     const wrapper = mount(ConversationListPane, { props: { conversations: [row('C2Ca', { unread: 2 }), row('C2Cx'), row('C2Cb', { unread: 1 })] } as never })

@@ -58,6 +58,15 @@ describe('ContactsDetailPane', () => {
     wrapper.unmount()
   })
 
+  it('draws a follow row\'s avatar by the same rule as the chats: a picture of this origin, else the name\'s first character', async () => {
+    serve({ 'GET /app/follow/following': { code: 200, rows: [row('1', { nickname: '演示用户一', avatar: '/standin-files/7/avatar.svg' }), row('2', { nickname: 'bob', avatar: 'avatar-2' })], total: 2 } })
+    const wrapper = await mountPane()
+    const [picture, letter] = wrapper.findAll('[data-testid="follow-row"] .contacts-pane__avatar')
+    expect(picture.attributes('src')).toBe('/standin-files/7/avatar.svg')
+    expect(letter.text()).toBe('B')
+    wrapper.unmount()
+  })
+
   it('keeps an unfollowed row on "我的粉丝" with "回关"', async () => {
     let cancelled = false
     serve({
@@ -152,11 +161,11 @@ describe('FriendProfilePane', () => {
     expect(wrapper.findAll('.profile-pane__actions button').map((b) => b.text())).toEqual(['私信', label])
   })
 
-  it('shows the initial for a relative avatar, no ID row without a public number, and reports by user id', () => {
+  it('shows the initial for an avatar that is a bare file name, no ID row without a public number, and reports by user id', () => {
     const reports: unknown[] = []
     const listener = (e: Event) => reports.push((e as CustomEvent).detail)
     window.addEventListener(OPEN_REPORT_DIALOG_EVENT, listener)
-    const wrapper = mount(FriendProfilePane, { props: { ...base, avatar: '/a.png', signature: '' } })
+    const wrapper = mount(FriendProfilePane, { props: { ...base, avatar: 'a.png', signature: '' } })
     expect(wrapper.find('img').exists()).toBe(false)
     expect(wrapper.find('.profile-pane__initial').text()).toBe('墨')
     expect(wrapper.find('.profile-pane__id').exists()).toBe(false)
