@@ -43,6 +43,17 @@ describe('the sticker area of the stand-in with the real repository', () => {
     expect((await emojiRepository.fetchTabs()).some((tab) => tab.packId === PRICED)).toBe(true)
   })
 
+  it('books the price of a pack once: buying a pack already owned charges nothing', async () => {
+    await signIn(DEMO1)
+    const beans = `consumption:${DEMO1}`
+    const before = (await t.control<{ balances: Record<string, number> }>('money-audit')).balances[beans]
+    await emojiRepository.purchasePack(PRICED)
+    await emojiRepository.purchasePack(PRICED)
+    const after = await t.control<{ balanced: boolean; balances: Record<string, number> }>('money-audit')
+    expect(after.balanced).toBe(true)
+    expect(after.balances[beans] - before).toBe(-990)
+  })
+
   it('serves a pack of 50 stickers whose pictures carry CORS', async () => {
     await signIn(DEMO1)
     const stickers = await emojiRepository.fetchPackStickers(BIG)

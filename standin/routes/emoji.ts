@@ -1,6 +1,6 @@
 // The sticker area: the composer panel's tabs, each user's favourite stickers, the store with free and
 // priced packs (one of 50 stickers), the packs a user owns and shows in the panel, single assets, and
-// buying a pack. The two demo accounts start with different favourites and packs. Sticker pictures are
+// buying a pack (its price booked once from the beans account). The two demo accounts start with different favourites and packs. Sticker pictures are
 // made by the project: stills drawn in code, animated ones (APNG, GIF, WebP) from
 // standin/fixtures/stickers/ (tools/standin-stickers/build.sh); all are served with CORS so a browser
 // page may draw them on a canvas.
@@ -10,6 +10,8 @@ import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { fail, ok, rawInt, Reply, type RouteContext, type StandinApi } from '../api'
 import { makePng } from '../chat/pictures'
+import { consumptionAccount, ledgerOf, PLATFORM } from '../ledger'
+import { walletArea } from './wallet'
 
 interface Asset {
   id: string
@@ -199,6 +201,14 @@ export function register(api: StandinApi): void {
       return fail(500, msg)
     }
     const user = mine(ctx)
+    // A pack is bought once: buying one already owned (a retry after a lost answer) books nothing.
+    if (!user.owned.has(pack.id) && pack.priceCents > 0) {
+      walletArea(state)
+      const ledger = ledgerOf(state)
+      const beans = consumptionAccount(me(ctx))
+      if (ledger.balance(beans) < pack.priceCents) return fail(400, '金豆余额不足')
+      ledger.move(beans, PLATFORM, pack.priceCents, { bizType: 'emoji_pack_purchase', bizId: pack.id, remark: `购买表情包「${pack.title}」` })
+    }
     user.owned.add(pack.id)
     if (!user.panel.includes(pack.id)) user.panel.push(pack.id)
     return ok(null)
