@@ -13,13 +13,23 @@ import { favoriteRepository } from '@/community/favoriteRepository'
 import { relationStore } from '@/contacts/contactsSession'
 import { followRepository } from '@/contacts/followRepository'
 import { groupRepository } from '@/contacts/groupRepository'
-import { imService } from '@/im'
-import { groupKinds } from '@/im/groupKinds'
-import * as mediaSources from '@/im/mediaSources'
-import { createTrackedObjectUrl } from '@/im/objectUrls'
+import {
+  imService,
+  groupKinds,
+  createTrackedObjectUrl,
+  imageSourceFromFile,
+  isVideoMessageFile,
+  pickFileMessageSource,
+  pickImageMessageSource,
+  pickVideoMessageSource,
+  prepareFileMessageAsset,
+  prepareImageMessageAsset,
+  prepareVideoMessageAsset,
+  type ChatMessage,
+  type GroupProfile,
+} from '@/im'
 import { registerAccountReset } from '@/home/accountResets'
 import { muteConversation } from '@/home/attention/muteOperation'
-import type { ChatMessage, GroupProfile } from '@/im/records'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'
 import { orderQuoteRepository } from '@/orders/orderQuoteRepository'
@@ -189,7 +199,17 @@ export function createChatWriting(state: ChatState = chatState) {
       find: (id, messageId) => state.entryOf(id).messages.find((item) => item.messageID === messageId) ?? null,
     },
     ops: () => imService,
-    media: { ...mediaSources, createTrackedObjectUrl },
+    media: {
+      pickImageMessageSource,
+      pickVideoMessageSource,
+      pickFileMessageSource,
+      prepareImageMessageAsset,
+      prepareVideoMessageAsset,
+      prepareFileMessageAsset,
+      imageSourceFromFile,
+      isVideoMessageFile,
+      createTrackedObjectUrl,
+    },
     gifts: chatGifts,
     notify,
   })

@@ -1,6 +1,6 @@
 // The conversation actions of the list's row menu and the chat header's "more" menu: pin, mute, clear,
 // delete, leave or dissolve a group, and the relation actions on the peer of a one-to-one chat.
-import type { ImService } from '@/im/imService'
+import type { ImService } from '@/im'
 import type { DangerDialog } from './dangerDialog'
 import type { Notifier } from './messageActions'
 

@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { ChatConversation } from '../im/records'
+import type { ChatConversation, ChatMessage } from '@/im'
 import { ConversationRefreshThrottle, buildConversationRow, formatConversationTime, mergeConversationRows, replaceConversationRows } from './conversationRows'
 import { buildMessageMenuSections, formatMuteDuration, isMuteActive, placeMenu } from './messageMenu'
-import type { ChatMessage } from '../im/records'
 
 const conv = (id: string, fields: Partial<ChatConversation> = {}): ChatConversation =>
   ({ id, kind: 'c2c', userId: id.slice(3), title: id, preview: '', previewBody: 'hi', unread: 0, pinned: false, muted: false, avatar: '', sortTimeMs: 1000, atInfoList: [], atMe: false, atAll: false, atInfoSynced: true, lastMessageIsWeakSignal: false, ...fields }) as ChatConversation

@@ -2,7 +2,7 @@
 // merge, sort, preview line and time label, the online label of a peer (shared with the friend list),
 // the server's name of a conversation and the refresh throttle.
 
-import type { AtInfo, ChatConversation } from '../im/records'
+import type { AtInfo, ChatConversation } from '@/im'
 
 const WORD_IOS = /\bios\b/
 const WORD_WIN = /\bwin\b/

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { createGroupReadReceiptStore, receiptLabel, type PushedReceipt, type ReceiptOps } from './groupReadReceiptStore'
 
 const msg = (id: string, conversationID = 'GROUPg1') => ({ messageID: id, conversationID }) as ChatMessage

@@ -3,8 +3,7 @@
 // for 15 s; pushed receipts update known messages; the first three readers of each message are fetched
 // whenever its read count changes.
 import { reactive } from 'vue'
-import type { ChatMessage } from '@/im/records'
-import { imService } from '@/im'
+import { imService, type ChatMessage } from '@/im'
 
 export const READERS_SHOWN = 3
 export const RECEIPT_FRESH_MS = 15_000

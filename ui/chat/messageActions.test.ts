@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import type { FavoriteInput } from '@/community/favoriteRepository'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { createDangerDialog } from './dangerDialog'
 import { createMessageActions, favoriteImageUrls, type MessageActionHost } from './messageActions'
 

@@ -1,8 +1,7 @@
 // The actions of the message menu: reply, copy, revoke and re-edit, delete, translate, favourite, add a
 // sticker to the user's own, voice to text, retry and muting a group member. Each ends in one toast;
 // the cached message changes only after the chat service succeeded.
-import type { ChatMessage } from '@/im/records'
-import type { ImService } from '@/im/imService'
+import type { ChatMessage, ImService } from '@/im'
 import type { FavoriteInput } from '@/community/favoriteRepository'
 import { businessConversationId } from './conversationRows'
 import { canFavoriteMessage, formatMuteDuration } from './messageMenu'

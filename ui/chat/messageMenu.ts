@@ -1,7 +1,7 @@
 // What the message and avatar menus offer, which messages can be replied to, forwarded, favourited or
 // retried, and the mute rules shared with the group dialogs.
 
-import type { ChatMessage } from '../im/records'
+import type { ChatMessage } from '@/im'
 import { businessCardOf, isVoteMessage, isWalletAppMessage, isWalletTipMessage, messageDisplayKind, type MessageLike } from './messageModel'
 
 export type MessageMenuAction =

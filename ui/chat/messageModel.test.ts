@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ChatMessage } from '../im/records'
+import type { ChatMessage } from '@/im'
 import { detectLinks, formatDurationClock, formatFileSize, localLinkCard, messageDisplayKind, richTextSegments, walletMessagePreview, wholeTextUrl } from './messageModel'
 import { cardTitleText, deliveryState } from './bubbles/bubbleRules'
 

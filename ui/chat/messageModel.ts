@@ -4,10 +4,7 @@
 
 import * as linkify from 'linkifyjs'
 import { AppConfig } from '../core/runtimeConfig'
-import { type DefaultEmojiRun, splitDefaultEmojiText } from '../im/defaultEmoji'
-import { type AnyRecord, isRecord, parseJsonRecord } from '../im/fields'
-import type { ChatMessage } from '../im/records'
-import { parseRedPacketSeal, type RedPacketSeal } from '../im/customMessage'
+import { splitDefaultEmojiText, isRecord, parseJsonRecord, parseRedPacketSeal, type DefaultEmojiRun, type AnyRecord, type ChatMessage, type RedPacketSeal } from '@/im'
 import { formatBeanCents, intCents } from '@/core/money'
 import { type BusinessCard, GROUP_DISMISSED_EVENT, parseBrenvoBusinessCard, parseGroupNotice } from '../wallet/businessCard'
 import { emojiAssetCache } from './emoji/emojiAssetCache'

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import type { ReplyReference } from './replyReference'
 import { replyPreviewLines } from './replyPreviewModel'
 

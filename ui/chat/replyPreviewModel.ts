@@ -1,7 +1,7 @@
 // What a quote drawn on a replying message shows: its display kind and its lines. The quoted message
 // may be loaded (its own content wins), revoked (the stored abstract stays, as nothing else is left of
 // it) or missing altogether (the stored abstract is all there is).
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { formatFileSize, messageDisplayKind, relayTitle } from './messageModel'
 import type { ReplyReference } from './replyReference'
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import {
   buildReplyCloudCustomData,
   classifyAbstractText,

@@ -2,8 +2,7 @@
 // `messageReply` in its cloud custom data, so every receiver can show the quote without a lookup. An
 // older key, `sorvelReply`, is read and never written. Weak quotes (a bare label, or a text) are
 // refreshed from the quoted message when it is loaded or can be found.
-import type { ChatMessage } from '@/im/records'
-import { imService } from '@/im'
+import { imService, type ChatMessage } from '@/im'
 import { messageDisplayKind, relayTitle } from './messageModel'
 
 export type ReplyKind = 'text' | 'image' | 'voice' | 'video' | 'file' | 'location' | 'other' | 'unknown'

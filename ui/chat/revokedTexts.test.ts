@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import { resetStorageForTests, storage, StorageKeys } from '../core/storage'
-import type { ChatMessage } from '../im/records'
+import type { ChatMessage } from '@/im'
 import { clearRevokedTexts, rememberSentText, revokedTextFor } from './revokedTexts'
 
 const sentAt = 1_800_000_000_000

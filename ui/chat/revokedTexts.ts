@@ -3,7 +3,7 @@
 
 import { reactive } from 'vue'
 import { storage, StorageKeys } from '../core/storage'
-import type { ChatMessage } from '../im/records'
+import type { ChatMessage } from '@/im'
 
 export const REVOKED_TEXT_KEEP_MS = 120_000
 const KEY_PREFIX = 'im_revoked_texts_'

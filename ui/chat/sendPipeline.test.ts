@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { createSendPipeline, type GiftPickerRequest, type GiftPort, type MediaPort, type OpenConversation, type SendHost, type SendOps } from './sendPipeline'
 
 vi.mock('./replyReference', () => ({

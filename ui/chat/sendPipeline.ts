@@ -2,10 +2,7 @@
 // this pipeline sends it through the chat service and keeps the message cache in step: a message shows
 // at once as "unSend", takes its final form when the service confirms it, and is marked "fail" when
 // sending fails, from where the user can retry.
-import type { ChatMessage } from '@/im/records'
-import type { PickedSource, PreparedFileAsset, PreparedImageAsset, PreparedVideoAsset, VideoSource } from '@/im/mediaSources'
-import type { ImService } from '@/im/imService'
-import type { VoiceAsset } from '@/im/ops/types'
+import type { ChatMessage, PickedSource, PreparedFileAsset, PreparedImageAsset, PreparedVideoAsset, VideoSource, ImService, VoiceAsset } from '@/im'
 import { buildReplyCloudCustomData } from './replyReference'
 import { createGiftRequestIds, giftIdOf, giftNameOf, pendingGiftDeliveries, type GiftItem, type GiftPayment } from './giftDeliveries'
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { checkGroupName, headerMenuSections, headerRights, memberText, sendLockReason, type SendLockInput } from './sessionRules'
 
 const NOW = 1_800_000_000_000

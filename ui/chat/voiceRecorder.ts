@@ -1,6 +1,6 @@
 // Recording voice messages in a format phones play: AAC in MP4 where the web view's media recorder offers
 // it, otherwise 16-bit mono WAV built here from the raw samples of an audio context.
-import type { VoiceAsset } from '@/im/ops/types'
+import type { VoiceAsset } from '@/im'
 import { audioDeviceCatalog } from '@/settings/audioDeviceCatalog'
 
 export const VOICE_TICK_MS = 200

@@ -1,6 +1,6 @@
 // Rules of the video and voice bubbles that do not need a page: which cover a video uses, how large it is
 // drawn, and how wide a voice bubble is.
-import type { ChatMessage } from '../../im/records'
+import type { ChatMessage } from '@/im'
 import { voiceBarCount } from '../voiceRecorder'
 import { type DeliveryState, metaReserve } from './bubbleRules'
 

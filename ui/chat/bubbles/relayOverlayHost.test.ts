@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import { nextTick } from 'vue'
-import type { ChatMessage } from '../../im/records'
+import type { ChatMessage } from '@/im'
 import RelayOverlayHost from './RelayOverlayHost.vue'
 import { openRelayOverlay, openRelayOverlays } from './relayOverlayStore'
 

@@ -2,7 +2,7 @@
 // handing over the merged-forward message; one host in the message list draws them, so the bubbles that
 // open records and the overlay that shows bubbles never import each other.
 import { shallowReactive } from 'vue'
-import type { ChatMessage } from '../../im/records'
+import type { ChatMessage } from '@/im'
 
 export interface RelayOverlayEntry {
   id: number

@@ -1,5 +1,5 @@
 // The recognised text of a voice message, kept in the message's local custom data under `voiceText`.
-import type { ChatMessage } from '../../im/records'
+import type { ChatMessage } from '@/im'
 
 function parse(value: unknown): Record<string, unknown> | null {
   if (typeof value !== 'string' || !value.trim()) return null

@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { orderQuoteRepository } from '@/orders/orderQuoteRepository'
 import { parseBrenvoBusinessCard, type BusinessCard, type MomentCard, type OrderQuoteCard } from '@/wallet/businessCard'
 import BusinessCardBubble from '../bubbles/BusinessCardBubble.vue'

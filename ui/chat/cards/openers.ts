@@ -2,7 +2,7 @@
 import { errorMessage } from '@/core/envelope'
 import { toast } from '@/core/toast'
 import { matchMiniProgramEntry, miniProgramRepository, openMiniProgram } from '@/contacts/miniPrograms/miniProgramRepository'
-import type { MiniProgramPayload } from '@/im/customMessage'
+import type { MiniProgramPayload } from '@/im'
 
 let openingMiniProgram = false
 

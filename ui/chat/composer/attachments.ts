@@ -1,5 +1,5 @@
 // Files waiting in the composer to be sent: at most 9, each checked before it joins.
-import { isSendableImageFile, isVideoMessageFile, validatePickedFile } from '@/im/mediaSources'
+import { isSendableImageFile, isVideoMessageFile, validatePickedFile } from '@/im'
 import { decimalText } from '@/core/decimalText'
 
 export const MAX_ATTACHMENTS = 9

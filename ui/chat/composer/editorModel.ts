@@ -3,7 +3,7 @@
 // an offset in the draft and back. A text node counts by its length, an emoji piece by its token, a chip
 // by its mention text, a line break as 1 and the trailing break as 0. Positions inside a piece snap to
 // just before or after it, so the caret never lands inside one.
-import { buildDefaultEmojiToken, defaultEmojiAssetUrl, splitDefaultEmojiText } from '@/im/defaultEmoji'
+import { buildDefaultEmojiToken, defaultEmojiAssetUrl, splitDefaultEmojiText } from '@/im'
 
 export interface MentionTarget {
   userId: string

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { storage, StorageKeys } from '@/core/storage'
 import { setBridgeForTests } from '@/core/shell'
-import * as defaultEmoji from '@/im/defaultEmoji'
+import * as im from '@/im'
 import EmojiPanel from './EmojiPanel.vue'
 import { emojiRepository, resetEmojiRepositoryForTests } from './emojiRepository'
 
@@ -17,7 +17,7 @@ describe('EmojiPanel', () => {
     resetEmojiRepositoryForTests()
     setBridgeForTests(null)
     storage.set(StorageKeys.activeUserId, 'u1')
-    vi.spyOn(defaultEmoji, 'loadDefaultEmojiIds').mockResolvedValue(['001', '002', '003', '004'])
+    vi.spyOn(im, 'loadDefaultEmojiIds').mockResolvedValue(['001', '002', '003', '004'])
     vi.spyOn(emojiRepository, 'fetchTabs').mockResolvedValue([])
     vi.spyOn(emojiRepository, 'fetchMyPanelPacks').mockRejectedValue(new Error('offline'))
     vi.spyOn(emojiRepository, 'fetchFavorites').mockResolvedValue(favorites)

@@ -2,7 +2,7 @@
 // cache (its local copy on the desktop, else its remote picture). A sticker another user sent is shown
 // from its sender's address but stored only from the server's record of the asset.
 import { shallowRef, watch, type Ref } from 'vue'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { emojiAssetCache } from './emojiAssetCache'
 
 type StickerMessage = Pick<ChatMessage, 'stickerPackId' | 'stickerAssetId' | 'stickerUrl' | 'isSelf'>

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { nextTick } from 'vue'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { buildMomentShareCard } from '@/community/momentShareCard'
 import ForwardCardDialog from './ForwardCardDialog.vue'
 import { contactTargets, groupTargets, mergeTargets, messageOutcome, recentTargets, searchContactTargets, type ForwardTarget } from './forwardTargets'

@@ -5,8 +5,7 @@
 // sent one replaces it, and a failed one stays there marked failed, so the target shows what happened
 // when it is opened.
 import { reactive, shallowRef } from 'vue'
-import type { ChatMessage } from '@/im/records'
-import type { FavoriteRecord as SendableFavorite, GiftSendInput, SendTarget, UserCardSendInput } from '@/im/ops/types'
+import type { ChatMessage, FavoriteRecord as SendableFavorite, GiftSendInput, SendTarget, UserCardSendInput } from '@/im'
 import {
   contactTargets,
   groupTargets,

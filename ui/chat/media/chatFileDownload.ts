@@ -1,7 +1,6 @@
 // A chat file (a file bubble or a quoted file) handed to the shared download: the chat service finds its
 // address, name and size first, wherever the message keeps them.
-import { imService } from '@/im'
-import type { ChatMessage } from '@/im/records'
+import { imService, type ChatMessage } from '@/im'
 import { fileDisplayName } from '../messageModel'
 import { requestFileDownload } from './useFileDownload'
 

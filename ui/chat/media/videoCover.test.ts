@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { audioBubbleWidth, needsLocalFrame, snapshotCountsMissing, videoFrameSize, voiceDurationText } from '../bubbles/mediaBubbleRules'
 import { setHevcProbeFetchForTests } from './hevcSupport'
 import { captureVideoCover, coverCanvasSize, coverSeekTimes, frameLooksBlank, peekVideoCover, resetVideoCoversForTests, storeVideoCoverForTests } from './videoCover'

@@ -1,9 +1,7 @@
 // The chat service operations the chat state calls. By default they are the IM service's; tests and
 // benchmarks put their own in place.
 
-import { imService } from '../../im/imService'
-import type { ConversationPage, MessagePage, ReadReceiptContext } from '../../im/ops/types'
-import type { ChatConversation } from '../../im/records'
+import { imService, type ConversationPage, type MessagePage, type ReadReceiptContext, type ChatConversation } from '@/im'
 
 export type { ConversationPage, MessagePage, ReadReceiptContext }
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { ChatConversation, ChatMessage } from '../../im/records'
+import type { ChatConversation, ChatMessage } from '@/im'
 import { type ChatOps, type MessagePage, setChatOpsForTests } from './chatOps'
 import { createChatStateForTests } from './chatState'
 

@@ -3,8 +3,7 @@
 // reports. The chat views hold none of it: they get it as props and report the user's choices.
 
 import { reactive, shallowRef, triggerRef } from 'vue'
-import { isTypingStatusCustomData } from '../../im/customMessage'
-import type { ChatConversation, ChatMessage } from '../../im/records'
+import { isTypingStatusCustomData, type ChatConversation, type ChatMessage } from '@/im'
 import { type ConversationRow, ConversationRefreshThrottle, conversationPreviewLine, formatConversationTime, mergeConversationRows, replaceConversationRows, sortConversationRows } from '../conversationRows'
 import { chatOps } from './chatOps'
 import { type ProfileChangeLike, type ProfilePatch, patchSenders, profilePatchesOf } from './memberDisplay'

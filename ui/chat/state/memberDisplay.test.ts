@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import type { ChatMessage, GroupMember } from '../../im/records'
+import type { ChatMessage, GroupMember } from '@/im'
 import { createChatStateForTests } from './chatState'
 import { createGroupMemberStates, MEMBER_STATE_DELAY_MS, patchSenders, profilePatchesOf } from './memberDisplay'
 

@@ -2,7 +2,7 @@
 // profile (nick, picture) replaces what cached messages carry, and in a group the user manages, the
 // senders' roles and mute times are looked up so the message menu can offer muting them.
 import { shallowRef } from 'vue'
-import type { ChatMessage, GroupMember } from '../../im/records'
+import type { ChatMessage, GroupMember } from '@/im'
 import type { GroupMemberState } from '../messageMenu'
 
 export interface ProfilePatch {

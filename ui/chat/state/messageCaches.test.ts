@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ChatMessage } from '../../im/records'
+import type { ChatMessage } from '@/im'
 import { applyUpdatesToEntry, emptyEntry, mergeMessages, nthIncomingMessageId, splitIncoming, trimCaches, type MessageCacheEntry } from './messageCaches'
 
 const m = (id: string, t: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ messageID: id, conversationID: 'C2Cpeer', timestampMs: t, sequence: t, text: id, rawMessage: {}, ...extra }) as ChatMessage

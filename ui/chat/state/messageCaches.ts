@@ -1,8 +1,7 @@
 // The per-conversation message caches of the main window and the pure rules that write them: page
 // merges, incoming batches, updates (edits, revokes, silent deletes, peer reads) and the trim.
 
-import type { AnyRecord } from '../../im/fields'
-import type { ChatMessage } from '../../im/records'
+import type { AnyRecord, ChatMessage } from '@/im'
 import { isSentMessage } from '../messageMenu'
 
 export interface MessageCacheEntry {

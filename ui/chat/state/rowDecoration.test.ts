@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ChatConversation } from '../../im/records'
+import type { ChatConversation } from '@/im'
 import { buildConversationRow, mergeConversationRows } from '../conversationRows'
 import { type RemarkRelation, type RowFriend, type VipMark, buildRemarkMap, decorateRow, friendsById } from './rowDecoration'
 
