@@ -263,10 +263,11 @@ describe('creating a deposit pay order', () => {
   async function requestIdsOf(attempts: Attempt[]): Promise<string[]> {
     const ids: string[] = []
     let answer: Attempt[2] = 'made'
-    vi.spyOn(http, 'post').mockImplementation(async (_url, data) => {
+    vi.spyOn(http, 'post').mockImplementation(async (url, data) => {
       ids.push(String((data as { requestId?: unknown }).requestId))
       if (answer === 'lost') throw new ApiError('创建保证金支付订单失败', -1, { outcomeUnknown: true })
-      return { data: { code: 200, data: { paymentRequired: true, orderNo: 'DP1', payChannel: 'alipay', amountCents: 3050, qrCode: 'q', payPageUrl: '' } }, status: 200, headers: {} }
+      const made = { paymentRequired: true, orderNo: 'DP1', payChannel: 'alipay', amountCents: 3050, qrCode: 'q', payPageUrl: '' }
+      return { data: { code: 200, data: made }, status: 200, headers: {}, config: { url, method: 'POST' as const, data } }
     })
     for (const [contractNo, channel, outcome] of attempts) {
       answer = outcome
