@@ -279,6 +279,45 @@ export async function requestsTo(control: Control, path: string, method = 'POST'
   return control<LoggedRequest[]>('requests', { path, method })
 }
 
+/**
+ * The row of the order list with this text. The list is virtual (only the rows near the view are in the
+ * page), so it scrolls down until the row is drawn.
+ */
+export async function orderRow(list: Locator, testId: string, text: string): Promise<Locator> {
+  const row = list.getByTestId(testId).filter({ hasText: text })
+  const scroller = list.locator('.order-list__rows')
+  await expect(async () => {
+    if ((await row.count()) > 0) return
+    await scroller.evaluate((element) => element.scrollBy(0, element.clientHeight / 2))
+    throw new Error(`no order row "${text}" yet`)
+  }).toPass({ timeout: 15_000 })
+  return row
+}
+
+/**
+ * As DEMO, the buyer: confirms the seeded ongoing order "铂金上钻石 · 2 星", reviews it with five stars and
+ * accepts the offer of a thank-you gift, so the gift picker for DEMO2 is open. Answers the order's id.
+ */
+export async function reviewOrderAndOpenGiftPicker(page: Page): Promise<string> {
+  await page.getByTestId('me-entry-orders').click()
+  const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
+  await list.locator('[data-tab="ongoing"]').click()
+  await (await orderRow(list, 'buyer-order-row', '铂金上钻石 · 2 星')).click()
+  const sheet = page.getByTestId('order-detail')
+  const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
+  await sheet.getByTestId('order-primary').click()
+  await page.getByRole('button', { name: '确定确认' }).click()
+  await toastShown(page, '已确认完成，款项将结算给大神')
+  await expect(sheet.getByTestId('order-primary')).toHaveText('评价大神')
+  await sheet.getByTestId('order-primary').click()
+  const review = page.getByTestId('review-dialog')
+  await expect(review.getByTestId('review-rating')).toHaveText('5 星')
+  await review.getByTestId('review-submit').click()
+  await page.getByRole('button', { name: '送礼物' }).click()
+  await expect(page.getByTestId('gift-picker').getByRole('heading', { name: `送给 ${DEMO2.nickname}` })).toBeVisible()
+  return orderId
+}
+
 /** Types the fund password into its dialog and submits it. */
 export async function enterFundPassword(page: Page, password = '123456'): Promise<void> {
   const dialog = page.locator('.fund-password')

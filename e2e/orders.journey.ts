@@ -1,23 +1,7 @@
 // Service orders against the stand-in: a provider accepts and proves an order and meets the accept limit,
 // a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order), and a buyer's
 // thank-you gift after a review plays on the provider's open page.
-import type { Locator } from '@playwright/test'
-import { DEMO, DEMO2, agreeBefore, expect, otherProfile, signInBySession, test, toastShown, rewardShown, type Control, type LoggedRequest, type Page, enterFundPassword, requestsTo } from './fixtures'
-
-/**
- * The row of the order list with this text. The list is virtual (only the rows near the view are in the
- * page), so it scrolls down until the row is drawn.
- */
-async function orderRow(list: Locator, testId: string, text: string): Promise<Locator> {
-  const row = list.getByTestId(testId).filter({ hasText: text })
-  const scroller = list.locator('.order-list__rows')
-  await expect(async () => {
-    if ((await row.count()) > 0) return
-    await scroller.evaluate((element) => element.scrollBy(0, element.clientHeight / 2))
-    throw new Error(`no order row "${text}" yet`)
-  }).toPass({ timeout: 15_000 })
-  return row
-}
+import { DEMO, DEMO2, agreeBefore, expect, orderRow, otherProfile, signInBySession, test, toastShown, rewardShown, reviewOrderAndOpenGiftPicker, type Control, type LoggedRequest, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 const SCREENSHOT_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
 
@@ -104,23 +88,8 @@ test('orders: a buyer confirms, reviews with 5 stars and thanks the provider wit
 })
 
 async function buyerThanksWithAGift(page: Page, control: Control, provider: Page): Promise<void> {
-  await page.getByTestId('me-entry-orders').click()
-  const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
-  await list.locator('[data-tab="ongoing"]').click()
-  await (await orderRow(list, 'buyer-order-row', '铂金上钻石 · 2 星')).click()
-  const sheet = page.getByTestId('order-detail')
-  const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
-  await sheet.getByTestId('order-primary').click()
-  await page.getByRole('button', { name: '确定确认' }).click()
-  await toastShown(page, '已确认完成，款项将结算给大神')
-  await expect(sheet.getByTestId('order-primary')).toHaveText('评价大神')
-  await sheet.getByTestId('order-primary').click()
-  const review = page.getByTestId('review-dialog')
-  await expect(review.getByTestId('review-rating')).toHaveText('5 星')
-  await review.getByTestId('review-submit').click()
-  await page.getByRole('button', { name: '送礼物' }).click()
+  const orderId = await reviewOrderAndOpenGiftPicker(page)
   const picker = page.getByTestId('gift-picker')
-  await expect(picker.getByRole('heading', { name: '送给 演示用户二' })).toBeVisible()
   await control('clear-requests')
   await picker.getByTestId('gift-4').click()
   await enterFundPassword(page)
