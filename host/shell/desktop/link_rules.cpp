@@ -28,6 +28,13 @@ bool may_be_a_frame(std::string_view url) {
   return scheme_is(url, "about") || is_web_url(url);
 }
 
+// The address without its fragment, and whether it had one.
+std::string_view document_part(std::string_view url, bool* has_fragment = nullptr) {
+  auto hash = url.find('#');
+  if (has_fragment) *has_fragment = hash != std::string_view::npos;
+  return url.substr(0, hash);
+}
+
 }  // namespace
 
 bool is_web_url(std::string_view url) {
@@ -63,6 +70,29 @@ NavigationVerdict decide_navigation(WindowPages window, const LinkClick& navigat
     return is_web_url(navigation.url) ? NavigationVerdict::OpenExternally : NavigationVerdict::Refuse;
   }
   return may_be_a_frame(navigation.url) ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
+}
+
+NavigationVerdict decide_app_page_navigation(const AppPageNavigation& navigation) {
+  if (navigation.first_load) return NavigationVerdict::Allow;
+  // The app's pages come from memory and never redirect: a redirect to one comes from a server
+  // elsewhere.
+  if (navigation.redirect) return NavigationVerdict::Refuse;
+  bool has_fragment = false;
+  const bool same_document = !navigation.shown_url.empty() &&
+                             document_part(navigation.url, &has_fragment) == document_part(navigation.shown_url);
+  switch (navigation.cause) {
+    case NavigationCause::Reload:
+    case NavigationCause::BackForward:
+      return same_document ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
+    case NavigationCause::LinkClicked:
+    case NavigationCause::FormSubmitted:
+    case NavigationCause::FormResubmitted:
+    case NavigationCause::Other:
+      // Only a fragment of the shown page keeps the main frame's document; the same address without
+      // one loads the page anew, which the app never does by itself.
+      return same_document && has_fragment ? NavigationVerdict::Allow : NavigationVerdict::Refuse;
+  }
+  return NavigationVerdict::Refuse;
 }
 
 NavigationVerdict decide_main_frame_document(WindowPages window, std::string_view url) {

@@ -58,6 +58,34 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return FALSE;
 }
 
+// Set on a view when it is made, before the host starts its first load; the view's first navigation
+// takes it away.
+constexpr const char* kFirstLoadKey = "orvane-first-load";
+
+bool take_first_load(WebKitWebView* view) {
+  bool first = g_object_get_data(G_OBJECT(view), kFirstLoadKey) != nullptr;
+  if (first) g_object_set_data(G_OBJECT(view), kFirstLoadKey, nullptr);
+  return first;
+}
+
+NavigationCause cause_of(WebKitNavigationAction* action) {
+  switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationCause::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      return NavigationCause::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return NavigationCause::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationCause::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationCause::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+      break;
+  }
+  return NavigationCause::Other;
+}
+
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
   auto* policies = static_cast<Policies*>(data);
@@ -83,6 +111,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
+  const bool first_load = take_first_load(view);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -98,7 +127,17 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   click.meta = (modifiers & (GDK_SUPER_MASK | GDK_META_MASK)) != 0;
   click.url = target;
   NavigationVerdict verdict = decide_navigation(pages_of(view), click);
+  if (verdict == NavigationVerdict::Allow && is_app_url(target)) {
+    // Any frame of the window may be the one navigating: only the main frame's own moves reach the app.
+    const char* shown = webkit_web_view_get_uri(view);
+    verdict = decide_app_page_navigation({.cause = cause_of(action),
+                                          .redirect = webkit_navigation_action_is_redirect(action) != FALSE,
+                                          .first_load = first_load,
+                                          .url = target,
+                                          .shown_url = shown ? shown : ""});
+  }
   if (verdict == NavigationVerdict::Allow) return FALSE;
+  if (is_app_url(target)) spdlog::warn("a navigation to the app that its window did not make was refused");
   webkit_policy_decision_ignore(decision);
   if (verdict == NavigationVerdict::OpenExternally) open_externally(*policies, target);
   return TRUE;
@@ -159,6 +198,7 @@ void install_page_policies(App& app, PagePolicies options) {
     WebKitSettings* settings = webkit_web_view_get_settings(entry.view.get());
     webkit_settings_set_enable_media_stream(settings, TRUE);
     if (policies->options.mock_capture_devices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    g_object_set_data(G_OBJECT(entry.view.get()), kFirstLoadKey, GINT_TO_POINTER(1));
     g_signal_connect(entry.view.get(), "permission-request", G_CALLBACK(on_permission_request), policies);
     g_signal_connect(entry.view.get(), "decide-policy", G_CALLBACK(on_decide_policy), policies);
     g_signal_connect(entry.view.get(), "script-dialog", G_CALLBACK(on_script_dialog), policies);

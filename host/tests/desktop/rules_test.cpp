@@ -313,6 +313,63 @@ TEST(LinkRules, AFrameInsideAPageNeverShowsAnAppPage) {
   }
 }
 
+// The page an app window shows.
+constexpr const char* kShown = "app://localhost/index.html";
+
+TEST(LinkRules, OnlyTheMainFramesOwnMovesReachAnAppPageWhenANavigationStarts) {
+  using shell::desktop::AppPageNavigation;
+  using shell::desktop::decide_app_page_navigation;
+  using shell::desktop::NavigationCause;
+  using enum shell::desktop::NavigationVerdict;
+  struct Case {
+    const char* name;
+    AppPageNavigation navigation;
+    shell::desktop::NavigationVerdict verdict;
+  };
+  auto nav = [](NavigationCause cause, const char* url, const char* shown = kShown) {
+    return AppPageNavigation{.cause = cause, .url = url, .shown_url = shown};
+  };
+  const Case cases[] = {
+      // What the main frame does with its own page.
+      {"the host's first load", {.first_load = true, .url = kShown, .shown_url = kShown}, Allow},
+      {"a child window's first load",
+       {.first_load = true, .url = "app://localhost/index.html#/settings", .shown_url = ""},
+       Allow},
+      {"a reload", nav(NavigationCause::Reload, kShown), Allow},
+      {"a reload of a fragment", nav(NavigationCause::Reload, "app://localhost/index.html#z"), Allow},
+      {"back to the page without its fragment",
+       nav(NavigationCause::BackForward, kShown, "app://localhost/index.html#x"), Allow},
+      {"a link to a fragment", nav(NavigationCause::LinkClicked, "app://localhost/index.html#"), Allow},
+      {"a script moving to a fragment", nav(NavigationCause::Other, "app://localhost/index.html#y"), Allow},
+      {"from one fragment to another",
+       nav(NavigationCause::Other, "app://localhost/index.html#b", "app://localhost/index.html#a"), Allow},
+      // What only a frame (or a page sending its window elsewhere in the app) does.
+      {"a script loading the shown page anew", nav(NavigationCause::Other, kShown), Refuse},
+      {"a link to the shown page", nav(NavigationCause::LinkClicked, kShown), Refuse},
+      {"a script loading another page", nav(NavigationCause::Other, "app://localhost/other.html"), Refuse},
+      {"a fragment of another page", nav(NavigationCause::Other, "app://localhost/other.html#x"), Refuse},
+      {"the same page with a query", nav(NavigationCause::Other, "app://localhost/index.html?x=1#y"), Refuse},
+      {"a link to another page", nav(NavigationCause::LinkClicked, "app://localhost/"), Refuse},
+      {"a form sent to the app", nav(NavigationCause::FormSubmitted, "app://localhost/index.html?q=1"), Refuse},
+      {"a reload of another page", nav(NavigationCause::Reload, "app://localhost/other.html"), Refuse},
+      {"history to another page", nav(NavigationCause::BackForward, "app://localhost/other.html"), Refuse},
+      {"a redirect to the shown page's fragment",
+       {.redirect = true, .url = "app://localhost/index.html#x", .shown_url = kShown},
+       Refuse},
+      {"a redirect reloading",
+       {.cause = NavigationCause::Reload, .redirect = true, .url = kShown, .shown_url = kShown},
+       Refuse},
+      {"a fragment while the window shows a page outside the app",
+       nav(NavigationCause::Other, "app://localhost/index.html#x", "https://evil.example/index.html"), Refuse},
+      {"a fragment before the window shows anything", nav(NavigationCause::Other, "app://localhost/index.html#x", ""),
+       Refuse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decide_app_page_navigation(c.navigation), c.verdict);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::desktop
 

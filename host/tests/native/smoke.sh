@@ -68,6 +68,20 @@ answer_save_dialog() {
   xdotool key --window "$dialog_win" Return
 }
 
+# wait_until <seconds> <command...>: runs the command every 0.1 s until it succeeds, for up to the time.
+wait_until() {
+  local limit=$1
+  shift
+  for _ in $(seq 1 $((limit * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# test_at_least <n> <command>: the number the command prints is at least n.
+test_at_least() { [[ $("$2") -ge $1 ]]; }
+
 # The size of the one visible window titled Orvane, as WxH.
 window_size() {
   local win
@@ -139,6 +153,12 @@ serve_token_page() {
     });
     server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
   ' "$work" >"$work/server.out" 2>&1 &
+  serving_as_platform
+}
+
+# serving_as_platform: the server just started in the background, which writes "port <n>" to
+# $work/server.out, serves on that port (set in `port`), and the app takes it for the platform's.
+serving_as_platform() {
   pids+=($!)
   wait_for "$work/server.out" "port " 10 || fail "the frame server did not start"
   port=$(sed -n 's/^port //p' "$work/server.out")
@@ -438,8 +458,94 @@ return \"mini loaded\";"
     wait_for "$work/server.out" "result " 20 || fail "the mini program did not report"
     grep -qE "result parent=blocked handler=none camera=(NotAllowedError|SecurityError)" "$work/server.out" ||
       fail "the mini program: $(grep '^result' "$work/server.out")"
-    wait_for "$log_file" "a frame's navigation to the app was refused" 15 || fail "the frame's navigation to the app was not refused"
+    wait_for "$log_file" "a navigation to the app that its window did not make was refused" 15 ||
+      fail "the frame's navigation to the app was not refused"
     ! grep -qF "mini got in" "$log_file" || fail "a command from the mini program ran"
+    ;;
+
+  frame_to_app)
+    # Frames of the platform's origin inside the app page try every way into an app page: a script
+    # setting its address, a link, a server's redirect, an object and an embed, and popups opened by a
+    # real click (a script and a link to a new window). The host refuses each when its navigation
+    # starts, so no request reaches the app and no frame anywhere in the window holds an app page; the
+    # main frame still moves to a fragment of its page and reloads it.
+    node -e '
+      const http = require("http");
+      const fs = require("fs");
+      const app = "app://localhost/index.html";
+      const pages = {
+        "/location.html": `<script>location.href = "${app}";</script>`,
+        "/link.html": `<a id="a" href="app://localhost/">app</a><script>document.getElementById("a").click();</script>`,
+        "/object.html": `<object type="text/html" data="${app}?object"></object><embed type="text/html" src="${app}?embed">`,
+        "/popup.html": `<a id="a" href="${app}?link" target="_blank" style="position:fixed;inset:0;display:block">popup</a>
+          <script>document.getElementById("a").addEventListener("click", () => {
+            const opened = window.open("${app}?open");
+            fetch("/result?clicked window=" + (opened === null ? "none" : "opened"));
+          });</script>`,
+      };
+      const server = http.createServer((req, res) => {
+        if (req.url.startsWith("/result?")) console.log("result " + decodeURIComponent(req.url.slice(8)));
+        if (req.url === "/go") {
+          res.setHeader("Access-Control-Allow-Origin", "*");
+          res.end(fs.existsSync(process.argv[1] + "/go") ? "go" : "wait");
+          return;
+        }
+        if (req.url === "/redirect") { res.writeHead(302, { Location: app + "?redirect" }); res.end(); return; }
+        res.setHeader("Content-Type", "text/html");
+        res.end("<!doctype html><title>frame</title>" + (pages[req.url] || ""));
+      });
+      server.listen(0, "127.0.0.1", () => console.log("port " + server.address().port));
+    ' "$work" >"$work/server.out" 2>&1 &
+    serving_as_platform
+    body="const origin = \"http://127.0.0.1:$port\";
+let popupLoaded;
+for (const path of [\"/location.html\", \"/link.html\", \"/redirect\", \"/object.html\", \"/popup.html\"]) {
+  const frame = document.createElement(\"iframe\");
+  frame.src = origin + path;
+  if (path === \"/popup.html\") {
+    frame.style.cssText = \"position:fixed;inset:0;width:100vw;height:100vh;z-index:2147483647;border:0;background:#fff\";
+    popupLoaded = new Promise((r) => frame.addEventListener(\"load\", r, { once: true }));
+  }
+  document.body.appendChild(frame);
+}
+// A frame whose navigation is refused may never finish loading: only the one to click is waited for.
+await popupLoaded;
+await window.__ORVANE__.invoke(\"frontend_debug_log\", { message: \"frames-ready\" });
+while ((await (await fetch(origin + \"/go\")).text()) !== \"go\") await new Promise((r) => setTimeout(r, 100));
+// Every frame in the window, however deep: an app page among them is readable from here, any other is not.
+const found = [];
+const walk = (w) => {
+  for (let i = 0; i < w.frames.length; i += 1) {
+    const child = w.frames[i];
+    try { found.push(child.location.href); } catch { found.push(\"other\"); }
+    walk(child);
+  }
+};
+walk(window);
+location.hash = \"#frames-checked\";
+setTimeout(() => location.reload(), 200);
+return \"frames \" + found.join(\" \") + \" main \" + location.href;"
+    start_app app ORVANE_TEST_PROBE=1 ORVANE_TEST_SCRIPT="$(script frames "$body")"
+    wait_for "$log_file" "frames-ready" 30 || fail "the app page did not load its frames"
+    win=$(orvane_window 100)
+    [[ -n "$win" ]] || fail "no visible window titled Orvane"
+    xdotool mousemove --window "$win" 150 200 click 1
+    wait_for "$work/server.out" "result clicked" 10 || fail "the click did not reach the popup frame"
+    # A page never gets a window of its own: the script's popup is not even asked about.
+    grep -qF "result clicked window=none" "$work/server.out" || fail "popup: $(grep '^result' "$work/server.out")"
+    # location, link, redirect, object, embed, and the link to a new window.
+    refusals() { grep -cF "a navigation to the app that its window did not make was refused" "$log_file"; }
+    wait_until 15 test_at_least 6 refusals || fail "refused when starting: $(refusals) of 6"
+    touch "$work/go"
+    wait_for "$work/app.out" "[test-hook] result" 20 || fail "the app page did not answer"
+    result=$(sed -n 's/.*\[test-hook\] result //p' "$work/app.out" | head -n 1)
+    [[ "$result" != *"app://"*" main "* ]] || fail "a frame holds an app page: $result"
+    [[ "$result" == *" main app://localhost/index.html#frames-checked" ]] || fail "the main frame did not move: $result"
+    # The probe logs each load of the main frame's page: the first and the reload.
+    loads() { grep -cF "[test-hook] page main app://localhost/index.html" "$work/app.out"; }
+    wait_until 15 test_at_least 2 loads || fail "the main frame did not reload"
+    ! grep -qF "a frame's navigation to the app was refused" "$log_file" || fail "a frame's request reached the app"
+    [[ $(visible_orvane_windows | wc -l) -eq 1 ]] || fail "a popup opened a window"
     ;;
 
   content_policy)

@@ -39,6 +39,27 @@ enum class NavigationVerdict { Allow, Refuse, OpenExternally };
 // app and opens no window.
 NavigationVerdict decide_navigation(WindowPages window, const LinkClick& navigation);
 
+// Why a navigation starts, as WebKit names it.
+enum class NavigationCause { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// A navigation in an app window to a page of the app, with what the host knows when it starts.
+struct AppPageNavigation {
+  NavigationCause cause = NavigationCause::Other;
+  bool redirect = false;    // a server answered an earlier request with this address
+  bool first_load = false;  // the window's first navigation: the load the host itself started
+  std::string_view url;
+  std::string_view shown_url;  // the address the window's main frame shows or is loading
+};
+
+// WebKit does not say which frame a navigation is for, and a frame inside an app page (a mini
+// program's page, a platform page) must never hold a page of the app. So at the start of a
+// navigation the host allows only what the window's main frame itself does with app pages: the first
+// load, which the host starts; a reload or a step in history of the page it shows; a move to another
+// fragment of that page. Everything else is refused before any request is made: a script or a link
+// sending a frame to the app, a redirect there, an embedded object. A frame sent to a fragment of the
+// shown page passes here and is stopped when its document arrives (decide_subframe_document).
+NavigationVerdict decide_app_page_navigation(const AppPageNavigation& navigation);
+
 // When the main frame's document is about to load: an app window never shows a page outside the app;
 // an http or https address goes to the system handler instead.
 NavigationVerdict decide_main_frame_document(WindowPages window, std::string_view url);
