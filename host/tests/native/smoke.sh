@@ -425,6 +425,8 @@ return \"frame loaded \" + own.id;"
     # A mini program's web page in the frame the app builds for it (sandboxed with its own origin, no
     # referrer, no device permissions): it cannot reach the bridge, its parent, the camera without a
     # decision, nor navigate itself to the app. Served under the platform port's second loopback name.
+    # Its address is a fragment of the app page the window shows, which the main frame itself may move
+    # to: the start of the navigation passes, and the frame's document is refused when it arrives.
     serve_token_page '<!doctype html><title>mini</title><script>
         const report = (t) => fetch("/result?" + encodeURIComponent(t));
         (async () => {
@@ -441,7 +443,7 @@ return \"frame loaded \" + own.id;"
             out.push("camera=granted");
           } catch (e) { out.push("camera=" + e.name); }
           await report(out.join(" "));
-          location.href = "app://localhost/index.html";
+          location.href = "app://localhost/index.html#mini";
         })().catch((e) => report("error " + e));
       </script>'
     body="await new Promise((r) => setTimeout(r, 500));
@@ -458,8 +460,7 @@ return \"mini loaded\";"
     wait_for "$work/server.out" "result " 20 || fail "the mini program did not report"
     grep -qE "result parent=blocked handler=none camera=(NotAllowedError|SecurityError)" "$work/server.out" ||
       fail "the mini program: $(grep '^result' "$work/server.out")"
-    wait_for "$log_file" "a navigation to the app that its window did not make was refused" 15 ||
-      fail "the frame's navigation to the app was not refused"
+    wait_for "$log_file" "a frame's navigation to the app was refused" 15 || fail "the frame's navigation to the app was not refused"
     ! grep -qF "mini got in" "$log_file" || fail "a command from the mini program ran"
     ;;
 
