@@ -1,7 +1,6 @@
 // What the contacts area asks of the chat service: the group applications it answers and the chat
 // profiles of users. The calls are `imService`'s; tests put a fake in their place.
-import { imService } from '@/im/imService'
-import type { GroupApplication } from '@/im/ops/types'
+import { imService, type GroupApplication } from '@/im'
 import type { ChatUserProfile } from './profilePane'
 
 export type { GroupApplication }

@@ -3,7 +3,7 @@
 // follow-list and blacklist events. The home view installs it once and resets it on leaving.
 import { computed, ref } from 'vue'
 import { storage, StorageKeys } from '@/core/storage'
-import { imService } from '@/im/imService'
+import { imService } from '@/im'
 import { requestContactRefresh } from './contactRefresh'
 import { contactsChat } from './contactsChat'
 import { followOverlayCache } from './followOverlayCache'

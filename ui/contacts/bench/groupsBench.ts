@@ -4,7 +4,7 @@
 //   search_message_hits_2000_ms       filtering, merging, sorting and threading 2,000 message hits
 //   npx tsx ui/contacts/bench/groupsBench.ts
 import { performance } from 'node:perf_hooks'
-import type { ChatMessage } from '../../im/records'
+import type { ChatMessage } from '@/im'
 import { mergeMembers, sortMembers, type MemberLike } from '../groups/groupRules'
 import { mergeHits, messageMatches, threadsOf, type MessageSearchHit } from '../search/searchRules'
 

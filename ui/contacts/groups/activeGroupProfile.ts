@@ -2,8 +2,7 @@
 // user has closed in each group (for as long as the page lives), so that the notice bar stays away until
 // the notice changes.
 import { computed, onBeforeUnmount, reactive, shallowRef, watch, type Ref } from 'vue'
-import { imService } from '@/im'
-import type { ChatMessage, GroupProfile, GroupSummary } from '@/im/records'
+import { imService, type ChatMessage, type GroupProfile, type GroupSummary } from '@/im'
 import { isSystemDisplayMessage } from '@/chat/messageModel'
 
 const dismissedGroupNotices = reactive(new Map<string, string>())

@@ -1,8 +1,7 @@
 // Reading a group's members from the chat service for the dialogs that need all of them: page after page
 // of 100 (at most 30 pages), then members without a nickname or avatar completed from the user profiles
 // (only the empty fields are filled).
-import { imService } from '@/im'
-import type { GroupMember } from '@/im/records'
+import { imService, type GroupMember } from '@/im'
 import { GROUP_MEMBER_MAX_PAGES, GROUP_MEMBER_PAGE_SIZE, mergeMembers } from './groupRules'
 
 export async function completeMembers(members: GroupMember[]): Promise<GroupMember[]> {

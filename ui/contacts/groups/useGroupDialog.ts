@@ -4,8 +4,7 @@ import { ref, shallowRef, type Ref, type ShallowRef } from 'vue'
 import { hasEscLayerAbove } from '@/core/escLayers'
 import { toast } from '@/core/toast'
 import { useWindowKeydown } from '@/core/windowKeydown'
-import { imService } from '@/im'
-import type { GroupMember } from '@/im/records'
+import { imService, type GroupMember } from '@/im'
 import { errorText, loadAllMembers } from './groupMembers'
 
 export interface GroupDialogCloseOptions {

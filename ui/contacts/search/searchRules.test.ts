@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { StorageKeys, resetStorageForTests, storage } from '@/core/storage'
 import { searchHistoryStore } from '../searchHistoryStore'
 import { highlightRuns, hitSnippet, mergeHits, messageMatches, scopesToSearch, threadsOf, type MessageSearchHit } from './searchRules'

@@ -1,7 +1,7 @@
 // The rules of the global search: scopes and their texts, which scopes a run asks, how message hits are
 // matched, merged, ordered and grouped by conversation, and how a keyword is highlighted (as text runs,
 // never as markup).
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 
 export type SearchScope = 'all' | 'masters' | 'users' | 'groups' | 'messages' | 'community'
 
