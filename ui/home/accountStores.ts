@@ -7,8 +7,7 @@ import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlem
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { serviceTagStore } from '@/market/serviceTagStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
-import { groupKinds } from '@/im/groupKinds'
-import { imService } from '@/im/imService'
+import { groupKinds, imService, desktopMessageAttentionService } from '@/im'
 import { youthModeStore } from '@/me/youth/youthModeStore'
 import { resetShareToChat } from '@/chat/forward/shareToChat'
 import { quickPhraseStore } from '@/chat/quickPhrases/quickPhraseStore'
@@ -18,7 +17,6 @@ import { connectHomeChatOperations } from './homeChatOperations'
 import { resetStatusState } from './statusRefresh'
 import { resetPlatformNoticeStore } from './notices/platformNoticeStore'
 import { resetAttentionHoldBack } from './attention/muteOperation'
-import { desktopMessageAttentionService } from '@/im/attention/desktopMessageAttentionService'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
 registerAccountReset('providerIdentity', 'roles', () => providerIdentityStore.reset())

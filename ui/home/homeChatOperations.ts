@@ -1,8 +1,7 @@
 // Puts the IM service's operations behind the home frame's chat-call port: the own chat profile and
 // its update, user statuses and their subscriptions, the joined groups and the release of object
 // URLs. The conversation list's rebuild, start-up and status candidates come with the chat views.
-import { imService } from '@/im/imService'
-import { hasTrackedObjectUrls, releaseUnreferencedObjectUrls } from '@/im/objectUrls'
+import { imService, hasTrackedObjectUrls, releaseUnreferencedObjectUrls } from '@/im'
 import { connectHomeChat, type UserStatus } from './homeChat'
 
 export function connectHomeChatOperations(): void {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { badgeTotal, buildAttentionBatch, type AttentionBatchInput, type AttentionRow } from './attentionBatch'
 import { attentionSuppressedUntil, holdBackAttention, muteConversation, resetAttentionHoldBack } from './muteOperation'
 

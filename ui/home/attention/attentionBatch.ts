@@ -1,9 +1,7 @@
 // What a batch of received messages means for the user's attention: the attention items (the notice
 // item first, then one per other conversation), whether a sound is due without system attention, and
 // the business notices among the messages. Pure: the home frame hands in everything it knows.
-import type { ChatMessage } from '@/im/records'
-import { isTypingStatusCustomData } from '@/im/customMessage'
-import type { AttentionItem } from '@/im/attention/attentionItems'
+import { isTypingStatusCustomData, type ChatMessage, type AttentionItem } from '@/im'
 import { groupTipKind, isWalletAppMessage, isWalletOrGiftMessage, isWalletTipMessage, walletMessagePreview } from '@/chat/messageModel'
 import { NOTICE_SCHEMA, readNoticeMessageData } from '../notices/noticeModel'
 

@@ -3,7 +3,7 @@
 // runs. Prints one BENCH line.
 //   npx tsx ui/home/attention/attentionBench.ts
 import { performance } from 'node:perf_hooks'
-import type { ChatMessage } from '@/im/records'
+import type { ChatMessage } from '@/im'
 import { buildAttentionBatch, type AttentionRow } from './attentionBatch'
 
 const RUNS = 30

@@ -1,6 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { desktopMessageAttentionService } from '@/im/attention/desktopMessageAttentionService'
-import { imService } from '@/im/imService'
+import { desktopMessageAttentionService, imService } from '@/im'
 import { chatUnread, openNotifyTarget, rereadChatUnread, setChatUnread, type NotifyTargetNavigation } from './homeAttention'
 
 afterEach(() => setChatUnread(0))

@@ -3,7 +3,7 @@
 // service's remind type changes and the server's do-not-disturb record follows (its failure does not
 // undo the mute the user sees).
 import { businessConversationId } from '@/chat/conversationRows'
-import { imService } from '@/im/imService'
+import { imService } from '@/im'
 import { conversationDndRepository } from './conversationDndRepository'
 
 export const MUTE_HOLD_BACK_MS = 1800
