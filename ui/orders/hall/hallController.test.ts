@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { HALL_SIGNAL_SCHEMA, type RealtimeSignal } from '@/im/customMessage'
+import { HALL_SIGNAL_SCHEMA, type RealtimeSignal } from '@/im'
 import { normalizeServiceOrder, type ServiceOrder } from '../serviceOrder'
 import { createHallController, type HallDeps } from './hallController'
 

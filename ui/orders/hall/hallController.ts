@@ -3,7 +3,7 @@
 // one quiet refresh at a time with one queued re-run, and grabbing. A hidden hall tells the server it left;
 // an unmounted one leaves the channel too.
 import { shallowRef, ref } from 'vue'
-import { HALL_SIGNAL_SCHEMA, type RealtimeSignal } from '@/im/customMessage'
+import { HALL_SIGNAL_SCHEMA, type RealtimeSignal } from '@/im'
 import type { ServiceOrder } from '../serviceOrder'
 import type { HallChannel } from '../serviceOrderRepository'
 

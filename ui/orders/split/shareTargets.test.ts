@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import type { ChatConversation } from '@/im/records'
+import type { ChatConversation } from '@/im'
 import { filterShareTargets, loadShareTargets } from './shareTargets'
 
 const conv = (n: number, kind: 'c2c' | 'group' = 'c2c', userId: string | undefined = `u${n}`) =>

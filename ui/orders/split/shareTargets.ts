@@ -1,7 +1,6 @@
 // The private conversations a share can go to: up to five pages of a hundred conversations, private ones
 // with a user id only, newest first; and the search over their titles and user ids.
-import type { ChatConversation } from '@/im/records'
-import type { ConversationPage } from '@/im/ops/types'
+import type { ChatConversation, ConversationPage } from '@/im'
 
 export interface ShareTarget {
   userId: string
