@@ -1,7 +1,7 @@
 // The card another chat receives when a community moment is shared: a "bv_moment" custom message with
 // the moment's author, a cut of its text, its first picture and its game, and the preview line the
 // conversation list shows for it.
-import { envelopeText } from '@/im/customMessage'
+import { envelopeText } from '@/im'
 import type { CommunityMoment } from './communityRecords'
 
 export const MOMENT_CARD_TYPE = 'bv_moment'
