@@ -1,7 +1,7 @@
 // The members of a group a gift can go to: loaded 100 at a time, at most 2000, the user left out and
 // every member taken once. A load stops when the chat service says it is finished, a page comes back
 // empty, the cap is reached, or the next position does not move (which would loop forever).
-import type { GroupMemberPage } from '@/im/ops/types'
+import type { GroupMemberPage } from '@/im'
 import type { GiftReceiver } from './giftRequests'
 
 export const RECEIVER_PAGE = 100
