@@ -16,6 +16,7 @@ import type { ConversationRow } from '../conversationRows'
 import { buildConversationRow } from '../conversationRows'
 import ChatSessionHeader from './ChatSessionHeader.vue'
 import ConversationListPane from './ConversationListPane.vue'
+import MessageList from './MessageList.vue'
 import MessageRow from './MessageRow.vue'
 
 // The lists' virtualisation needs a layout engine; here every row is rendered, so that the panes'
@@ -116,6 +117,43 @@ describe('MessageRow', () => {
     const system = mount(MessageRow, { props: { message: text('x', { isRevoked: true }), conversationKind: 'c2c' } })
     await system.find('.system-bubble').trigger('contextmenu')
     expect(system.emitted('open-context-menu')).toBeUndefined()
+  })
+})
+
+describe('MessageList', () => {
+  // Frames and the list's settling timers run on the fake clock, so each step ends where it says.
+  const frame = async () => {
+    vi.advanceTimersByTime(20)
+    await flushPromises()
+  }
+  const page = (from: number) => Array.from({ length: 20 }, (_, i) => text(`m${from + i}`, { messageID: `m${from + i}`, timestampMs: Date.UTC(2026, 0, 1, 9, 0, from + i) }))
+
+  it('asks one older page per arrival at the top, however late the page put in front moves the view down', async () => {
+    vi.useFakeTimers()
+    const wrapper = mount(MessageList, { props: { conversation: { id: 'C2Cx', kind: 'c2c', title: 'x', avatar: '' }, messages: page(100) } as never, attachTo: document.body })
+    const viewport = wrapper.find('[data-testid="message-viewport"]')
+    Object.defineProperty(viewport.element, 'scrollHeight', { configurable: true, value: 4000 })
+    Object.defineProperty(viewport.element, 'clientHeight', { configurable: true, value: 600 })
+    const scrollTo = async (top: number) => {
+      viewport.element.scrollTop = top
+      await viewport.trigger('scroll')
+      await frame()
+    }
+    for (let i = 0; i < 20; i += 1) await frame()
+    await scrollTo(0)
+    expect(wrapper.emitted('load-more-messages')).toHaveLength(1)
+    // The page arrives; the view has not moved down yet when the next scroll event comes.
+    await wrapper.setProps({ loadingMoreMessages: true })
+    await wrapper.setProps({ loadingMoreMessages: false, messages: [...page(80), ...page(100)] })
+    for (let i = 0; i < 3; i += 1) await frame()
+    await scrollTo(0)
+    expect(wrapper.emitted('load-more-messages')).toHaveLength(1)
+    // Once it has been below the top, the reader's next arrival asks the next page.
+    await scrollTo(1400)
+    await scrollTo(0)
+    expect(wrapper.emitted('load-more-messages')).toHaveLength(2)
+    wrapper.unmount()
+    vi.useRealTimers()
   })
 })
 
