@@ -17,7 +17,8 @@ function chunkBench(): void {
   try {
     const out = join(work, 'web')
     viteBuild(out, { ORVANE_STANDIN_KEY_DIR: join(work, 'keys') })
-    bench('settings_chunk_gzip_kb', lazyChunksGzipKb(out, ['ui/settings/SettingsPane.vue']), 'KB')
+    // The settings page opens in a window of its own: nothing but the entry is loaded there before it.
+    bench('settings_chunk_gzip_kb', lazyChunksGzipKb(out, ['ui/settings/SettingsPane.vue'], []), 'KB')
   } finally {
     rmSync(work, { recursive: true, force: true })
   }

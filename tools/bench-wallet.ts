@@ -6,10 +6,10 @@
 //                               JavaScript and style sheets)
 //
 //   npx tsx tools/bench-wallet.ts
-import { bench, keepToLoopback, launchChromium, lazyChunksGzipKb, median, servePages } from './bench-support/pages.ts'
+import { bench, HOME_VIEW, keepToLoopback, launchChromium, lazyChunksGzipKb, median, servePages } from './bench-support/pages.ts'
 
 function chunkBench(outDir: string): void {
-  bench('wallet_chunk_gzip_kb', lazyChunksGzipKb(outDir, ['ui/me/views/MeWalletView.vue', 'ui/me/views/MeMemberView.vue'], ['ui/me/MePane.vue']), 'KB')
+  bench('wallet_chunk_gzip_kb', lazyChunksGzipKb(outDir, ['ui/me/views/MeWalletView.vue', 'ui/me/views/MeMemberView.vue'], [HOME_VIEW, 'ui/me/MePane.vue']), 'KB')
 }
 
 const pages = await servePages('wallet')

@@ -170,14 +170,18 @@ export function entryGzipKb(outDir: string): number {
   return chunksGzipKb(outDir, manifest, staticClosure(manifest, ['index.html']), 'the entry')
 }
 
+/** The signed-in home view, a chunk of its own that every area of the main window is opened from. */
+export const HOME_VIEW = 'ui/home/HomeView.vue'
+
 /**
  * Gzip size in KB of what opening the given source modules loads beyond the entry and the modules the
- * user has open before (`after`, e.g. the pane a page is opened from): their lazily loaded chunks with
- * the chunks those import statically, JavaScript and style sheets, read from the build's manifest. Each
- * module must be loaded lazily (a chunk of its own); one that is bundled into another chunk fails the
- * benchmark instead of weighing nothing.
+ * user has open before (`after`: by default the home view; the pane a page is opened from beside it;
+ * none for the page of a window of its own): their lazily loaded chunks with the chunks those import
+ * statically, JavaScript and style sheets, read from the build's manifest. Each module must be loaded
+ * lazily (a chunk of its own); one that is bundled into another chunk fails the benchmark instead of
+ * weighing nothing.
  */
-export function lazyChunksGzipKb(outDir: string, modules: string[], after: string[] = []): number {
+export function lazyChunksGzipKb(outDir: string, modules: string[], after: string[] = [HOME_VIEW]): number {
   const manifest = readManifest(outDir)
   for (const module of [...modules, ...after]) {
     if (!manifest[module]?.isDynamicEntry) throw new Error(`${module} is not loaded lazily: the build has no chunk of its own for it`)
