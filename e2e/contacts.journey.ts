@@ -128,7 +128,8 @@ test('contacts: the search box looks up users only, and the add menu opens "找�
   await page.screenshot({ path: `${SCREENS}/contacts-search-users.png` })
   const asked = async (path: string) => (await control<LoggedRequest[]>('requests', { path })).map((request) => request.query)
   expect(await asked('/app/search/users')).toContainEqual({ userId: FRIEND.id })
-  expect(await asked('/app/providers/page')).toEqual([])
+  // The masters list of 首页 may still be loading its first page; no provider lookup carries the text.
+  expect((await asked('/app/providers/page')).filter((query) => 'keyword' in query)).toEqual([])
   await page.keyboard.press('Escape')
   await expect(modal).toHaveCount(0)
 

@@ -29,13 +29,18 @@ for (const withRecorder of [true, false]) {
     const panel = page.getByTestId('voice-panel')
     await panel.getByRole('button', { name: '开始录音' }).click()
     await expect(panel).toHaveAttribute('data-state', 'voiceRecording')
-    await expect(panel.getByTestId('voice-hint')).toHaveText('正在录音 2"', { timeout: 10_000 })
+    // Two seconds at least: a loaded machine may show the two-second mark later than it passed.
+    const hint = panel.getByTestId('voice-hint')
+    await expect(hint).toHaveText(/^正在录音 ([2-9]|\d{2,})"$/, { timeout: 10_000 })
     await panel.getByRole('button', { name: '结束录音' }).click()
     await expect(panel.getByText('录音完成')).toBeVisible()
+    const recorded = (await hint.textContent())?.match(/^录音时长 (\d+)"$/)?.[1]
+    expect(Number(recorded)).toBeGreaterThanOrEqual(2)
     await panel.getByRole('button', { name: '发送' }).click()
     await expect(panel).toHaveAttribute('data-state', 'voiceIdle')
     const sent = page.getByTestId('audio-bubble').last()
-    await expect(sent.getByTestId('voice-seconds')).toHaveText(/^[23]"$/)
+    // The bubble reads the seconds the recorder showed.
+    await expect(sent.getByTestId('voice-seconds')).toHaveText(`${recorded}"`)
     const files = await control<{ name: string; type: string; head: string }[]>('media-voice-uploads')
     const file = files.at(-1)!
     if (withRecorder) expect(['audio/mp4', 'audio/wav']).toContain(file.type.split(';')[0])
