@@ -45,7 +45,9 @@ export default defineConfig({
       executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
       args: CHROMIUM_FLAGS,
     },
-    trace: 'retain-on-failure',
+    // A failed journey keeps its DOM snapshots, network and console; the screencast is left out, as it
+    // costs each browser a fifth or more of its processor time, which a two-core machine cannot spare.
+    trace: { mode: 'retain-on-failure', screenshots: false, snapshots: true, sources: true },
     screenshot: 'only-on-failure',
     actionTimeout: 30_000,
     navigationTimeout: 30_000,
