@@ -47,7 +47,7 @@ export function defaultEmojiPlainText(text: string): string {
   return (typeof text === 'string' ? text : '').replace(ANY_TOKEN, '[表情]')
 }
 
-export const DEFAULT_EMOJI_INDEX_URL = '/emoji_default/72-72/index.json'
+const DEFAULT_EMOJI_INDEX_URL = '/emoji_default/72-72/index.json'
 const INDEX_ENTRY = /72-72\/([A-Za-z0-9]+)\.png$/
 
 /** The ids of an index list, in file order: entries that are not a picture path of the set are left out. */
