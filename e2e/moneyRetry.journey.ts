@@ -1,7 +1,7 @@
 // Money paths whose first answer is lost: the stand-in applies the request and drops the connection, the
 // user does what the screen then offers (press again, or read the refreshed state), and the ledger shows
 // one charge. Each path of the table loses exactly one answer of its own request.
-import { DEMO, openConversation, DEMO2, expect, test, toastShown, rewardShown, reviewOrderAndOpenGiftPicker, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
+import { DEMO, openConversation, DEMO2, expect, homeShown, test, toastShown, rewardShown, reviewOrderAndOpenGiftPicker, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 interface Audit {
   balanced: boolean
@@ -115,6 +115,7 @@ const PATHS: MoneyPath[] = [
       await toastShown(page, '该靓号已被购买或下架')
       expect(await requestsTo(control, path)).toHaveLength(2)
       await page.reload()
+      await homeShown(page)
       await page.getByTestId('me-entry-premium-id').click()
       await expect(page.getByTestId('premium-current')).toHaveText('520520')
     },

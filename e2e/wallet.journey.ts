@@ -1,6 +1,6 @@
 // The wallet against the stand-in: opening a wallet in steps, a bean recharge by QR code through a lost
 // poll, a withdrawal and a transfer whose answers are lost (booked once), and membership by beans and QR.
-import { DEMO, DEMO2, agreeBefore, expect, signInBySession, test, toastShown, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, homeShown, signInBySession, test, toastShown, type Control, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 async function openWallet(page: Page): Promise<void> {
   await page.getByTestId('me-entry-wallet').click()
@@ -118,6 +118,7 @@ test('wallet: a withdrawal and a transfer whose answers are lost are booked once
 async function openMember(page: Page, control: Control): Promise<void> {
   await control('home-provider', { userId: DEMO.id, provider: true })
   await page.reload()
+  await homeShown(page)
   await page.getByTestId('me-entry-member').click()
   await expect(page.getByTestId('member-host')).toBeVisible()
 }
