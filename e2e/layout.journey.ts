@@ -43,7 +43,11 @@ test('layout: the unread jump and the way back to the newest message cover no me
   expect((await boxOf(page, '[data-testid="jump-first-unread"]')).bottom).toBeLessThanOrEqual(viewport.top)
 
   await openConversation(page, `C2C${PEERS[2][0]}`)
-  await page.locator('.message-list__viewport').evaluate((el) => (el.scrollTop = el.scrollHeight - el.clientHeight - 600))
+  // The reader turns the wheel once the newest message shows, as early as a person could.
+  const list = page.locator('.message-list__viewport')
+  await expect(list.locator('.message-row').last()).toBeInViewport()
+  await list.hover()
+  await page.mouse.wheel(0, -600)
   await expect(page.getByTestId('return-latest')).toBeVisible()
   const rows = await boxOf(page, '.message-list__viewport')
   expect((await boxOf(page, '[data-testid="return-latest"]')).top).toBeGreaterThanOrEqual(rows.bottom)

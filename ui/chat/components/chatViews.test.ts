@@ -155,6 +155,39 @@ describe('MessageList', () => {
     wrapper.unmount()
     vi.useRealTimers()
   })
+
+  it('leaves a reader who scrolled up right after opening where they are, and a later open settles at the newest again', async () => {
+    vi.useFakeTimers()
+    const conversation = (id: string) => ({ id, kind: 'c2c', title: id, avatar: '' })
+    const wrapper = mount(MessageList, { props: { conversation: conversation('C2Cx'), messages: page(100) } as never, attachTo: document.body })
+    const viewport = wrapper.find('[data-testid="message-viewport"]')
+    Object.defineProperty(viewport.element, 'scrollHeight', { configurable: true, value: 4000 })
+    Object.defineProperty(viewport.element, 'clientHeight', { configurable: true, value: 600 })
+    // The page sends a scroll event for each position the list sets; this one does not on its own.
+    const settleOpen = async () => {
+      for (let i = 0; i < 20; i += 1) await frame()
+      await viewport.trigger('scroll')
+      await frame()
+    }
+    await settleOpen()
+    expect(viewport.element.scrollTop).toBe(4000)
+    // The reader turns the wheel before the list has settled: its late checks keep their hands off.
+    await wrapper.setProps({ conversation: conversation('C2Cy'), messages: page(200) })
+    await frame()
+    await viewport.trigger('wheel', { deltaY: -600 })
+    viewport.element.scrollTop = 2800
+    await viewport.trigger('scroll')
+    await settleOpen()
+    expect(viewport.element.scrollTop).toBe(2800)
+    expect(wrapper.find('[data-testid="return-latest"]').exists()).toBe(true)
+    // Opening another conversation starts at its newest message again.
+    await wrapper.setProps({ conversation: conversation('C2Cz'), messages: page(300) })
+    await settleOpen()
+    expect(viewport.element.scrollTop).toBe(4000)
+    expect(wrapper.find('[data-testid="return-latest"]').exists()).toBe(false)
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
 })
 
 function row(id: string, fields: Partial<ConversationRow> = {}): ConversationRow {
