@@ -16,12 +16,20 @@ async function currentPlays(page: Page): Promise<void> {
 
 test('star show: play, move on with ArrowDown, save a clip and find it under 收藏 → 星秀', async ({ signedInPage: page, control }) => {
   await page.locator('[data-tab="community"]').click()
+  // The second clip of the round has no integer id (its item id is made up): its heart is disabled. It
+  // shows as the next slide only until its own load: a loaded machine can let that load miss its 2 s
+  // readiness, which takes it out of the feed. So the page notes the heart when the slide appears.
+  await page.evaluate(() => {
+    const seen = window as unknown as { madeUpHeart?: string }
+    const look = () => {
+      const heart = document.querySelector<HTMLButtonElement>('[data-item-id*="-1-"] [data-testid="star-show-heart"]')
+      if (heart && !seen.madeUpHeart) seen.madeUpHeart = heart.disabled ? 'disabled' : 'enabled'
+    }
+    new MutationObserver(look).observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled'] })
+  })
   await page.getByTestId('community-tab-clips').click()
   await expect(current(page)).toHaveAttribute('data-item-id', 'sv-9101-0')
-  // The second clip of the round has no integer id (its item id is made up): its heart is disabled. It is
-  // looked at while it waits as the next slide: its load starts only once the first clip plays, and a
-  // loaded machine can let it miss its 2 s readiness, which takes it out of the feed.
-  await expect(page.locator('[data-testid="star-show-slide"][data-item-id*="-1-"] [data-testid="star-show-heart"]')).toBeDisabled()
+  await expect.poll(() => page.evaluate(() => (window as unknown as { madeUpHeart?: string }).madeUpHeart)).toBe('disabled')
   await currentPlays(page)
   await expect(current(page)).toContainText('@星河小鹿')
 
