@@ -42,11 +42,13 @@ wait_keychain() {  # wait_keychain <app name>
 # find_window <title pattern> <seconds>: prints the id of the first visible window whose title matches,
 # or nothing when none shows in time.
 find_window() {
-  local id=""
-  for _ in $(seq 1 $(($2 * 10))); do
+  local id="" end
+  deadline_after end "$2"
+  for (( ; ; )); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
     [[ -n "$id" ]] && break
-    sleep 0.1
+    before_deadline "$end" || break
+    pause 0.1
   done
   printf '%s' "$id"
 }
@@ -61,7 +63,7 @@ start_watcher() {
   for _ in $(seq 1 100); do
     bus_call --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
       --method org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null | grep -q true && return 0
-    sleep 0.1
+    pause 0.1
   done
   fail "the status-notifier watcher did not start"
 }
@@ -83,7 +85,7 @@ find_item() {
       fi
       [[ -n "$item_path" ]] && return 0
     fi
-    sleep 0.1
+    pause 0.1
   done
   fail "no item registered with the watcher: $items"
 }
@@ -111,7 +113,7 @@ wait_property() {
   for _ in $(seq 1 50); do
     value=$(item_property "$1" 2>/dev/null)
     [[ "$value" == "$2" ]] && return 0
-    sleep 0.1
+    pause 0.1
   done
   fail "$1: $value (expected $2)"
 }
@@ -128,7 +130,7 @@ start_monitor() {  # start_monitor <match rule>
 wait_history() {
   for _ in $(seq 1 50); do
     history=$(dunstctl history 2>/dev/null) && node -e "$1" "$history" 2>/dev/null && return 0
-    sleep 0.1
+    pause 0.1
   done
   node -e "$1" "$history" || fail "dunst history: $history"
 }
@@ -340,7 +342,7 @@ return [before, picked, atob(bytes), neighbour, confirmed].join(" ");'
       for _ in $(seq 1 30); do
         chooser=$(xdotool search --onlyvisible --name '^pick a file$' 2>/dev/null | head -n 1)
         [[ -z "$chooser" ]] && break
-        sleep 0.1
+        pause 0.1
       done
       [[ -z "$chooser" ]] && break
     done
@@ -351,7 +353,7 @@ return [before, picked, atob(bytes), neighbour, confirmed].join(" ");'
       count=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | wc -l)
       [[ $count -ge 2 ]] && break
       question=""
-      sleep 0.1
+      pause 0.1
     done
     [[ -n "$question" ]] || fail "no native confirm dialog"
     sleep 0.3

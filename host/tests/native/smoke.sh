@@ -40,7 +40,7 @@ orvane_window() {
   for _ in $(seq 1 "${1:-1}"); do
     win=$(visible_orvane_windows | head -n 1)
     [[ -n "$win" ]] && break
-    sleep 0.1
+    pause 0.1
   done
   echo "$win"
 }
@@ -53,12 +53,14 @@ focus_window() {
 # answer_save_dialog <window title> <path>: waits for the app's save dialog (or the test script's
 # answer, which means it never came), types the path into it and confirms.
 answer_save_dialog() {
-  local dialog_win=""
-  for _ in $(seq 1 600); do
+  local dialog_win="" end
+  deadline_after end 60
+  for (( ; ; )); do
     dialog_win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [[ -n "$dialog_win" ]] && break
     grep -qF "[test-hook] " "$work/app.out" && break
-    sleep 0.1
+    before_deadline "$end" || break
+    pause 0.1
   done
   [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
   sleep 0.5
@@ -70,13 +72,14 @@ answer_save_dialog() {
 
 # wait_until <seconds> <command...>: runs the command every 0.1 s until it succeeds, for up to the time.
 wait_until() {
-  local limit=$1
+  local end
+  deadline_after end "$1"
   shift
-  for _ in $(seq 1 $((limit * 10))); do
+  for (( ; ; )); do
     "$@" && return 0
-    sleep 0.1
+    before_deadline "$end" || return 1
+    pause 0.1
   done
-  return 1
 }
 
 # test_at_least <n> <command>: the number the command prints is at least n.
@@ -228,7 +231,7 @@ async function until(what, probe, ms = 20000) {
   for (;;) {
     const value = await probe();
     if (value) return value;
-    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    if (Date.now() > end) throw new Error("timed out waiting for " + (typeof what === "function" ? what() : what));
     await sleep(100);
   }
 }
@@ -271,14 +274,21 @@ async function scrollToConversation(id, what) {
     return row;
   }, 30000)).click();
 }
-// The home size once the window has stopped changing (the minimum size may show for a moment first).
+// The home size once the window has stopped changing (the minimum size may show for a moment first):
+// the same size read again after half a second or more. A loaded machine answers each reading late,
+// so steadiness is a span of time, not a number of readings.
 async function homeSize() {
-  let last = "", steady = 0;
-  return until("a steady home size", async () => {
+  let last = "", since = 0;
+  const seen = [], start = Date.now();
+  return until(() => "a steady home size (" + seen.join(", ") + ")", async () => {
     const s = await mainSize();
-    steady = s.text === last ? steady + 1 : 0;
-    last = s.text;
-    return s.width >= 980 && s.height >= 680 && steady >= 5 && s;
+    if (s.text !== last) {
+      seen.push(s.text + " at " + (Date.now() - start) + " ms");
+      last = s.text;
+      since = Date.now();
+      return false;
+    }
+    return s.width >= 980 && s.height >= 680 && Date.now() - since >= 500 && s;
   }, 10000);
 }
 '
@@ -613,7 +623,7 @@ await b.invoke("set_main_window_close_behavior", { behavior: " hide " });
 return closeMainUntilHidden("hide_on_close: answered after the close");'
     start_app app ORVANE_TEST_SCRIPT="$(script hide "$body")"
     main_hidden_alive 30 "hide_on_close: answered after the close"
-    for _ in $(seq 1 50); do [[ -z "$(visible_orvane_windows)" ]] && break; sleep 0.1; done
+    for _ in $(seq 1 50); do [[ -z "$(visible_orvane_windows)" ]] && break; pause 0.1; done
     [[ -z "$(visible_orvane_windows)" ]] || fail "a window titled Orvane is still visible"
     ;;
 
@@ -759,14 +769,17 @@ return "card=" + card.querySelector(".about-update__card-title").textContent.tri
     start_standin
     body="$page_helpers$home_signin"'
 await homeSize();
-await b.invoke("plugin:window|set_size", { label: "main", value: { width: 1200, height: 800 } });
-// The size is saved 120 ms after the last resize: wait for the new one (earlier sizes may be stored first).
+// The home saves the size 120 ms after the last resize, once the last step of its start-up has set up
+// its window handling, which can come after the home shows: resize (to another size first when the
+// window already has this one) until the new size is stored. Earlier sizes may be stored first.
+const want = JSON.stringify({ width: 1200, height: 800 });
+const stored = async () => (await b.invoke("list_auth_storage_entries", {})).find((e) => e.key === "ui_main_window_size_")?.value ?? "";
 let saved = "";
-await until("the saved size", async () => {
-  const list = await b.invoke("list_auth_storage_entries", {});
-  saved = list.find((e) => e.key === "ui_main_window_size_")?.value ?? "";
-  return saved === JSON.stringify({ width: 1200, height: 800 });
-}, 10000).catch(() => null);
+for (const end = Date.now() + 30000; saved !== want && Date.now() < end; ) {
+  if ((await mainSize()).text === "1200x800") await b.invoke("plugin:window|set_size", { label: "main", value: { width: 1210, height: 810 } });
+  await b.invoke("plugin:window|set_size", { label: "main", value: { width: 1200, height: 800 } });
+  saved = await until("the saved size", async () => ((await stored()) === want ? want : ""), 3000).catch(stored);
+}
 return "saved=" + saved;'
     start_app first ORVANE_TEST_SCRIPT="$(script size_first "$body")"
     first_pid=$last_pid
@@ -804,7 +817,7 @@ return closeMainUntilHidden("home_hide: answered after the close");'
     for _ in $(seq 1 100); do
       gdbus call --session --timeout 2 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications 2>/dev/null | grep -q true && break
-      sleep 0.1
+      pause 0.1
     done
     body="$page_helpers$home_signin"'
 await openChats();
@@ -829,7 +842,7 @@ process.exit(hit ? 0 : 1);' "$history" 2>/dev/null; then
       fi
       # Shown notifications are in the history only once closed.
       dunstctl close-all 2>/dev/null || true
-      sleep 0.1
+      pause 0.1
     done
     [[ -n "$found" ]] || fail "no notification of 演示用户二 reached the daemon: $history $(grep -F '[test-hook]' "$work/app.out")"
     ;;
@@ -1033,7 +1046,7 @@ return "count=" + shown.length;'
       # (both also named 2790….png, so counting images would count a sticker twice).
       cached=$(find "$XDG_DATA_HOME" "$XDG_CACHE_HOME" -path '*/emoji/1790000000000000101/*' -name '2790*.meta.json' -type f -size +0 2>/dev/null | wc -l)
       [[ "$cached" -ge "$count" ]] && break
-      sleep 0.1
+      pause 0.1
     done
     [[ "$cached" -ge "$count" ]] || fail "$cached files in the emoji cache folder for $count stickers"
     end_start "$first_pid" "the first start"

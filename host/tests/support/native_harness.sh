@@ -31,27 +31,50 @@ fail() {
   exit 1
 }
 
+# The waits below are bounded by the clock, not by a count of rounds: on a loaded machine each round
+# takes longer than its tenth of a second, and counted rounds would stretch a 60-second wait past the
+# test's own time-out, which then ends the run without saying what it waited on. They start no process
+# per round either (no grep, no sleep): eight runs side by side would spend a processor on that alone.
+exec {pause_fd}<> <(:)
+# pause <seconds>: waits on a pipe that never gets a line.
+pause() { read -r -t "$1" -u "$pause_fd" || true; }
+# deadline_after <variable> <seconds>: sets the variable to that many seconds from now, in microseconds.
+deadline_after() {
+  local -n _deadline=$1
+  _deadline=$((${EPOCHREALTIME/./} + $2 * 1000000))
+}
+before_deadline() { ((${EPOCHREALTIME/./} < $1)); }
+# file_has <file> <fixed text>
+file_has() {
+  local content=""
+  [[ -r $1 ]] || return 1
+  IFS= read -r -d '' content <"$1"
+  [[ $content == *"$2"* ]]
+}
+
 # wait_for <file> <fixed text> <seconds>
 wait_for() {
-  local file=$1 text=$2 limit=$3 i
-  for i in $(seq 1 $((limit * 10))); do
-    grep -qF -- "$text" "$file" 2>/dev/null && return 0
-    sleep 0.1
+  local file=$1 text=$2 end
+  deadline_after end "$3"
+  for (( ; ; )); do
+    file_has "$file" "$text" && return 0
+    before_deadline "$end" || return 1
+    pause 0.1
   done
-  return 1
 }
 
 # wait_exit <pid> <seconds>: the exit status, or 124 when it did not end in time.
 wait_exit() {
-  local pid=$1 limit=$2 i
-  for i in $(seq 1 $((limit * 10))); do
+  local pid=$1 end
+  deadline_after end "$2"
+  for (( ; ; )); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
       return $?
     fi
-    sleep 0.1
+    before_deadline "$end" || return 124
+    pause 0.1
   done
-  return 124
 }
 
 # serve_page <html>: serves the page at every path on a free loopback port, which it sets in `port`;
@@ -83,7 +106,7 @@ display=""
 for _ in $(seq 1 100); do
   display=$(tr -dc 0-9 <"$work/display" 2>/dev/null)
   [[ -n "$display" ]] && break
-  sleep 0.1
+  pause 0.1
 done
 [[ -n "$display" ]] || fail "Xvfb did not start"
 export DISPLAY=:$display
