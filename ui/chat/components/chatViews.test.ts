@@ -158,7 +158,7 @@ describe('MessageList', () => {
 
   it('leaves a reader who scrolled up right after opening where they are, and a later open settles at the newest again', async () => {
     vi.useFakeTimers()
-    const conversation = (id: string) => ({ id, kind: 'c2c', title: id, avatar: '' })
+    const conversation = (id: string) => ({ id, kind: 'c2c' as const, title: id, avatar: '' })
     const wrapper = mount(MessageList, { props: { conversation: conversation('C2Cx'), messages: page(100) } as never, attachTo: document.body })
     const viewport = wrapper.find('[data-testid="message-viewport"]')
     Object.defineProperty(viewport.element, 'scrollHeight', { configurable: true, value: 4000 })
