@@ -59,7 +59,7 @@ describe('the animated icon', () => {
 
   it('renders with SVG, plays once each time it comes into view and on hover, never while out of view, and a new file replaces the old animation', async () => {
     vi.stubGlobal('IntersectionObserver', FakeObserver)
-    const { default: LottieIcon } = await import('./components/LottieIcon.vue')
+    const { default: LottieIcon } = await import('./LottieIcon.vue')
     const wrapper = mount(LottieIcon, { props: { src: '/lottie/pulse.json', size: 32 } })
     await flushPromises()
     await flushPromises()
@@ -94,7 +94,7 @@ describe('the animated icon', () => {
     vi.stubGlobal('IntersectionObserver', FakeObserver)
     let state: DocumentVisibilityState = 'visible'
     vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => state)
-    const { default: LottieIcon } = await import('./components/LottieIcon.vue')
+    const { default: LottieIcon } = await import('./LottieIcon.vue')
     const wrapper = mount(LottieIcon, { props: { src: '/lottie/pulse.json' } })
     await flushPromises()
     await flushPromises()
@@ -111,7 +111,7 @@ describe('the animated icon', () => {
   it('with reduced motion shows the first frame and never plays', async () => {
     vi.stubGlobal('IntersectionObserver', FakeObserver)
     vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('reduce') }))
-    const { default: LottieIcon } = await import('./components/LottieIcon.vue')
+    const { default: LottieIcon } = await import('./LottieIcon.vue')
     const wrapper = mount(LottieIcon, { props: { src: '/lottie/pulse.json' } })
     await flushPromises()
     await flushPromises()
@@ -128,7 +128,7 @@ describe('the animated icon', () => {
     vi.doMock('lottie-web/build/player/lottie_light', () => {
       throw new TypeError('no canvas')
     })
-    const { default: LottieIcon } = await import('./components/LottieIcon.vue')
+    const { default: LottieIcon } = await import('./LottieIcon.vue')
     const wrapper = mount(LottieIcon, { props: { src: '/lottie/pulse.json' } })
     await flushPromises()
     await flushPromises()
