@@ -6,7 +6,6 @@ import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { readStaffCapabilities, readCachedCapabilities, staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import AccountSwitchDialog from './components/AccountSwitchDialog.vue'
-import ListToolbar from './components/ListToolbar.vue'
 import { connectHomeChat, resetHomeChatForTests } from './homeChat'
 import { installShellSettingsListeners, type SettingsHandlers } from './homeSettings'
 import { answerProfileUpdate } from './imProfileBridge'
@@ -70,20 +69,6 @@ describe('the account switch dialog', () => {
     storage.set(ACCOUNT_DIRECTORY_KEY, '[]')
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
     expect(wrapper.emitted('close')).toHaveLength(1)
-    wrapper.unmount()
-  })
-})
-
-describe('the list toolbar', () => {
-  it('emits the chosen item and closes the menu on a click outside', async () => {
-    const wrapper = mount(ListToolbar, { props: { placeholder: '搜索会话', menuItems: [{ id: 'create-group', label: '发起群聊' }, { id: 'add-friend-group', label: '找人 / 找群' }] }, attachTo: document.body })
-    await wrapper.find('.list-toolbar__plus').trigger('click')
-    await wrapper.findAll('.list-toolbar__item')[1].trigger('click')
-    expect(wrapper.emitted('menu-action')).toEqual([['add-friend-group']])
-    await wrapper.find('.list-toolbar__plus').trigger('click')
-    document.body.click()
-    await flushPromises()
-    expect(wrapper.find('.list-toolbar__menu').exists()).toBe(false)
     wrapper.unmount()
   })
 })

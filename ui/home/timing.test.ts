@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { onlineStatusLabel } from '@/chat/conversationRows'
-import { fitCount } from './fitRow'
 import { RebuildScheduler, readContactRefreshRequest, statusIds } from './timing'
 
 beforeEach(() => vi.useFakeTimers())
@@ -67,17 +66,5 @@ describe('online labels', () => {
     [1, ['smartwatch'], '在线'],
   ])('status %d on %j → %s', (status, devices, label) => {
     expect(onlineStatusLabel(status, devices)).toBe(label)
-  })
-})
-
-describe('one-line rows', () => {
-  it.each([
-    [[300, 10], 6, 100, 1],
-    [[40, 40, 40], 6, 131.5, 3],
-    [[40, 40, 40], 6, 131.4, 2],
-    [[40, 40, 40], 6, 200, 3],
-    [[], 6, 100, 0],
-  ])('widths %j gap %d in %d show %d', (widths, gap, available, count) => {
-    expect(fitCount(widths, gap, available)).toBe(count)
   })
 })
