@@ -28,7 +28,7 @@ import {
   type ChatMessage,
   type GroupProfile,
 } from '@/im'
-import { registerAccountReset } from '@/home/accountResets'
+import { registerAccountReset } from '@/core/accountResets'
 import { muteConversation } from '@/home/attention/muteOperation'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'

@@ -1,6 +1,6 @@
 // The community's detail sheet: one moment with its comments. Loaded on first use.
 import { defineAsyncComponent } from 'vue'
-import { registerDetailSheetView } from '@/home/detailSheetViews'
+import { registerDetailSheetView } from '@/core/detailSheetViews'
 
 export function registerCommunitySheets(): () => void {
   return registerDetailSheetView('moment', {

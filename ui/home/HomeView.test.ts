@@ -1,7 +1,7 @@
 import { readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { resetStartupUpdateCheckForTests } from './updateCheck'
+import { resetStartupUpdateCheckForTests } from '@/core/updateCheck'
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { authRepository } from '@/auth/authRepository'
 import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
@@ -13,9 +13,9 @@ import { imService } from '@/im'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { messageGroupingSettings } from '@/settings/messageGroupingSettings'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
-import { detailSheetView } from './detailSheetViews'
+import { detailSheetView } from '@/core/detailSheetViews'
 import HomeView from './HomeView.vue'
-import { answerGets, envelope } from './testSupport'
+import { answerGets, envelope } from '@/core/testSupport'
 
 type Home = VueWrapper<InstanceType<typeof HomeView>>
 

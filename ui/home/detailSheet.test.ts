@@ -4,7 +4,7 @@ import { defineComponent, h, onMounted, onUnmounted } from 'vue'
 import { dispatchOpenDetailSheet, OPEN_DETAIL_SHEET_EVENT, type DetailSheetTarget } from '@/core/events'
 import DetailSheetHost from './components/DetailSheetHost.vue'
 import { SheetStack } from './detailSheetStack'
-import { registerDetailSheetView } from './detailSheetViews'
+import { registerDetailSheetView } from '@/core/detailSheetViews'
 
 const order = (orderId: string): DetailSheetTarget => ({ kind: 'order', orderId })
 const quote = (quoteId: string): DetailSheetTarget => ({ kind: 'quote', quoteId })

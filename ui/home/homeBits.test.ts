@@ -6,10 +6,10 @@ import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { readStaffCapabilities, readCachedCapabilities, staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import AccountSwitchDialog from './components/AccountSwitchDialog.vue'
-import { connectHomeChat, resetHomeChatForTests } from './homeChat'
+import { connectHomeChat, resetHomeChatForTests } from '@/core/homeChat'
 import { installShellSettingsListeners, type SettingsHandlers } from './homeSettings'
 import { answerProfileUpdate } from './imProfileBridge'
-import { answerGets, envelope } from './testSupport'
+import { answerGets, envelope } from '@/core/testSupport'
 
 const entry = (id: string, nickname: string) => ({ id, accessToken: `a${id}`, refreshToken: `r${id}`, userSig: `s${id}`, imUserId: `im${id}`, profile: { nickname } })
 

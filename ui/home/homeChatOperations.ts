@@ -2,7 +2,7 @@
 // its update, user statuses and their subscriptions, the joined groups and the release of object
 // URLs. The conversation list's rebuild, start-up and status candidates come with the chat views.
 import { imService, hasTrackedObjectUrls, releaseUnreferencedObjectUrls } from '@/im'
-import { connectHomeChat, type UserStatus } from './homeChat'
+import { connectHomeChat, type UserStatus } from '@/core/homeChat'
 
 export function connectHomeChatOperations(): void {
   connectHomeChat({

@@ -1,7 +1,7 @@
 // The main window's answer to profile updates asked for by popup windows (the profile editor): the
 // chat session lives in the main window only, so the popup sends a request and waits for the answer.
 import { emit, listen, type Unlisten } from '@/core/shell'
-import { homeChat, type ChatProfileUpdate } from './homeChat'
+import { homeChat, type ChatProfileUpdate } from '@/core/homeChat'
 
 export const IM_PROFILE_UPDATE_REQUEST = 'bv:im-profile-update-request'
 export const IM_PROFILE_UPDATE_RESPONSE = 'bv:im-profile-update-response'

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { connectHomeChat, resetHomeChatForTests } from './homeChat'
+import { connectHomeChat, resetHomeChatForTests } from '@/core/homeChat'
 import { applyStatusPush, endStatusSubscriptions, onlineLabels, refreshStatuses, resetStatusState, statusesShown } from './statusRefresh'
 
 function connect(candidates: string[]) {

@@ -2,7 +2,7 @@
 // subscribed for pushes, and dropped when online status is turned off. One refresh runs at a time.
 import { reactive, shallowRef } from 'vue'
 import { onlineStatusLabel } from '@/chat/conversationRows'
-import { homeChat, type UserStatus } from './homeChat'
+import { homeChat, type UserStatus } from '@/core/homeChat'
 import { statusIds } from './timing'
 
 export const STATUS_FRESH_MS = 60_000

@@ -11,7 +11,7 @@ import { app } from '@/core/shell'
 import { storage } from '@/core/storage'
 import { toast } from '@/core/toast'
 import { desktopUpdater } from '@/settings/desktopUpdater'
-import { isCooldownActive, markStartupUpdateCheckDone, UPDATE_COOLDOWN_MS, updateCooldownKey, usableUpdateUrl } from './updateCheck'
+import { isCooldownActive, markStartupUpdateCheckDone, UPDATE_COOLDOWN_MS, updateCooldownKey, usableUpdateUrl } from '@/core/updateCheck'
 
 export function useUpdatePrompt() {
   const prompt = ref<UpdateCheckResult | null>(null)

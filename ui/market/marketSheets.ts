@@ -1,7 +1,7 @@
 // The marketplace's detail sheets: a provider's page and the ranking. Loaded on first use, so the
 // sheets' code stays out of the first screen.
 import { defineAsyncComponent } from 'vue'
-import { registerDetailSheetView } from '@/home/detailSheetViews'
+import { registerDetailSheetView } from '@/core/detailSheetViews'
 
 export function registerMarketSheets(): () => void {
   const releases = [

@@ -1,7 +1,7 @@
 // The detail sheets of the ways to an order: the self order and "找客服", a provider's direct order, the
 // quote sheet and the split editor. Loaded on first use, together, so they share one chunk.
 import { defineAsyncComponent } from 'vue'
-import { registerDetailSheetView } from '@/home/detailSheetViews'
+import { registerDetailSheetView } from '@/core/detailSheetViews'
 
 export function registerCreationSheets(): () => void {
   const dispatch = defineAsyncComponent(() => import('./create/DispatchOrderCreateView.vue'))

@@ -1,6 +1,6 @@
 // The order detail sheet, loaded on first use so its code stays out of the first screen.
 import { defineAsyncComponent } from 'vue'
-import { registerDetailSheetView } from '@/home/detailSheetViews'
+import { registerDetailSheetView } from '@/core/detailSheetViews'
 
 export function registerOrderSheets(): () => void {
   return registerDetailSheetView('order', {

@@ -4,8 +4,8 @@
 
 import { relationStore } from '../../contacts/contactsSession'
 import { userQueryRepository } from '../../contacts/userQueryRepository'
-import { registerAccountReset } from '../../home/accountResets'
-import { connectHomeChat } from '../../home/homeChat'
+import { registerAccountReset } from '@/core/accountResets'
+import { connectHomeChat } from '@/core/homeChat'
 import { applyStatusPush, onlineLabels } from '../../home/statusRefresh'
 import { watch } from 'vue'
 import { imService, type ChatMessage } from '@/im'

@@ -1,6 +1,6 @@
 // The announcement sheets: the list with its banners and one announcement's page. Loaded on first use.
 import { defineAsyncComponent } from 'vue'
-import { registerDetailSheetView } from '@/home/detailSheetViews'
+import { registerDetailSheetView } from '@/core/detailSheetViews'
 
 export function registerAnnouncementSheets(): () => void {
   const releases = [

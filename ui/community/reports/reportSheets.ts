@@ -1,7 +1,7 @@
 // The moderation sheets: the blackroom list and record, the user's reports and one report. Loaded on
 // first use, so their code stays out of the first screen.
 import { defineAsyncComponent } from 'vue'
-import { registerDetailSheetView } from '@/home/detailSheetViews'
+import { registerDetailSheetView } from '@/core/detailSheetViews'
 
 export function registerReportSheets(): () => void {
   const releases = [

@@ -1,4 +1,4 @@
-// Test helpers of the home area: a table of canned REST answers behind the HTTP client.
+// Test helpers: a table of canned REST answers behind the HTTP client.
 import { vi } from 'vitest'
 import { http, type HttpRequestConfig, type HttpResponse } from '@/core/http'
 
