@@ -1,5 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent } from 'vue'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { toast } from '@/core/toast'
 import { EMPTY_INCOME_SUMMARY, type WalletStatus } from '@/wallet/walletModel'
@@ -19,7 +20,9 @@ const status = (patch: Partial<WalletStatus> = {}): WalletStatus => ({
   ...patch,
 })
 
-const stubs = { WalletBalanceLogs: true, WalletIncomePanel: true, WalletRechargeDialog: true }
+// The income panel loads on first use: its stand-in takes the request the page hands it.
+const IncomePanelStub = defineComponent({ name: 'WalletIncomePanel', props: { withdrawRequest: { type: Number, default: 0 } }, render: () => null })
+const stubs = { WalletBalanceLogs: true, WalletIncomePanel: IncomePanelStub, WalletRechargeDialog: true }
 
 beforeEach(() => {
   useBrowserRuntimeForTests()
@@ -35,6 +38,9 @@ async function mountWith(answer: WalletStatus | Error, props: Record<string, unk
   if (answer instanceof Error) vi.spyOn(walletRepository, 'status').mockRejectedValue(answer)
   else vi.spyOn(walletRepository, 'status').mockResolvedValue(answer)
   const wrapper = mount(MeWalletView, { props, global: { stubs } })
+  await flushPromises()
+  // The parts the page loads on first use (the opening steps).
+  await vi.dynamicImportSettled()
   await flushPromises()
   return wrapper
 }
