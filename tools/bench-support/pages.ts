@@ -5,7 +5,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { gzipSync } from 'node:zlib'
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core'
+import { chromium, type Browser, type BrowserContext, type Page, type Request } from 'playwright-core'
 import { preview } from 'vite'
 import { buildRuntimePayload } from '../runtime-config/payload.ts'
 
@@ -188,6 +188,59 @@ export function lazyChunksGzipKb(outDir: string, modules: string[], after: strin
   }
   const loaded = staticClosure(manifest, ['index.html', ...after])
   return chunksGzipKb(outDir, manifest, [...staticClosure(manifest, modules)].filter((key) => !loaded.has(key)), modules.join(', '))
+}
+
+/** The scripts and style sheets a page fetches, to weigh what a user's action loads. */
+export interface CodeLoads {
+  /** Answers once no script or style sheet is on its way after a frame and an idle moment of the page. */
+  rest(): Promise<void>
+  /** Starts weighing afresh: what was fetched before is left out. */
+  mark(): void
+  /**
+   * Gzip size in KB of what was fetched since the mark. Fails, naming `what`, on a fetch that failed
+   * and on nothing fetched: a figure of nothing means the action no longer loads its code on demand.
+   */
+  weighKb(what: string): Promise<number>
+}
+
+/**
+ * Watches the scripts and style sheets `page` fetches from now on. What the page loaded once is not
+ * fetched again, so what an action fetches is what it adds to what the user had open before.
+ */
+export function watchCodeLoads(page: Page): CodeLoads {
+  let bodies = new Map<string, Promise<Buffer | null>>()
+  const pending = new Set<Request>()
+  const isCode = (request: Request) => /\.(js|css)$/.test(new URL(request.url()).pathname)
+  page.on('request', (request) => {
+    if (isCode(request)) pending.add(request)
+  })
+  const done = (request: Request) => {
+    if (!pending.delete(request)) return
+    const path = new URL(request.url()).pathname
+    if (!bodies.has(path)) bodies.set(path, request.response().then((response) => response?.body() ?? null))
+  }
+  page.on('requestfinished', done)
+  page.on('requestfailed', done)
+  return {
+    async rest() {
+      // A frame and an idle moment after the last load, what the page started meanwhile is on its way.
+      do await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestIdleCallback(resolve, { timeout: 1000 }))))
+      while (pending.size)
+    },
+    mark() {
+      bodies = new Map()
+    },
+    async weighKb(what) {
+      let bytes = 0
+      for (const body of bodies.values()) {
+        const content = await body
+        if (!content) throw new Error(`${what}: a script or style sheet failed to load`)
+        bytes += gzipSync(content, { level: 9 }).length
+      }
+      if (bytes === 0) throw new Error(`${what} fetched no script or style sheet`)
+      return bytes / 1024
+    },
+  }
 }
 
 /**
