@@ -15,7 +15,7 @@ import { registerAccountReset } from '@/core/accountResets'
 import { resetGroupCreatePermission } from './groupCreatePermission'
 import { connectHomeChatOperations } from './homeChatOperations'
 import { resetStatusState } from './statusRefresh'
-import { resetPlatformNoticeStore } from './notices/platformNoticeStore'
+import { resetPlatformNoticeStore } from '@/core/notices/platformNoticeStore'
 import { resetAttentionHoldBack } from './attention/muteOperation'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())

@@ -156,7 +156,7 @@ describe('provider card', () => {
 describe('order sheet and platform notices', () => {
   it('reloads the open order on each notice revision, but not while another sheet covers it', async () => {
     const { serviceOrderRepository } = await import('./serviceOrderRepository')
-    const { platformNoticeStore } = await import('@/home/notices/platformNoticeStore')
+    const { platformNoticeStore } = await import('@/core/notices/platformNoticeStore')
     const { default: ServiceOrderDetailView } = await import('./components/ServiceOrderDetailView.vue')
     const detail = vi.spyOn(serviceOrderRepository, 'serviceOrderDetail').mockResolvedValue(order({ viewerRole: 'BUYER', status: 'ACCEPTED' }))
     const wrapper = mount({ components: { ServiceOrderDetailView }, template: '<KeepAlive><ServiceOrderDetailView v-if="shown" order-id="1" /></KeepAlive>', data: () => ({ shown: true }) })

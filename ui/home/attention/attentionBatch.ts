@@ -3,7 +3,7 @@
 // the business notices among the messages. Pure: the home frame hands in everything it knows.
 import { isTypingStatusCustomData, type ChatMessage, type AttentionItem } from '@/im'
 import { groupTipKind, isWalletAppMessage, isWalletOrGiftMessage, isWalletTipMessage, walletMessagePreview } from '@/chat/messageModel'
-import { NOTICE_SCHEMA, readNoticeMessageData } from '../notices/noticeModel'
+import { NOTICE_SCHEMA, readNoticeMessageData } from '@/core/notices/noticeModel'
 
 export interface AttentionRow {
   id: string

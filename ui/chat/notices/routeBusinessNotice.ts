@@ -6,9 +6,9 @@ import { dispatchOpenDetailSheet, type DetailSheetTarget } from '@/core/events'
 import { openBanDetail } from '@/core/banDetail'
 import { banDetailFromBlackroom, banDetailFromExtra, reportRepository } from '@/core/repositories/reportRepository'
 import { toast } from '@/core/toast'
-import type { BusinessNotice } from './noticeModel'
-import { platformNoticeRepository } from './platformNoticeRepository'
-import { bumpPlatformNoticeRevision } from './platformNoticeStore'
+import type { BusinessNotice } from '@/core/notices/noticeModel'
+import { platformNoticeRepository } from '@/core/notices/platformNoticeRepository'
+import { bumpPlatformNoticeRevision } from '@/core/notices/platformNoticeStore'
 
 const APPROVED = new Set(['APPROVED', 'PARTIALLY_APPROVED'])
 const ORDER_TARGETS = new Set(['ORDER_DETAIL', 'DISPUTE_DETAIL', 'STAFF_ORDER_DETAIL', 'PROVIDER_ORDER_DETAIL'])
