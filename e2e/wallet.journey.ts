@@ -59,6 +59,9 @@ test('wallet: a bean recharge by QR code survives a lost poll and books once', a
   await expect(first).toContainText('钱包充值')
   await expect(first.locator('strong').last()).toHaveText(/^\+\s*12\.34$/)
   await expect(first.locator('strong').last().locator('img[alt="金豆"]')).toBeVisible()
+  // The row's detail opens on the first click, though its dialog loads only then.
+  await first.click()
+  await expect(page.getByRole('dialog', { name: '流水详情' })).toContainText('1300.84')
   expect((await control<{ balanced: boolean }>('money-audit')).balanced).toBe(true)
 })
 
