@@ -134,6 +134,12 @@ test('membership: bean payment, once even when the pay answer is lost', async ({
   await page.getByTestId('member-buy').click()
   await expect(page.getByTestId('purchase-price')).toHaveText('¥19.90')
   await page.screenshot({ path: 'build/e2e/screens/wallet-membership-purchase-dialog.png' })
+  // An agreement opens on the first click, its sanitised frame loaded only then; Escape closes it alone.
+  await page.getByRole('button', { name: '《权益服务协议》' }).click()
+  const agreement = page.getByRole('dialog', { name: '会员服务协议' })
+  await expect(agreement.frameLocator('iframe').getByText('会员服务协议示例。')).toBeVisible()
+  await page.keyboard.press('Escape')
+  await expect(agreement).toBeHidden()
   await page.getByRole('button', { name: '金豆支付开通' }).click()
   await enterFundPassword(page)
   await toastShown(page, '权益已开通')
