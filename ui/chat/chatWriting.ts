@@ -29,7 +29,7 @@ import {
   type GroupProfile,
 } from '@/im'
 import { registerAccountReset } from '@/core/accountResets'
-import { muteConversation } from '@/home/attention/muteOperation'
+import { muteConversation } from './muteOperation'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { awaitingQuoteStore } from '@/orders/awaitingQuoteStore'
 import { orderQuoteRepository } from '@/orders/orderQuoteRepository'

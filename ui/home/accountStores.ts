@@ -14,9 +14,8 @@ import { quickPhraseStore } from '@/chat/quickPhrases/quickPhraseStore'
 import { registerAccountReset } from '@/core/accountResets'
 import { resetGroupCreatePermission } from '@/contacts'
 import { connectHomeChatOperations } from './homeChatOperations'
-import { resetStatusState } from './statusRefresh'
+import { resetAttentionHoldBack, resetStatusState } from '@/chat'
 import { resetPlatformNoticeStore } from '@/core/notices/platformNoticeStore'
-import { resetAttentionHoldBack } from './attention/muteOperation'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())
 registerAccountReset('providerIdentity', 'roles', () => providerIdentityStore.reset())

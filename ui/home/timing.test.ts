@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { onlineStatusLabel } from '@/chat/conversationRows'
-import { RebuildScheduler, readContactRefreshRequest, statusIds } from './timing'
+import { RebuildScheduler, readContactRefreshRequest } from './timing'
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())
@@ -42,10 +42,6 @@ describe('contact refresh requests', () => {
     [{ scopes: ['groups'], delayMs: Number.NaN }, ['groups'], 120],
   ])('%j', (detail, scopes, delay) => {
     expect(readContactRefreshRequest(detail)).toEqual({ scopes, delayMs: delay })
-  })
-
-  it('status ids leave out local row ids, blanks and duplicates', () => {
-    expect(statusIds(['u1', 'conv-1', 'friend-2', 'group-3', '', 'a b', 'u1', 'u2'])).toEqual(['u1', 'u2'])
   })
 })
 

@@ -39,14 +39,3 @@ export class RebuildScheduler {
 // The contact refresh request's rules belong to the contacts area; the home view reads them from there.
 export { CONTACT_SCOPES, readContactRefreshRequest } from '@/contacts/contactRefresh'
 export type { ContactRefreshRequest, ContactScope } from '@/contacts/types'
-
-/** Status ids worth asking about: no empty ids, no local row ids ("conv-", "friend-", "group-"), no blanks. */
-export function statusIds(ids: readonly string[]): string[] {
-  const out = new Set<string>()
-  for (const raw of ids) {
-    const id = String(raw ?? '').trim()
-    if (!id || /\s/.test(String(raw)) || id.startsWith('conv-') || id.startsWith('friend-') || id.startsWith('group-')) continue
-    out.add(id)
-  }
-  return [...out]
-}

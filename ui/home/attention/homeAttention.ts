@@ -9,9 +9,9 @@ import { isShellRuntime, listen, type Unlisten } from '@/core/shell'
 import { detectRuntimePlatform } from '@/core/platform'
 import { desktopMessageAttentionService, normalizeAttentionTarget, messageNotificationSoundService, imService, type ChatMessage } from '@/im'
 import { bumpPlatformNoticeRevision, platformNoticeStore, refreshPlatformNoticeUnread } from '@/core/notices/platformNoticeStore'
-import { platformEntryShown } from '@/core/notices/platformEntry'
+import { isNoticeSenderRow, platformEntryShown } from '@/core/notices/platformEntry'
 import { badgeTotal, buildAttentionBatch, type AttentionRow } from './attentionBatch'
-import { attentionSuppressedUntil } from './muteOperation'
+import { attentionSuppressedUntil } from '@/chat'
 import { refreshOrderGiftEffects } from '@/wallet/gifts/orderGiftInbox'
 import { businessCardStateCache } from '@/chat/cards/cardStates'
 
@@ -32,10 +32,6 @@ export interface HomeAttentionOptions {
 function pageShownAndFocused(): boolean {
   if (typeof document === 'undefined') return true
   return document.visibilityState === 'visible' && (typeof document.hasFocus !== 'function' || document.hasFocus())
-}
-
-export function isNoticeSenderRow(row: { kind: string; userId?: string }): boolean {
-  return row.kind === 'c2c' && appBootstrapConfigService.isBusinessNoticeSender(row.userId ?? '')
 }
 
 /** The chat unread count, re-read on demand: a late answer never overwrites a newer one. */

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { connectHomeChat, resetHomeChatForTests } from '@/core/homeChat'
-import { applyStatusPush, endStatusSubscriptions, onlineLabels, refreshStatuses, resetStatusState, statusesShown } from './statusRefresh'
+import { applyStatusPush, endStatusSubscriptions, onlineLabels, refreshStatuses, resetStatusState, statusesShown, statusIds } from './statusRefresh'
 
 function connect(candidates: string[]) {
   const port = {
@@ -45,5 +45,11 @@ describe('online statuses', () => {
     expect(onlineLabels.get('a')).toBe('在线')
     await endStatusSubscriptions(true)
     expect(onlineLabels.get('a')).toBe('')
+  })
+})
+
+describe('status ids', () => {
+  it('status ids leave out local row ids, blanks and duplicates', () => {
+    expect(statusIds(['u1', 'conv-1', 'friend-2', 'group-3', '', 'a b', 'u1', 'u2'])).toEqual(['u1', 'u2'])
   })
 })

@@ -2,8 +2,8 @@
 // before the change reached the chat service, so attention is held back for 1,800 ms; then the chat
 // service's remind type changes and the server's do-not-disturb record follows (its failure does not
 // undo the mute the user sees).
-import { businessConversationId } from '@/chat/conversationRows'
 import { imService } from '@/im'
+import { businessConversationId } from './conversationRows'
 import { conversationDndRepository } from './conversationDndRepository'
 
 export const MUTE_HOLD_BACK_MS = 1800

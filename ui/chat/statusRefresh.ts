@@ -1,9 +1,8 @@
 // Online statuses of the peers the user sees: read when the set of peers changes (or once a minute),
 // subscribed for pushes, and dropped when online status is turned off. One refresh runs at a time.
 import { reactive, shallowRef } from 'vue'
-import { onlineStatusLabel } from '@/chat/conversationRows'
 import { homeChat, type UserStatus } from '@/core/homeChat'
-import { statusIds } from './timing'
+import { onlineStatusLabel } from './conversationRows'
 
 export const STATUS_FRESH_MS = 60_000
 
@@ -83,4 +82,15 @@ export function resetStatusState(): void {
   running = null
   lastContext.value = null
   onlineLabels.clear()
+}
+
+/** Status ids worth asking about: no empty ids, no local row ids ("conv-", "friend-", "group-"), no blanks. */
+export function statusIds(ids: readonly string[]): string[] {
+  const out = new Set<string>()
+  for (const raw of ids) {
+    const id = String(raw ?? '').trim()
+    if (!id || /\s/.test(String(raw)) || id.startsWith('conv-') || id.startsWith('friend-') || id.startsWith('group-')) continue
+    out.add(id)
+  }
+  return [...out]
 }
