@@ -170,8 +170,11 @@ export function entryGzipKb(outDir: string): number {
   return chunksGzipKb(outDir, manifest, staticClosure(manifest, ['index.html']), 'the entry')
 }
 
-/** The signed-in home view, a chunk of its own that every area of the main window is opened from. */
-export const HOME_VIEW = 'ui/home/HomeView.vue'
+/**
+ * The home area as the app loads it with the signed-in home view: a chunk of its own that every area of
+ * the main window is opened from.
+ */
+export const HOME_VIEW = 'ui/home/index.ts'
 
 /**
  * Gzip size in KB of what opening the given source modules loads beyond the entry and the modules the
