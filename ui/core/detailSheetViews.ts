@@ -1,5 +1,5 @@
-// Which view shows each kind of detail sheet. Each area registers its views here when the home view
-// mounts (see home/detailSheets.ts); the sheet refuses a request for a kind without a view.
+// Which view shows each kind of detail sheet. Each area registers its views here when the app starts
+// (see app/detailSheets.ts); the sheet refuses a request for a kind without a view.
 import { markRaw, type Component } from 'vue'
 import type { DetailSheetKind, DetailSheetTarget } from '@/core/events'
 

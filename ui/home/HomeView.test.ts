@@ -2,10 +2,11 @@ import { readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { resetStartupUpdateCheckForTests } from '@/core/updateCheck'
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { authRepository } from '@/auth/authRepository'
+import { registerCommunitySheets } from '@/community'
 import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
-import { DETAIL_SHEET_KINDS, dispatchOpenDetailSheet } from '@/core/events'
+import { dispatchOpenDetailSheet } from '@/core/events'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
@@ -13,7 +14,6 @@ import { imService } from '@/im'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { messageGroupingSettings } from '@/settings/messageGroupingSettings'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
-import { detailSheetView } from '@/core/detailSheetViews'
 import HomeView from './HomeView.vue'
 import { answerGets, envelope } from '@/core/testSupport'
 
@@ -48,6 +48,13 @@ const dispatch = (name: string, detail?: unknown) => window.dispatchEvent(new Cu
 beforeAll(async () => {
   await Promise.all([import('@/community/CommunityPane.vue'), import('@/chat/components/ChatsWorkspace.vue')])
 }, 30_000)
+
+// The app registers the areas' detail sheets at start-up; the home shows the community's as it would there.
+let releaseSheets: () => void = () => {}
+beforeAll(() => {
+  releaseSheets = registerCommunitySheets()
+})
+afterAll(() => releaseSheets())
 
 beforeEach(() => {
   useBrowserRuntimeForTests()
@@ -278,12 +285,6 @@ function requestEvents(): string[] {
 }
 
 describe('a freshly signed-in home', () => {
-  it('has a view for every detail-sheet kind, whichever tab was visited', async () => {
-    const wrapper = await mountHome()
-    expect(DETAIL_SHEET_KINDS.filter((kind) => !detailSheetView(kind))).toEqual([])
-    wrapper.unmount()
-  })
-
   it('listens for every request event the interface sends', async () => {
     const added = vi.spyOn(window, 'addEventListener')
     const wrapper = await mountHome()

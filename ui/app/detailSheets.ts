@@ -1,0 +1,17 @@
+// Every area's detail-sheet views, registered together when the app starts, so that a sheet opens from
+// anywhere (a notice, a card in a chat, a search hit) whichever tabs were visited before.
+import { registerAnnouncementSheets, registerCommunitySheets, registerReportSheets } from '@/community'
+import { registerMarketSheets } from '@/market'
+import { registerCreationSheets, registerOrderSheets } from '@/orders'
+
+export function registerDetailSheets(): () => void {
+  const releases = [
+    registerMarketSheets(),
+    registerCommunitySheets(),
+    registerAnnouncementSheets(),
+    registerReportSheets(),
+    registerCreationSheets(),
+    registerOrderSheets(),
+  ]
+  return () => releases.forEach((release) => release())
+}
