@@ -43,10 +43,10 @@ async function mountHome(): Promise<Home> {
 const paneOf = (wrapper: Home, tab: string) => wrapper.find(`[data-pane="${tab}"]`)
 const dispatch = (name: string, detail?: unknown) => window.dispatchEvent(new CustomEvent(name, { detail }))
 
-// The community and chats tabs load as chunks of their own; loading them once here keeps the first
-// mount within the waits.
+// The 首页, community and chats tabs load as chunks of their own; loading them once here keeps the
+// first mount within the waits.
 beforeAll(async () => {
-  await Promise.all([import('@/community/CommunityPane.vue'), import('@/chat/components/ChatsWorkspace.vue')])
+  await Promise.all([import('@/market/components/MastersPane.vue'), import('@/community/CommunityPane.vue'), import('@/chat/components/ChatsWorkspace.vue')])
 }, 30_000)
 
 // The app registers the areas' detail sheets at start-up; the home shows the community's as it would there.
