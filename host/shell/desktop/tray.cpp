@@ -71,9 +71,29 @@ Status write_icon_files(const std::filesystem::path& dir) {
   return Status::success();
 }
 
+// How long after building the indicator it must have registered with a tray host that is there.
+constexpr guint kRegisterCheckSeconds = 3;
+// Indicators built again, at most, when one did not register.
+constexpr int kRebuildLimit = 3;
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+bool watcher_present(GDBusConnection* bus) {
+  if (!bus) return false;
+  g_autoptr(GVariant) answer = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  gboolean owned = FALSE;
+  if (answer) g_variant_get(answer, "(b)", &owned);
+  return owned;
+}
+
 class IndicatorIcon final : public StatusIcon {
  public:
-  explicit IndicatorIcon(StatusIconOptions options) : m_options(std::move(options)) {}
+  explicit IndicatorIcon(StatusIconOptions options) : m_options(std::move(options)), m_tooltip(m_options.tooltip) {}
+
+  ~IndicatorIcon() override {
+    if (m_check) g_source_remove(m_check);
+  }
 
   Status build() {
     m_menu.reset(GTK_MENU(g_object_ref_sink(gtk_menu_new())));
@@ -94,25 +114,23 @@ class IndicatorIcon final : public StatusIcon {
                      }),
                      this);
     gtk_widget_show_all(GTK_WIDGET(m_menu.get()));
-
-    m_indicator.reset(app_indicator_new_with_path(m_options.id.c_str(), kIconName,
-                                              APP_INDICATOR_CATEGORY_COMMUNICATIONS,
-                                              m_options.icon_dir.c_str()));
-    if (!m_indicator) return make_error("the tray icon cannot be built");
-    app_indicator_set_title(m_indicator.get(), m_options.tooltip.c_str());
-    app_indicator_set_menu(m_indicator.get(), m_menu.get());
-    // A middle click (the one pointer action an indicator passes on) shows the window too.
-    app_indicator_set_secondary_activate_target(m_indicator.get(), show);
-    app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
-    return Status::success();
+    m_show = show;
+    // The indicator asks for the session bus and, apart from that, watches the tray host's name. When
+    // the name's answer comes first it makes its host proxy without a connection and never registers,
+    // for the life of the process. With the bus already open here its own ask is answered at once; an
+    // indicator that still has not registered while a host is there is built again.
+    m_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    return make_indicator();
   }
 
   Status set_title(const std::string& title) override {
+    m_label = title;
     app_indicator_set_label(m_indicator.get(), title.c_str(), "99+");
     return Status::success();
   }
 
   Status set_tooltip(const std::string& tooltip) override {
+    m_tooltip = tooltip;
     app_indicator_set_title(m_indicator.get(), tooltip.c_str());
     return Status::success();
   }
@@ -122,12 +140,49 @@ class IndicatorIcon final : public StatusIcon {
       auto image = tray_icon_png();
       if (!image) return make_error(image.error());
     }
+    m_icon_visible = visible;
     app_indicator_set_icon_full(m_indicator.get(), visible ? kIconName : kBlankIconName, "");
     return Status::success();
   }
 
  private:
+  Status make_indicator() {
+    m_indicator.reset();  // an earlier one leaves the bus before the new one takes its object paths
+    m_indicator.reset(app_indicator_new_with_path(m_options.id.c_str(), m_icon_visible ? kIconName : kBlankIconName,
+                                                  APP_INDICATOR_CATEGORY_COMMUNICATIONS, m_options.icon_dir.c_str()));
+    if (!m_indicator) return make_error("the tray icon cannot be built");
+    app_indicator_set_title(m_indicator.get(), m_tooltip.c_str());
+    if (!m_label.empty()) app_indicator_set_label(m_indicator.get(), m_label.c_str(), "99+");
+    app_indicator_set_menu(m_indicator.get(), m_menu.get());
+    // A middle click (the one pointer action an indicator passes on) shows the window too.
+    app_indicator_set_secondary_activate_target(m_indicator.get(), m_show);
+    app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
+    if (m_rebuilds < kRebuildLimit) m_check = g_timeout_add_seconds(kRegisterCheckSeconds, &IndicatorIcon::check_registered, this);
+    return Status::success();
+  }
+
+  static gboolean check_registered(gpointer self) {
+    auto* icon = static_cast<IndicatorIcon*>(self);
+    icon->m_check = 0;
+    gboolean connected = FALSE;
+    if (icon->m_indicator) g_object_get(icon->m_indicator.get(), "connected", &connected, nullptr);
+    if (!connected && watcher_present(icon->m_bus.get())) {
+      icon->m_rebuilds += 1;
+      spdlog::warn("tray: the status icon did not register with the tray host; building it again ({} of {})",
+                   icon->m_rebuilds, kRebuildLimit);
+      if (Status built = icon->make_indicator(); !built) spdlog::warn("tray: {}", built.error());
+    }
+    return G_SOURCE_REMOVE;
+  }
+
   StatusIconOptions m_options;
+  std::string m_tooltip;
+  std::string m_label;
+  bool m_icon_visible = true;
+  GtkWidget* m_show = nullptr;  // owned by the menu
+  guint m_check = 0;
+  int m_rebuilds = 0;
+  GObjectPtr<GDBusConnection> m_bus;
   // The indicator goes first (members are destroyed in reverse order): it holds the menu.
   GObjectPtr<GtkMenu> m_menu;
   GObjectPtr<AppIndicator> m_indicator;
