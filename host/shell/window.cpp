@@ -12,6 +12,9 @@ namespace orvane::shell {
 
 namespace {
 
+// How often a web process checks its memory use against its limit.
+constexpr double kMemoryCheckIntervalSeconds = 120.0;
+
 Error no_window(std::string_view label) { return make_error("window not found: " + std::string(label)); }
 
 int px(double logical) { return static_cast<int>(std::lround(logical)); }
@@ -127,7 +130,14 @@ WebKitWebContext* App::Impl::ensure_web_context() {
   g_autoptr(WebKitWebsiteDataManager) manager = WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "is-ephemeral", web_data.ephemeral ? TRUE : FALSE,
                    "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-  web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
+  // A web process measures its own memory (it reads its whole mapping table) every time the memory
+  // pressure handler polls; at the engine's 30 s that is most of what a page at rest, or a hidden
+  // window, still spends. The app's pages grow slowly, so a check every two minutes is soon enough.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryCheckIntervalSeconds);
+  web_context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(g_object_new(
+      WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, "memory-pressure-settings", pressure, nullptr)));
+  webkit_memory_pressure_settings_free(pressure);
   webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(*this, web_context.get());
   return web_context.get();
