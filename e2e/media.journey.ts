@@ -87,9 +87,12 @@ test('media: without native H.265 the preview probes 4 KiB once and shows the de
   await page.screenshot({ path: `${SCREENS}/media-video.png` })
 })
 
-test('media: quote cards show their live state from one request, and the sender withdraws one with a confirming second press', async ({ signedInPage: page, control }) => {
+test('media: quote cards show their live state from one request, and the sender withdraws one with a confirming second press', async ({ agreed: page, webUrl, control }) => {
   const quotes = Array.from({ length: 30 }, (_, i) => `media-q-${i + 1}`)
+  // The cards go into the conversation's history, which the page's chat session reads once: they are
+  // there before it signs in.
   await control('media-quote-cards', { issuer: DEMO.id, peer: RICH_PEER, quoteIds: quotes })
+  await signInBySession(page, webUrl, DEMO)
   await openConversation(page, RICH)
   const cards = page.locator('[data-card-kind="order-quote"]')
   await expect(cards.first()).toBeVisible()
