@@ -1,5 +1,6 @@
-// Every area's detail-sheet views, registered together when the app starts, so that a sheet opens from
-// anywhere (a notice, a card in a chat, a search hit) whichever tabs were visited before.
+// Every area's detail-sheet views, registered together when the app loads the home view that shows
+// them, so that a sheet opens from anywhere (a notice, a card in a chat, a search hit) whichever tabs
+// were visited before.
 import { registerAnnouncementSheets, registerCommunitySheets, registerReportSheets } from '@/community'
 import { registerMarketSheets } from '@/market'
 import { registerCreationSheets, registerOrderSheets } from '@/orders'
