@@ -23,7 +23,7 @@ DEV_SWITCHES := $(if $(RUNTIME_CONFIG),OFF,ON)
 BUILD_SWITCHES := -DORVANE_ALLOW_LOOPBACK_FETCH=$(DEV_SWITCHES) -DORVANE_TEST_HOOKS=$(DEV_SWITCHES) -DORVANE_UPDATER_TEST_CA=$(DEV_SWITCHES)
 STANDIN_BUILD_ENV := ORVANE_E2E_PAGES=0 $(if $(RUNTIME_CONFIG),ORVANE_CHAT_WORLD=0,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(STANDIN_PORT))
 
-.PHONY: all deps runtime-config build web web-e2e host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint
+.PHONY: all deps runtime-config build web web-e2e host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint check-eslint check-knip check-imports check-types
 
 all: build
 
@@ -62,17 +62,27 @@ serve-web: runtime-config
 # When this make started: `make test` ends with its wall clock, the build included.
 MAKE_STARTED := $(shell date +%s.%N)
 
-# Each suite runs even when an earlier one failed; the target fails if any did. The output closes with
-# each stage's wall clock, "BENCH make_test_stage_minutes_<stage> <m> min" (build: everything before
-# the first suite; then one per suite), and last the whole target's, "BENCH make_test_minutes <m> min".
+# Each suite runs even when an earlier one failed; the target fails if any did. The native runs spend
+# much of their time waiting on their displays and web views, so they go beside the interface's suite
+# (their output follows it; the two CTest suites never run at once, as they share the build's Testing
+# folder), and the journeys start once both are done. The output closes with each stage's wall clock,
+# "BENCH make_test_stage_minutes_<stage> <m> min" (build: everything before the first suite; then one
+# per suite, each from its own start to its own end), and last the whole target's,
+# "BENCH make_test_minutes <m> min".
+NATIVE_LOG := $(BUILD)/test-native
 test: build web-e2e
 	@rc=0; stages=(); \
 	minutes() { awk -v from=$$1 -v to=$$2 'BEGIN { printf "%.2f", (to - from) / 60 }'; }; \
-	from=$$(date +%s.%N); stages+=("BENCH make_test_stage_minutes_build $$(minutes $(MAKE_STARTED) $$from) min"); \
-	for stage in host ui e2e native; do \
-	  $(MAKE) --no-print-directory test-$$stage || rc=1; \
-	  to=$$(date +%s.%N); stages+=("BENCH make_test_stage_minutes_$$stage $$(minutes $$from $$to) min"); from=$$to; \
-	done; \
+	stage() { local from=$$(date +%s.%N); $(MAKE) --no-print-directory test-$$1 || rc=1; \
+	  stages+=("BENCH make_test_stage_minutes_$$1 $$(minutes $$from $$(date +%s.%N)) min"); }; \
+	stages+=("BENCH make_test_stage_minutes_build $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"); \
+	stage host; \
+	native_from=$$(date +%s.%N); rm -f $(NATIVE_LOG).rc $(NATIVE_LOG).end; \
+	{ $(MAKE) --no-print-directory test-native > $(NATIVE_LOG).log 2>&1; echo $$? > $(NATIVE_LOG).rc; date +%s.%N > $(NATIVE_LOG).end; } & \
+	stage ui; \
+	wait; cat $(NATIVE_LOG).log; [[ $$(cat $(NATIVE_LOG).rc) == 0 ]] || rc=1; \
+	stages+=("BENCH make_test_stage_minutes_native $$(minutes $$native_from $$(cat $(NATIVE_LOG).end)) min"); \
+	stage e2e; \
 	printf '%s\n' "$${stages[@]}"; \
 	echo "BENCH make_test_minutes $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"; \
 	exit $$rc
@@ -82,16 +92,29 @@ test: build web-e2e
 test-host:
 	tools/ctest-suite.sh host $(BUILD) -j $(JOBS) -LE native --timeout 300
 
-test-ui: lint
-	npx tsx tools/layering/checkImports.ts ui
-	npx vue-tsc --noEmit -p tsconfig.json
+# The checks are mostly one process each, so they run side by side (each one's output kept together);
+# Vitest follows with every core.
+test-ui:
+	@$(MAKE) --no-print-directory -j4 --output-sync=target check-eslint check-knip check-imports check-types
 	node tools/vitest-summary.mjs
 
 # ESLint, and knip for files, dependencies and exports nothing uses. Files that had unused exports when
 # the check came in are listed under ignoreIssues in knip.json; that list only shrinks.
 lint:
+	@$(MAKE) --no-print-directory -j2 --output-sync=target check-eslint check-knip
+
+check-eslint:
 	npx eslint ui standin tools e2e
+
+check-knip:
 	npx knip --no-progress
+
+# The interface's areas import each other in one direction (tools/layering).
+check-imports:
+	npx tsx tools/layering/checkImports.ts ui
+
+check-types:
+	npx vue-tsc --noEmit -p tsconfig.json
 
 # Browser journeys in parallel workers (playwright.config.ts); closes with "e2e: N passed, N failed".
 test-e2e:
