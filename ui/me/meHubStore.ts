@@ -12,8 +12,7 @@ import { providerEntry, type EntryView, type OnboardingApplication, type Onboard
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import type { OrderListTab } from '@/orders/serviceOrderRules'
 import { toast } from '@/core/toast'
-import { walletEntryTarget, type WalletStatus } from '@/wallet/walletModel'
-import { walletRepository } from '@/wallet/walletRepository'
+import { walletEntryTarget, walletRepository, type WalletStatus } from '@/wallet'
 import { youthModeGuard } from './youth/youthModeGuard'
 import { buildMeGroups, fallbackSection, type MeGroup, type MeSection, type OrderCountsFolded } from './meSections'
 

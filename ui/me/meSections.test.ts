@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { providerEntry } from '@/market/onboarding/onboardingModel'
-import type { WalletStatus } from '@/wallet/walletModel'
+import type { WalletStatus } from '@/wallet'
 import { buildMeGroups, fallbackSection, type MeGroupsInput } from './meSections'
 
 const eligibility = { staff: false, realNameVerified: true, walletActive: true, allowed: true, blockReason: '' }

@@ -3,7 +3,7 @@
 // trailing texts, grouped in the order the rail lists them.
 import type { EntryView } from '@/market/onboarding/onboardingModel'
 import type { OnboardingEligibility } from '@/market/onboarding/onboardingModel'
-import { KYC_TONE_COLORS, kycStateText, kycStateTone, type WalletStatus } from '@/wallet/walletModel'
+import { KYC_TONE_COLORS, kycStateText, kycStateTone, type WalletStatus } from '@/wallet'
 
 export type MeSection =
   | 'orders'

@@ -1,6 +1,6 @@
 // The rules of the real-name form that need no page: what the ID number field keeps of what is typed,
 // which identity photos are taken, and the order in which a submission is checked before anything is sent.
-import { isValidIdCardNumber, isValidRealName } from '@/wallet/walletModel'
+import { isValidIdCardNumber, isValidRealName } from '@/wallet'
 
 /** The largest identity photo the server takes: 5 MB. */
 export const KYC_PHOTO_MAX_BYTES = 5_242_880

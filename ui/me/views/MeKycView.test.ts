@@ -5,8 +5,7 @@ import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { toast } from '@/core/toast'
 import { youthModeStore } from '@/me/youth/youthModeStore'
 import { defaultYouthStatus } from '@/me/youth/youthModeStatus'
-import type { WalletStatus } from '@/wallet/walletModel'
-import { walletRepository } from '@/wallet/walletRepository'
+import { walletRepository, type WalletStatus } from '@/wallet'
 import MeKycView from './MeKycView.vue'
 
 const pendingSetup = (patch: Partial<WalletStatus> = {}): WalletStatus => ({

@@ -3,8 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { toast } from '@/core/toast'
-import { EMPTY_INCOME_SUMMARY, type WalletStatus } from '@/wallet/walletModel'
-import { walletRepository } from '@/wallet/walletRepository'
+import { EMPTY_INCOME_SUMMARY, walletRepository, type WalletStatus } from '@/wallet'
 import MeWalletView from './MeWalletView.vue'
 
 const status = (patch: Partial<WalletStatus> = {}): WalletStatus => ({
