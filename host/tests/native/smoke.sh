@@ -32,16 +32,17 @@ script() {  # script <name> <body>: writes a test script for ORVANE_TEST_SCRIPT
 }
 
 visible_orvane_windows() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null; }
+no_orvane_window() { [[ -z "$(visible_orvane_windows)" ]]; }
 
-# orvane_window [tries]: the first visible window titled Orvane, looked for every 0.1 s up to `tries`
-# times (once by default); nothing when there is none.
+# orvane_window [seconds]: the first visible window titled Orvane, looked for every 0.1 s for up to
+# that long (once by default); nothing when there is none.
+first_orvane_window() {
+  win=$(visible_orvane_windows | head -n 1)
+  [[ -n "$win" ]]
+}
 orvane_window() {
   local win=""
-  for _ in $(seq 1 "${1:-1}"); do
-    win=$(visible_orvane_windows | head -n 1)
-    [[ -n "$win" ]] && break
-    pause 0.1
-  done
+  first_orvane_window || { [[ -n ${1:-} ]] && wait_until "$1" first_orvane_window; }
   echo "$win"
 }
 
@@ -52,34 +53,19 @@ focus_window() {
 
 # answer_save_dialog <window title> <path>: waits for the app's save dialog (or the test script's
 # answer, which means it never came), types the path into it and confirms.
+save_dialog_or_answer() {
+  dialog_win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [[ -n "$dialog_win" ]] || file_has "$work/app.out" "[test-hook] "
+}
 answer_save_dialog() {
-  local dialog_win="" end
-  deadline_after end 60
-  for (( ; ; )); do
-    dialog_win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [[ -n "$dialog_win" ]] && break
-    grep -qF "[test-hook] " "$work/app.out" && break
-    before_deadline "$end" || break
-    pause 0.1
-  done
+  local dialog_win=""
+  wait_until 60 save_dialog_or_answer "$1"
   [[ -n "$dialog_win" ]] || fail "no save dialog: $(grep -F '[test-hook] ' "$work/app.out" | head -n 1)"
   sleep 0.5
   focus_window "$dialog_win"
   xdotool key --window "$dialog_win" ctrl+a
   xdotool type --window "$dialog_win" --delay 15 "$2"
   xdotool key --window "$dialog_win" Return
-}
-
-# wait_until <seconds> <command...>: runs the command every 0.1 s until it succeeds, for up to the time.
-wait_until() {
-  local end
-  deadline_after end "$1"
-  shift
-  for (( ; ; )); do
-    "$@" && return 0
-    before_deadline "$end" || return 1
-    pause 0.1
-  done
 }
 
 # test_at_least <n> <command>: the number the command prints is at least n.
@@ -320,7 +306,7 @@ case "$case_name" in
   window)
     start_app app
     wait_for "$work/app.out" "started as instance default" 20 || fail "the app did not start"
-    win=$(orvane_window 100)
+    win=$(orvane_window 10)
     [[ -n "$win" ]] || fail "no visible window titled Orvane"
     geometry=$(xdotool getwindowgeometry "$win")
     grep -q "Geometry: 320x530" <<<"$geometry" || fail "window geometry: $geometry"
@@ -538,7 +524,7 @@ setTimeout(() => location.reload(), 200);
 return \"frames \" + found.join(\" \") + \" main \" + location.href;"
     start_app app ORVANE_TEST_PROBE=1 ORVANE_TEST_SCRIPT="$(script frames "$body")"
     wait_for "$log_file" "frames-ready" 30 || fail "the app page did not load its frames"
-    win=$(orvane_window 100)
+    win=$(orvane_window 10)
     [[ -n "$win" ]] || fail "no visible window titled Orvane"
     xdotool mousemove --window "$win" 150 200 click 1
     wait_for "$work/server.out" "result clicked" 10 || fail "the click did not reach the popup frame"
@@ -623,8 +609,7 @@ await b.invoke("set_main_window_close_behavior", { behavior: " hide " });
 return closeMainUntilHidden("hide_on_close: answered after the close");'
     start_app app ORVANE_TEST_SCRIPT="$(script hide "$body")"
     main_hidden_alive 30 "hide_on_close: answered after the close"
-    for _ in $(seq 1 50); do [[ -z "$(visible_orvane_windows)" ]] && break; pause 0.1; done
-    [[ -z "$(visible_orvane_windows)" ]] || fail "a window titled Orvane is still visible"
+    wait_until 5 no_orvane_window || fail "a window titled Orvane is still visible"
     ;;
 
   exit_command)

@@ -52,16 +52,20 @@ file_has() {
   [[ $content == *"$2"* ]]
 }
 
-# wait_for <file> <fixed text> <seconds>
-wait_for() {
-  local file=$1 text=$2 end
-  deadline_after end "$3"
+# wait_until <seconds> <command...>: runs the command every 0.1 s until it succeeds, for up to the time.
+wait_until() {
+  local end
+  deadline_after end "$1"
+  shift
   for (( ; ; )); do
-    file_has "$file" "$text" && return 0
+    "$@" && return 0
     before_deadline "$end" || return 1
     pause 0.1
   done
 }
+
+# wait_for <file> <fixed text> <seconds>
+wait_for() { wait_until "$3" file_has "$1" "$2"; }
 
 # wait_exit <pid> <seconds>: the exit status, or 124 when it did not end in time.
 wait_exit() {
