@@ -10,9 +10,7 @@ import { toast } from '@/core/toast'
 import { workbenchDialogRequest } from '@/core/workbenchDialog'
 import { avatarOfUserInfo, displayNameOfUserInfo, readCachedUserInfo } from '@/core/userRecord'
 import { favoriteRepository } from '@/community/favoriteRepository'
-import { relationStore } from '@/contacts/contactsSession'
-import { followRepository } from '@/contacts/followRepository'
-import { groupRepository } from '@/contacts/groupRepository'
+import { followRepository, groupRepository, relationStore } from '@/contacts'
 import {
   imService,
   groupKinds,

@@ -1,6 +1,6 @@
 // Rules of the open conversation's pane and header: whether the user may send (and why not), the
 // user's group rights, the member line and the header's "more" menu.
-import { groupPermissions, isAdminRole, isOwnerRole } from '@/contacts/groups/groupRules'
+import { groupPermissions, isAdminRole, isOwnerRole } from '@/contacts'
 import type { ChatMessage, GroupProfile } from '@/im'
 import { isGroupDismissedNotice } from './messageModel'
 import { isMuteActive } from './messageMenu'
