@@ -4,3 +4,9 @@ export { serviceTagStore } from './serviceTagStore'
 export { registerMarketSheets } from './marketSheets'
 // The 首页 pane, loaded when the home first shows it.
 export const loadMastersPane = () => import('./components/MastersPane.vue')
+// The game catalogue: games, their zones and package groups.
+export { gameCatalogService, groupByPackageGroup, zonesOfGame } from './gameCatalogService'
+export type { GameCatalogEntry } from './gameCatalogService'
+// Providers as customers see them, and the provider's own console.
+export type { ProviderAuthorization } from './desk/providerConsole'
+export type { ProviderPackage, PublicProvider } from './types'

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
-import { gameCatalogService } from '@/market/gameCatalogService'
+import { gameCatalogService } from '@/market'
 import { normalizeOrderQuote, orderQuoteRepository, type OrderQuote } from '../orderQuoteRepository'
 import ServiceOrderList from '../components/ServiceOrderList.vue'
 import OrderWorkbenchQuotes from './OrderWorkbenchQuotes.vue'
