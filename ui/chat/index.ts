@@ -1,3 +1,18 @@
 // The chat area's public face for the areas above it.
 export { attentionSuppressedUntil, resetAttentionHoldBack } from './muteOperation'
 export { endStatusSubscriptions, refreshStatuses, resetStatusState } from './statusRefresh'
+// The chat state and how the home connects it to the session, the relations and the received messages.
+export { chatState } from './state/chatState'
+export { chatRelationHooks, chatVipMarks, connectChatState, onReceivedBatch } from './state/homeConnection'
+export { businessCardStateCache } from './cards/cardStates'
+// What a received message is, for the attention it draws.
+export { groupTipKind, isWalletAppMessage, isWalletOrGiftMessage, isWalletTipMessage, walletMessagePreview } from './messageModel'
+// Sharing into a chat, the emoji centre's requests and the quick phrases kept per account.
+export { resetShareToChat, shareToChat } from './forward/shareToChat'
+export { openPackRequest } from './emoji/emojiCenterRequest'
+export { quickPhraseStore } from './quickPhrases/quickPhraseStore'
+// The chats workspace and the chat's overlays, loaded when the home first shows them.
+export const loadChatsWorkspace = () => import('./components/ChatsWorkspace.vue')
+export const loadShareToChatHost = () => import('./forward/ShareToChatHost.vue')
+export const loadEmojiCenterPane = () => import('./emoji/EmojiCenterPane.vue')
+export const loadMediaPreviewOverlay = () => import('./media/MediaPreviewOverlay.vue')

@@ -12,6 +12,7 @@ import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { imService } from '@/im'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
+import { loadChatsWorkspace } from '@/chat'
 import { loadMastersPane } from '@/market'
 import { messageGroupingSettings } from '@/settings/messageGroupingSettings'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
@@ -47,7 +48,7 @@ const dispatch = (name: string, detail?: unknown) => window.dispatchEvent(new Cu
 // The 首页, community and chats tabs load as chunks of their own; loading them once here keeps the
 // first mount within the waits.
 beforeAll(async () => {
-  await Promise.all([loadMastersPane(), import('@/community/CommunityPane.vue'), import('@/chat/components/ChatsWorkspace.vue')])
+  await Promise.all([loadMastersPane(), import('@/community/CommunityPane.vue'), loadChatsWorkspace()])
 }, 30_000)
 
 // The app registers the areas' detail sheets at start-up; the home shows the community's as it would there.

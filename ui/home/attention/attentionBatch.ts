@@ -2,7 +2,7 @@
 // item first, then one per other conversation), whether a sound is due without system attention, and
 // the business notices among the messages. Pure: the home frame hands in everything it knows.
 import { isTypingStatusCustomData, type ChatMessage, type AttentionItem } from '@/im'
-import { groupTipKind, isWalletAppMessage, isWalletOrGiftMessage, isWalletTipMessage, walletMessagePreview } from '@/chat/messageModel'
+import { groupTipKind, isWalletAppMessage, isWalletOrGiftMessage, isWalletTipMessage, walletMessagePreview } from '@/chat'
 import { NOTICE_SCHEMA, readNoticeMessageData } from '@/core/notices/noticeModel'
 
 export interface AttentionRow {

@@ -3,7 +3,7 @@
 // (revision, unread counts, their sender's rows read at once), the Windows popup's events, and opening
 // the target of a clicked notification.
 import { computed, ref, watch, type WatchStopHandle } from 'vue'
-import { chatState } from '@/chat/state/chatState'
+import { attentionSuppressedUntil, businessCardStateCache, chatState } from '@/chat'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { isShellRuntime, listen, type Unlisten } from '@/core/shell'
 import { detectRuntimePlatform } from '@/core/platform'
@@ -11,9 +11,7 @@ import { desktopMessageAttentionService, normalizeAttentionTarget, messageNotifi
 import { bumpPlatformNoticeRevision, platformNoticeStore, refreshPlatformNoticeUnread } from '@/core/notices/platformNoticeStore'
 import { isNoticeSenderRow, platformEntryShown } from '@/core/notices/platformEntry'
 import { badgeTotal, buildAttentionBatch, type AttentionRow } from './attentionBatch'
-import { attentionSuppressedUntil } from '@/chat'
 import { refreshOrderGiftEffects } from '@/wallet/gifts/orderGiftInbox'
-import { businessCardStateCache } from '@/chat/cards/cardStates'
 
 export interface NotifyTargetNavigation {
   openProviderHall(): void
