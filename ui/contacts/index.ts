@@ -8,3 +8,20 @@ export { followRepository } from './followRepository'
 export { groupRepository } from './groupRepository'
 export { GROUP_NOTICE_MAX_CHARS, fullGroupText, groupPermissions, isAdminRole, isOwnerRole } from './groups/groupRules'
 export type { FriendLike } from './groups/groupRules'
+// The contacts session the home installs: badges, group applications, the profile controller and its reset.
+export {
+  contactsBadgeCount,
+  createHomeProfileController,
+  groupApplicationCount,
+  installContactsSession,
+  resetContactsSession,
+  scheduleApplicationRecount,
+  setGroupApplicationCount,
+} from './contactsSession'
+export { newFollowerStore } from './newFollowerStore'
+export { HOME_PROFILE_CARD } from './profilePaneController'
+export type { OpenProfileRequest } from './profilePaneController'
+// Requests to refresh the contact lists, and the panels and scopes they name.
+export { planContactRefresh, readContactRefreshRequest, requestContactRefresh } from './contactRefresh'
+export type { ContactPanel, ContactScope } from './types'
+export type { MiniProgramOpenRequest } from './miniPrograms/miniProgramRepository'

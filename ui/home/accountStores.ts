@@ -2,19 +2,16 @@
 // Imported once by the home view. Stores that load later with their area, such as the chat writing state
 // that comes with the chats tab, register their own when they load.
 import { resetCommunityUnreadState } from '@/community/communityRepository'
-import { resetContactsSession } from '@/contacts/contactsSession'
+import { resetContactsSession, resetGroupCreatePermission } from '@/contacts'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { serviceTagStore } from '@/market/serviceTagStore'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { groupKinds, imService, desktopMessageAttentionService } from '@/im'
 import { youthModeStore } from '@/me/youth/youthModeStore'
-import { resetShareToChat } from '@/chat/forward/shareToChat'
-import { quickPhraseStore } from '@/chat/quickPhrases/quickPhraseStore'
+import { quickPhraseStore, resetAttentionHoldBack, resetShareToChat, resetStatusState } from '@/chat'
 import { registerAccountReset } from '@/core/accountResets'
-import { resetGroupCreatePermission } from '@/contacts'
 import { connectHomeChatOperations } from './homeChatOperations'
-import { resetAttentionHoldBack, resetStatusState } from '@/chat'
 import { resetPlatformNoticeStore } from '@/core/notices/platformNoticeStore'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())

@@ -37,5 +37,5 @@ export class RebuildScheduler {
 }
 
 // The contact refresh request's rules belong to the contacts area; the home view reads them from there.
-export { CONTACT_SCOPES, readContactRefreshRequest } from '@/contacts/contactRefresh'
-export type { ContactRefreshRequest, ContactScope } from '@/contacts/types'
+export { readContactRefreshRequest } from '@/contacts'
+export type { ContactScope } from '@/contacts'
