@@ -16,7 +16,7 @@ import ProviderPageEditor from './components/ProviderPageEditor.vue'
 import { uploadPicture } from './pictureUpload'
 import { readProviderConsole } from './providerConsole'
 import { mapWalletStatus } from '@/wallet/walletModel'
-import { walletRepository } from '@/wallet/walletRepository'
+import { walletRepository } from '@/wallet'
 import { providerContractRepository } from './providerContractRepository'
 import { providerRepository } from './providerRepository'
 
