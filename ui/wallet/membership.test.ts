@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { resetFull } from '@/core/accountResets'
 import { http } from '@/core/http'
 import {
   buildMemberConfig,
@@ -14,6 +15,7 @@ import {
   resetMembershipCache,
   formatMemberPrice,
   isFirstPurchasePrice,
+  MemberApiPath,
 } from './membership'
 
 afterEach(() => {
@@ -97,6 +99,19 @@ describe('level names', () => {
     expect(membershipService.levelLabel(3)).toBe('黄金')
     await membershipService.ensureLevelNames()
     expect(get).toHaveBeenCalledTimes(1)
+  })
+
+  it('are forgotten with the account, as is the cached membership', async () => {
+    vi.spyOn(http, 'get').mockImplementation(async (url: string) => {
+      const data = url === MemberApiPath.config ? { vipLevels: [{ vipLevel: 3, levelName: '黄金' }] } : url === MemberApiPath.me ? { vipLevel: 3, vipActive: true } : []
+      return { data: { code: 200, data }, status: 200, headers: {}, config: { url } }
+    })
+    await membershipService.load()
+    expect(membershipService.cached()?.me.vipLevel).toBe(3)
+    expect(membershipService.levelLabel(3)).toBe('黄金')
+    resetFull()
+    expect(membershipService.cached()).toBeNull()
+    expect(membershipService.levelLabel(3)).toBe('VIP 3')
   })
 
   it('swallows a failed load', async () => {

@@ -1,5 +1,6 @@
 // Membership: the levels and plans of the configuration, the user's own membership, the plan orders paid
 // by QR code or in beans, and the level names other views read through `levelLabel`.
+import { registerAccountReset } from '@/core/accountResets'
 import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, serverTime, text } from '@/core/envelope'
 import { http } from '@/core/http'
 import { syncBalanceAfterPayment } from '@/auth/session'
@@ -358,3 +359,7 @@ export function resetMembershipCache(): void {
   cachedConfig = null
   levelNames.clear()
 }
+
+// The cached configuration holds the account's own membership (level, expiry), which the member page
+// shows before its fresh load: it goes with the account.
+registerAccountReset('membership', 'full', resetMembershipCache)
