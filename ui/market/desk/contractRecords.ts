@@ -375,6 +375,19 @@ export function clientRequestId(now: number = Date.now(), random: () => number =
   return `${now}${String(Math.floor(random() * 1000) % 1000).padStart(3, '0')}`
 }
 
+let lastMintedRequestId = 0
+
+/**
+ * A fresh client request id for a new operation: greater than every id minted before it in this page, so
+ * two operations started within one millisecond never share an id (the server would take the second for
+ * a retry of the first). Sixteen digits stay exact in a number until the year 2255.
+ */
+export function mintClientRequestId(now: number = Date.now(), random: () => number = Math.random): string {
+  const drawn = Number(clientRequestId(now, random))
+  lastMintedRequestId = drawn > lastMintedRequestId ? drawn : lastMintedRequestId + 1
+  return String(lastMintedRequestId)
+}
+
 // The one colour reader of the market (provider pages, contract rows, community game icons).
 export { normalizeHexColor } from '../providerRecords'
 

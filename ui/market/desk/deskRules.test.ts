@@ -6,6 +6,7 @@ import { readProviderConsole, readEntitlement, type ProviderConsole } from './pr
 import {
   amountDueCents,
   clientRequestId,
+  mintClientRequestId,
   contractStatusChip,
   fileNameOfUrl,
   formatDepositCents,
@@ -207,6 +208,12 @@ describe('contract helpers', () => {
   it('makes client request ids of epoch milliseconds and three digits', () => {
     expect(clientRequestId(1_700_000_000_123, () => 0.007)).toBe('1700000000123007')
     expect(clientRequestId(1_700_000_000_123, () => 0.9999)).toBe('1700000000123999')
+  })
+
+  it('mints ids that only grow, even for draws that repeat or go back within a millisecond', () => {
+    const later = 4_000_000_000_000
+    const ids = [mintClientRequestId(later, () => 0.5), mintClientRequestId(later, () => 0.5), mintClientRequestId(later, () => 0.1), mintClientRequestId(later + 1, () => 0)]
+    expect(ids).toEqual(['4000000000000500', '4000000000000501', '4000000000000502', '4000000000001000'])
   })
 })
 

@@ -8,7 +8,7 @@ import { abortError, DEFAULT_WAIT_TIMEOUT_MS, PAY_PLATFORM, PAY_POLL_INTERVAL_MS
 import { markProviderDataChanged } from '../providerPageCache'
 import { ApiPath } from '@/core/apiPath'
 import {
-  clientRequestId,
+  mintClientRequestId,
   readContractArchive,
   readContractDeposit,
   readDepositPayOrder,
@@ -75,11 +75,11 @@ function pause(ms: number, signal?: AbortSignal): Promise<void> {
 
 // One renewal per contract and one refund per contract and reason: the id is kept until the operation
 // succeeds or its content changes, so a retry after a lost answer or a refusal is the same request.
-const renewalIds = createRequestIdKeeper(() => clientRequestId())
-const refundIds = createRequestIdKeeper(() => clientRequestId())
+const renewalIds = createRequestIdKeeper(() => mintClientRequestId())
+const refundIds = createRequestIdKeeper(() => mintClientRequestId())
 // One deposit pay order per contract and channel: a retry after a lost answer gets the order already
 // made instead of leaving a second one open.
-const depositPayIds = createKeyedRequestIds(() => clientRequestId())
+const depositPayIds = createKeyedRequestIds(() => mintClientRequestId())
 
 export const providerContractRepository = {
   contractArchives(): Promise<ContractArchive[]> {

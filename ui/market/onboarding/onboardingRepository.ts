@@ -6,7 +6,7 @@ import { ApiError, asObject, decodeData } from '@/core/envelope'
 import { http } from '@/core/http'
 import { createRequestIdKeeper } from '@/core/requestIdKeeper'
 import { appSettingRepository } from '@/core/repositories/appSettingRepository'
-import { clientRequestId, readContractDeposit, readSigningContract, type ContractDeposit, type RenewalContract } from '../desk/contractRecords'
+import { mintClientRequestId, readContractDeposit, readSigningContract, type ContractDeposit, type RenewalContract } from '../desk/contractRecords'
 import { ApiPath } from '@/core/apiPath'
 import {
   readApplication,
@@ -58,7 +58,7 @@ const nothing = (fallback: string) => (body: unknown) => {
 }
 
 /** One application per intents and agreement: the same id until it succeeds or the content changes. */
-const applyIds = createRequestIdKeeper(() => clientRequestId())
+const applyIds = createRequestIdKeeper(() => mintClientRequestId())
 
 export const onboardingRepository = {
   eligibility(): Promise<OnboardingEligibility> {
