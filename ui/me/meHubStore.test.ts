@@ -70,6 +70,22 @@ describe('the Me hub', () => {
     await vi.waitFor(() => expect(meHubStore.groups.value[0].entries[0]).toMatchObject({ key: 'orders', hint: '1 单待支付', badge: 1 }))
   })
 
+  it('shows no entries until every answer that decides them is in, then all of them at once', async () => {
+    let answerFeatures: (value: AppFeatures) => void = () => {}
+    let answerContact: (value: never) => void = () => {}
+    getFeatures.mockReturnValue(new Promise<AppFeatures>((resolve) => (answerFeatures = resolve)))
+    vi.mocked(appSettingRepository.getContact).mockReturnValue(new Promise<never>((resolve) => (answerContact = resolve)))
+    const keys = () => meHubStore.groups.value.flatMap((group) => group.entries.map((item) => item.key))
+    await attach()
+    expect(keys()).toEqual([])
+    answerFeatures(features())
+    await flushPromises()
+    expect(keys()).toEqual([])
+    answerContact({ feedbackDisabled: false } as never)
+    await flushPromises()
+    expect(keys()).toEqual(['orders', 'wallet', 'decor', 'growth', 'premium-id', 'bind-order', 'kyc', 'security', 'reports', 'feedback', 'onboarding'])
+  })
+
   it('keeps the section when youth mode refuses premium ids and membership', async () => {
     vi.spyOn(youthModeStore.restricted, 'value', 'get').mockReturnValue(true)
     const warn = vi.spyOn(toast, 'warning')

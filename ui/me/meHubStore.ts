@@ -69,8 +69,10 @@ const onboardingRow = computed<EntryView>(() =>
   }),
 )
 
+// No entries until every answer that decides which entries exist is in: a rail that grew while it was
+// shown would move the entry under a pointer that was already on its way to it.
 const groups = computed<MeGroup[]>(() =>
-  buildMeGroups({
+  !state.featuresLoaded ? [] : buildMeGroups({
     eligibility: state.eligibility,
     walletEnabled: state.walletEnabled,
     premiumIdPurchaseEnabled: state.premiumIdPurchaseEnabled,
@@ -204,8 +206,7 @@ async function loadEntries(): Promise<void> {
   void refreshProfile()
   void loadOrderCounts()
   void loadIdentity()
-  void loadFeedbackSwitch()
-  const [features] = await Promise.all([appSettingRepository.getFeatures().catch(() => null), loadEligibility()])
+  const [features] = await Promise.all([appSettingRepository.getFeatures().catch(() => null), loadEligibility(), loadFeedbackSwitch()])
   if (mine !== epoch) return
   state.walletEnabled = features?.walletEnabled ?? false
   state.premiumIdPurchaseEnabled = features?.premiumIdPurchaseEnabled ?? false
