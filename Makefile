@@ -23,7 +23,7 @@ DEV_SWITCHES := $(if $(RUNTIME_CONFIG),OFF,ON)
 BUILD_SWITCHES := -DORVANE_ALLOW_LOOPBACK_FETCH=$(DEV_SWITCHES) -DORVANE_TEST_HOOKS=$(DEV_SWITCHES) -DORVANE_UPDATER_TEST_CA=$(DEV_SWITCHES)
 STANDIN_BUILD_ENV := ORVANE_E2E_PAGES=0 $(if $(RUNTIME_CONFIG),ORVANE_CHAT_WORLD=0,ORVANE_CHAT_WORLD=1 STANDIN_PORT=$(STANDIN_PORT))
 
-.PHONY: all deps runtime-config build web web-e2e host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint check-eslint check-knip check-imports check-types
+.PHONY: all deps runtime-config build web web-e2e host run test test-host test-ui test-e2e test-native bench fuzz standin serve-web clean lint check-eslint check-knip check-imports check-types check-vitest
 
 all: build
 
@@ -96,10 +96,18 @@ test: build web-e2e
 test-host:
 	tools/ctest-suite.sh host $(BUILD) -j $(JOBS) -LE native --timeout 300
 
-# The checks are mostly one process each, so they run side by side (each one's output kept together);
-# Vitest follows with every core.
+# The checks are mostly one process each, so they run side by side (each one's output kept together).
+# With four cores or more Vitest runs beside them, as they leave most cores free; with fewer it follows
+# them with every core.
+UI_CHECKS := check-eslint check-knip check-imports check-types
 test-ui:
-	@$(MAKE) --no-print-directory -j4 --output-sync=target check-eslint check-knip check-imports check-types
+	@if (( $(JOBS) >= 4 )); then \
+	  $(MAKE) --no-print-directory -j5 --output-sync=target $(UI_CHECKS) check-vitest; \
+	else \
+	  $(MAKE) --no-print-directory -j4 --output-sync=target $(UI_CHECKS) && $(MAKE) --no-print-directory check-vitest; \
+	fi
+
+check-vitest:
 	node tools/vitest-summary.mjs
 
 # ESLint, and knip for files, dependencies and exports nothing uses. Files that had unused exports when

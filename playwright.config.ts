@@ -6,23 +6,11 @@
 // runs some. A failed journey keeps its trace and a screenshot under build/e2e/results/.
 import { availableParallelism } from 'node:os'
 import { defineConfig } from '@playwright/test'
+import { JOURNEY_CHROMIUM_FLAGS } from './e2e/support/chromiumFlags'
 
-// Chromium must never reach the network: no first-run work, no background updates, no QUIC, no GPU, and
-// every address that is not loopback goes to a proxy on loopback where nothing answers (Chromium sends
-// loopback addresses direct), so the fence costs no interception of the pages' own requests.
-const CHROMIUM_FLAGS = [
-  '--proxy-server=http://127.0.0.1:9',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-]
-
-// Most cores, but at least two workers so that a journey sharing state across workers would show.
-const workers = Number(process.env.ORVANE_E2E_WORKERS) || Math.max(2, availableParallelism() - 1)
+// One worker per core (a journey spends much of its time waiting on its page), but at least two, so that
+// a journey sharing state across workers would show.
+const workers = Number(process.env.ORVANE_E2E_WORKERS) || Math.max(2, availableParallelism())
 
 export default defineConfig({
   testDir: 'e2e',
@@ -43,7 +31,7 @@ export default defineConfig({
     viewport: { width: 1280, height: 800 },
     launchOptions: {
       executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-      args: CHROMIUM_FLAGS,
+      args: JOURNEY_CHROMIUM_FLAGS,
     },
     // A failed journey keeps its DOM snapshots, network and console; the screencast is left out, as it
     // costs each browser a fifth or more of its processor time, which a two-core machine cannot spare.

@@ -14,7 +14,7 @@ const e2ePages = process.env.ORVANE_E2E_PAGES === '1'
 const chatWorld = process.env.ORVANE_CHAT_WORLD === '1'
 const chatWorldUrl = process.env.ORVANE_CHAT_WORLD_URL ?? `ws://127.0.0.1:${process.env.STANDIN_PORT ?? '18080'}/chat-world`
 const standin = (path: string) => fileURLToPath(new URL(`./standin/chat/${path}`, import.meta.url))
-const uiTests = process.env.VITEST ? interfaceTestsByEnvironment(fileURLToPath(new URL('.', import.meta.url))) : { node: [], dom: [] }
+const uiTests = process.env.VITEST ? interfaceTestsByEnvironment(fileURLToPath(new URL('.', import.meta.url))) : { node: [], dom: [], ownProcess: { node: [], dom: [] } }
 
 export default defineConfig({
   root: '.',
@@ -43,10 +43,16 @@ export default defineConfig({
     testTimeout: 15_000,
     hookTimeout: 30_000,
     alias: { '@tencentcloud/chat': standin('memoryDefault.ts'), 'tim-upload-plugin': standin('uploadPlugin.ts') },
-    // Only the interface tests that touch the page pay for a DOM (tools/vitest/environments.ts).
+    // Test files run in worker threads, which start and load modules in about two thirds of the time a
+    // process of their own takes; the few that change what a whole process shares get one anyway. Only
+    // the interface tests that touch the page pay for a DOM (tools/vitest/environments.ts).
+    pool: 'threads',
     projects: [
       { extends: true, test: { name: 'node', environment: 'node', include: ['standin/**/*.test.ts', 'tools/**/*.test.ts', ...uiTests.node] } },
       { extends: true, test: { name: 'dom', environment: 'happy-dom', include: uiTests.dom } },
+      ...(['node', 'dom'] as const)
+        .filter((kind) => uiTests.ownProcess[kind].length > 0)
+        .map((kind) => ({ extends: true as const, test: { name: `${kind}-process`, environment: kind === 'dom' ? 'happy-dom' : 'node', pool: 'forks' as const, include: uiTests.ownProcess[kind] } })),
     ],
   },
 })

@@ -3,6 +3,7 @@
 import { RICH_PEER } from '../standin/chat/mediaSeed'
 import { resolve } from 'node:path'
 import { openConversation, agreeBefore, expect, signInBySession, test } from './fixtures'
+import { JOURNEY_CHROMIUM_FLAGS } from './support/chromiumFlags'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e-screenshots')
 const RICH = `C2C${RICH_PEER}`
@@ -10,7 +11,7 @@ const RICH = `C2C${RICH_PEER}`
 test.use({
   launchOptions: {
     executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
+    args: [...JOURNEY_CHROMIUM_FLAGS, '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
   },
 })
 

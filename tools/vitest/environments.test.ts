@@ -21,7 +21,7 @@ describe('which tests need a DOM', () => {
     expect(needsDom(text)).toBe(dom)
   })
 
-  it('reads the test helpers a test imports, not the product code', () => {
+  it('reads the test helpers a test imports, not the product code, and keeps a test that sets the time zone apart', () => {
     const root = mkdtempSync(join(tmpdir(), 'environments-'))
     const files: Record<string, string> = {
       'ui/a/helper.test.ts': "import { serve } from './testServer'\nimport { rule } from './rule'",
@@ -30,11 +30,17 @@ describe('which tests need a DOM', () => {
       'ui/a/pure.test.ts': "import { rule } from './rule'",
       'ui/b/alias.test.ts': "import { world } from '@/a/testWorld'",
       'ui/a/testWorld.ts': 'export const world = () => document.title',
+      'ui/c/zone.test.ts': "const zone = process.env.TZ\nprocess.env.TZ = 'America/Los_Angeles'\ndocument.title = zone",
+      'ui/c/readsZone.test.ts': "expect(process.env.TZ === 'UTC').toBe(true)",
     }
     for (const [path, text] of Object.entries(files)) {
       mkdirSync(dirname(join(root, path)), { recursive: true })
       writeFileSync(join(root, path), text)
     }
-    expect(interfaceTestsByEnvironment(root)).toEqual({ node: ['ui/a/pure.test.ts'], dom: ['ui/a/helper.test.ts', 'ui/b/alias.test.ts'] })
+    expect(interfaceTestsByEnvironment(root)).toEqual({
+      node: ['ui/a/pure.test.ts', 'ui/c/readsZone.test.ts'],
+      dom: ['ui/a/helper.test.ts', 'ui/b/alias.test.ts'],
+      ownProcess: { node: [], dom: ['ui/c/zone.test.ts'] },
+    })
   })
 })

@@ -50,14 +50,29 @@ function testFiles(dir: string): string[] {
   return found
 }
 
-/** The interface's test files split by environment, as paths relative to root. */
-export function interfaceTestsByEnvironment(root: string, uiDir = 'ui'): { node: string[]; dom: string[] } {
-  const split = { node: [] as string[], dom: [] as string[] }
+/**
+ * Marks of a test that changes what the whole process shares: the time zone is read once per process,
+ * so a test that sets TZ needs a process of its own, not one of the worker threads the others run in.
+ */
+const PROCESS_MARKS = [/\bprocess\.env\.TZ\s*=(?!=)/]
+
+export interface TestSplit {
+  node: string[]
+  dom: string[]
+}
+
+/**
+ * The interface's test files split by environment, as paths relative to root; `ownProcess` holds the
+ * tests that must not share their process (PROCESS_MARKS), split the same way.
+ */
+export function interfaceTestsByEnvironment(root: string, uiDir = 'ui'): TestSplit & { ownProcess: TestSplit } {
+  const split = { node: [] as string[], dom: [] as string[], ownProcess: { node: [] as string[], dom: [] as string[] } }
   for (const file of testFiles(join(root, uiDir)).sort()) {
     const path = relative(root, file).split(sep).join('/')
     const text = readFileSync(file, 'utf8')
     const helpers = helperPaths(file, text, join(root, uiDir)).map((helper) => readFileSync(helper, 'utf8'))
-    split[needsDom(text, helpers) ? 'dom' : 'node'].push(path)
+    const target = PROCESS_MARKS.some((mark) => mark.test(text)) ? split.ownProcess : split
+    target[needsDom(text, helpers) ? 'dom' : 'node'].push(path)
   }
   return split
 }
