@@ -95,9 +95,28 @@ export const pendingGiftDeliveries = {
   },
 }
 
-/** The gift payment's request id: milliseconds followed by a random integer 0 to 999, not padded. */
-export function mintGiftRequestId(now: () => number = () => Date.now()): string {
-  return `${now()}${Math.floor(Math.random() * 1000)}`
+/** The millisecond of the last gift request id minted in this page, and the endings used in it. */
+let mintedAt = -1
+const endingsUsed = new Set<number>()
+
+/**
+ * The gift payment's request id: milliseconds followed by a random integer 0 to 999, not padded. Two
+ * purchases started within one millisecond never share one (the server would take the second for a
+ * retry of the first): an ending already used in that millisecond moves on to the next free one.
+ */
+export function mintGiftRequestId(now: () => number = () => Date.now(), random: () => number = Math.random): string {
+  // Never back to an earlier millisecond (a clock set back), and on to the next one when this one has
+  // no ending left.
+  let at = Math.max(now(), mintedAt)
+  if (at === mintedAt && endingsUsed.size >= 1000) at += 1
+  if (at !== mintedAt) {
+    mintedAt = at
+    endingsUsed.clear()
+  }
+  let ending = Math.floor(random() * 1000) % 1000
+  while (endingsUsed.has(ending)) ending = (ending + 1) % 1000
+  endingsUsed.add(ending)
+  return `${at}${ending}`
 }
 
 /**
