@@ -187,7 +187,7 @@ window_as_page() {
 
 # end_start <pid> <which start>: asks a start of the app to end; it must within 15 s.
 end_start() {
-  kill -TERM "$1"
+  ours "$1" && kill -TERM "$1"
   wait_exit "$1" 15
   [[ $? -ne 124 ]] || fail "$2 did not end"
 }

@@ -12,11 +12,26 @@ kill_tree() {
   kill -TERM "$pid" 2>/dev/null || true
 }
 
+# ours <pid>: the process is still one this script started, running or ended but not yet collected.
+# A number alone does not say so: the system gives the number of a process that ended to a new one,
+# here within minutes (numbers run to 32768), and that may be another run's display or program.
+ours() {
+  local stat fields
+  IFS= read -r stat 2>/dev/null </proc/"$1"/stat || return 1
+  read -ra fields <<<"${stat##*) }"
+  [[ ${fields[1]} == "$$" ]]
+}
+# running <pid>: one of ours that has not ended.
+running() {
+  local stat
+  ours "$1" && IFS= read -r stat 2>/dev/null </proc/"$1"/stat && [[ ${stat##*) } != Z* ]]
+}
+
 cleanup() {
   local pid
-  for pid in "${pids[@]}"; do kill_tree "$pid"; done
+  for pid in "${pids[@]}"; do ours "$pid" && kill_tree "$pid"; done
   sleep 0.3
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do ours "$pid" && kill -KILL "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,7 +87,7 @@ wait_exit() {
   local pid=$1 end
   deadline_after end "$2"
   for (( ; ; )); do
-    if ! kill -0 "$pid" 2>/dev/null; then
+    if ! running "$pid"; then
       wait "$pid"
       return $?
     fi
@@ -104,7 +119,7 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
 
 # A display of our own.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
 pids+=($!)
 display=""
 for _ in $(seq 1 100); do
