@@ -62,11 +62,12 @@ serve-web: runtime-config
 # When this make started: `make test` ends with its wall clock, the build included.
 MAKE_STARTED := $(shell date +%s.%N)
 
-# Each suite runs even when an earlier one failed; the target fails if any did. With four cores or
-# more, the native runs (which spend much of their time waiting on their displays and web views) go
-# beside the interface's suite, their output following it; the two CTest suites never run at once, as
-# they share the build's Testing folder. With fewer cores every suite runs alone. The journeys come
-# last. The output closes with each stage's wall clock, "BENCH make_test_stage_minutes_<stage> <m> min"
+# Each suite runs even when an earlier one failed; the target fails if any did. The host's suite, then
+# the interface's. With four cores or more, the native runs (which spend much of their time waiting on
+# their displays and web views) then go beside the journeys, their output following the journeys';
+# beside the interface's suite they slowed its worker threads more than they saved. The two CTest
+# suites never run at once, as they share the build's Testing folder. With fewer cores every suite
+# runs alone, the journeys last. The output closes with each stage's wall clock, "BENCH make_test_stage_minutes_<stage> <m> min"
 # (build: everything before the first suite; then one per suite, each from its own start to its own
 # end), and last the whole target's, "BENCH make_test_minutes <m> min".
 NATIVE_LOG := $(BUILD)/test-native
@@ -77,16 +78,16 @@ test: build web-e2e
 	  stages+=("BENCH make_test_stage_minutes_$$1 $$(minutes $$from $$(date +%s.%N)) min"); }; \
 	stages+=("BENCH make_test_stage_minutes_build $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"); \
 	stage host; \
+	stage ui; \
 	if (( $(JOBS) >= 4 )); then \
 	  native_from=$$(date +%s.%N); rm -f $(NATIVE_LOG).rc $(NATIVE_LOG).end; \
 	  { $(MAKE) --no-print-directory test-native > $(NATIVE_LOG).log 2>&1; echo $$? > $(NATIVE_LOG).rc; date +%s.%N > $(NATIVE_LOG).end; } & \
-	  stage ui; \
+	  stage e2e; \
 	  wait; cat $(NATIVE_LOG).log; [[ $$(cat $(NATIVE_LOG).rc) == 0 ]] || rc=1; \
 	  stages+=("BENCH make_test_stage_minutes_native $$(minutes $$native_from $$(cat $(NATIVE_LOG).end)) min"); \
 	else \
-	  stage ui; stage native; \
+	  stage native; stage e2e; \
 	fi; \
-	stage e2e; \
 	printf '%s\n' "$${stages[@]}"; \
 	echo "BENCH make_test_minutes $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"; \
 	exit $$rc
