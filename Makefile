@@ -62,31 +62,33 @@ serve-web: runtime-config
 # When this make started: `make test` ends with its wall clock, the build included.
 MAKE_STARTED := $(shell date +%s.%N)
 
-# Each suite runs even when an earlier one failed; the target fails if any did. The host's suite, then
-# the interface's. With four cores or more, the native runs (which spend much of their time waiting on
-# their displays and web views) then go beside the journeys, their output following the journeys';
-# beside the interface's suite they slowed its worker threads more than they saved. The two CTest
-# suites never run at once, as they share the build's Testing folder. With fewer cores every suite
-# runs alone, the journeys last. The output closes with each stage's wall clock, "BENCH make_test_stage_minutes_<stage> <m> min"
-# (build: everything before the first suite; then one per suite, each from its own start to its own
-# end), and last the whole target's, "BENCH make_test_minutes <m> min".
-NATIVE_LOG := $(BUILD)/test-native
-test: build web-e2e
+# Each suite runs even when an earlier one failed; the target fails if any did. With four cores or
+# more, two things at a time: the interface's suite (which needs no host build) beside the host build
+# and the host's suite, then the native runs (which spend much of their time waiting on their displays
+# and web views) beside the journeys; the output of the one beside follows the other's. With fewer
+# cores each runs alone: the build, the host's suite, the interface's, the native runs, the journeys.
+# The two CTest suites never run at once, as they share the build's Testing folder. The output closes
+# with each stage's wall clock, "BENCH make_test_stage_minutes_<stage> <m> min" (build: everything
+# before the host's suite; then one per suite, each from its own start to its own end), and last the
+# whole target's, "BENCH make_test_minutes <m> min".
+test: web web-e2e
 	@rc=0; stages=(); \
 	minutes() { awk -v from=$$1 -v to=$$2 'BEGIN { printf "%.2f", (to - from) / 60 }'; }; \
 	stage() { local from=$$(date +%s.%N); $(MAKE) --no-print-directory test-$$1 || rc=1; \
 	  stages+=("BENCH make_test_stage_minutes_$$1 $$(minutes $$from $$(date +%s.%N)) min"); }; \
-	stages+=("BENCH make_test_stage_minutes_build $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"); \
-	stage host; \
-	stage ui; \
+	beside() { local from=$$(date +%s.%N) out=$(BUILD)/test-$$1; rm -f $$out.rc $$out.span; \
+	  { $(MAKE) --no-print-directory test-$$1 > $$out.log 2>&1; echo $$? > $$out.rc; echo $$from $$(date +%s.%N) > $$out.span; } & }; \
+	joined() { local out=$(BUILD)/test-$$1; wait; cat $$out.log; [[ $$(cat $$out.rc) == 0 ]] || rc=1; \
+	  stages+=("BENCH make_test_stage_minutes_$$1 $$(minutes $$(cat $$out.span)) min"); }; \
+	built() { stages+=("BENCH make_test_stage_minutes_build $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"); }; \
 	if (( $(JOBS) >= 4 )); then \
-	  native_from=$$(date +%s.%N); rm -f $(NATIVE_LOG).rc $(NATIVE_LOG).end; \
-	  { $(MAKE) --no-print-directory test-native > $(NATIVE_LOG).log 2>&1; echo $$? > $(NATIVE_LOG).rc; date +%s.%N > $(NATIVE_LOG).end; } & \
-	  stage e2e; \
-	  wait; cat $(NATIVE_LOG).log; [[ $$(cat $(NATIVE_LOG).rc) == 0 ]] || rc=1; \
-	  stages+=("BENCH make_test_stage_minutes_native $$(minutes $$native_from $$(cat $(NATIVE_LOG).end)) min"); \
+	  beside ui; \
+	  $(MAKE) --no-print-directory host || { joined ui; echo "make test: the host build failed"; exit 1; }; \
+	  built; stage host; joined ui; \
+	  beside native; stage e2e; joined native; \
 	else \
-	  stage native; stage e2e; \
+	  $(MAKE) --no-print-directory host || exit 1; \
+	  built; stage host; stage ui; stage native; stage e2e; \
 	fi; \
 	printf '%s\n' "$${stages[@]}"; \
 	echo "BENCH make_test_minutes $$(minutes $(MAKE_STARTED) $$(date +%s.%N)) min"; \
