@@ -33,9 +33,11 @@ export default defineConfig({
       executablePath: process.env.ORVANE_CHROMIUM ?? '/usr/bin/chromium',
       args: JOURNEY_CHROMIUM_FLAGS,
     },
-    // A failed journey keeps its DOM snapshots, network and console; the screencast is left out, as it
-    // costs each browser a fifth or more of its processor time, which a two-core machine cannot spare.
-    trace: { mode: 'retain-on-failure', screenshots: false, snapshots: true, sources: true },
+    // A failed journey keeps its trace: every action with where it clicked and what it waited on, the
+    // network and the console, beside the failure's screenshot and the page's accessibility snapshot.
+    // The screencast and the DOM snapshot before and after every action are left out: they cost the
+    // browsers a fifth and a fourteenth of their processor time, which a two-core machine cannot spare.
+    trace: { mode: 'retain-on-failure', screenshots: false, snapshots: false, sources: true },
     screenshot: 'only-on-failure',
     actionTimeout: 30_000,
     navigationTimeout: 30_000,
