@@ -38,6 +38,9 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL [$case_name]: $*"
+  if [[ -n ${xvfb_pid:-} ]]; then
+    running "$xvfb_pid" && echo "(the display :${display:-?} is still served)" || echo "(the display :${display:-?} has no server any more)"
+  fi
   for f in "$work"/*.out; do
     [[ -f "$f" ]] || continue
     echo "---- $(basename "$f")"
@@ -120,6 +123,7 @@ export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
 
 # A display of our own.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
+xvfb_pid=$!
 pids+=($!)
 display=""
 for _ in $(seq 1 100); do
