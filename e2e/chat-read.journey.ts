@@ -86,6 +86,16 @@ test('chats: the row with 30 unread opens with the jump, which shows the divider
   await page.screenshot({ path: `${SCREENS}/chat-read-first-unread.png` })
 })
 
+/**
+ * Takes the open conversation's view out of the list's hands the way a reader does, with a turn of the
+ * wheel over it: in its first frames after opening, the list brings the view back to the newest
+ * message unless the reader has moved it, so a scroll set by a script alone could be undone.
+ */
+async function readerTakesTheView(page: Page): Promise<void> {
+  await viewport(page).hover()
+  await page.mouse.wheel(0, -1)
+}
+
 function viewport(page: Page) {
   return page.getByTestId('message-viewport')
 }
@@ -102,6 +112,7 @@ test('chats: the top of a long conversation asks one older page with the cursor,
   const pageCalls = async () => (await calls(control, 'getMessageList')).filter((call) => call.args[0]?.conversationID === `C2C${NIGHT_OWL}`)
   await expect.poll(async () => (await pageCalls()).length).toBeGreaterThan(0)
   const before = (await pageCalls()).length
+  await readerTakesTheView(page)
   const top = await viewport(page).evaluate((el) => {
     el.scrollTop = 0
     const rows = [...el.querySelectorAll<HTMLElement>('[data-message-id]')]
@@ -150,6 +161,7 @@ test('chats: while reading above the bottom new messages raise the prompt; revok
   await openChats(page)
   await clickConversationRow(page, `C2C${COACH}`)
   await expect(page.locator('[data-message-id]').first()).toBeVisible()
+  await readerTakesTheView(page)
   await viewport(page).evaluate((el) => (el.scrollTop = el.scrollHeight - el.clientHeight - 200))
   await expect(page.getByTestId('return-latest')).toBeVisible()
   const send = (text: string) => control<{ ID: string }>('chat/inject-message', { from: COACH, to: DEMO.id, payload: { text } })
