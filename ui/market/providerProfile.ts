@@ -84,3 +84,26 @@ export function ribbonBackground(colors: string[]): string {
   if (colors.length === 1) return `linear-gradient(90deg, color-mix(in srgb, ${colors[0]} 48%, transparent), rgba(0,0,0,0.4))`
   return `linear-gradient(90deg, ${colors.map((color) => `color-mix(in srgb, ${color} 34%, transparent)`).join(', ')})`
 }
+
+/** A review's day as YYYY-MM-DD in local time; empty when the server gave none. */
+export function reviewDate(date: Date | null): string {
+  if (!date) return ''
+  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`
+}
+
+export interface MomentTile {
+  id: string
+  content: string
+  /** "2" for a video post. */
+  mediaKind: string
+  media: { kind: string; url: string; coverUrl: string }[]
+}
+
+/** The picture a post's tile shows: a video's cover (never the video itself), else the first picture. */
+export function momentThumbnail(moment: MomentTile): { url: string; video: boolean } | null {
+  const first = moment.media[0]
+  if (!first) return null
+  const video = moment.mediaKind === '2' || first.kind === '2'
+  const url = video ? first.coverUrl : first.coverUrl || first.url
+  return url ? { url, video } : null
+}

@@ -13,6 +13,7 @@ import {
   safePictureUrl,
 } from './providerRecords'
 import type { ProviderBadge } from './types'
+import { momentThumbnail, reviewDate } from './providerProfile'
 
 function badge(code: string, worn = false): ProviderBadge {
   return { code, badgeName: code, iconUrl: '', credentialLabel: '', userSummary: '', userDescription: '', obtainDescription: '', worn, rankCredentials: [] }
@@ -111,5 +112,25 @@ describe('bad input', () => {
   it('lists companion first, then coaching, then others', () => {
     const provider = readPublicProvider({ publicUserId: 'P', packages: [{ serviceType: 'other' }, { serviceType: 'COACHING' }, { serviceType: 'companion' }] })
     expect(providerServiceTypes(provider)).toEqual(['COMPANION', 'COACHING', 'OTHER'])
+  })
+})
+
+describe('provider page tiles and dates', () => {
+  const media = (kind: string, url: string, coverUrl: string) => ({ kind, url, coverUrl })
+  it.each([
+    ['a picture post shows its first picture', { mediaKind: '1', media: [media('1', 'p.png', '')] }, { url: 'p.png', video: false }],
+    ['a picture with a cover shows the cover', { mediaKind: '1', media: [media('1', 'p.png', 'c.png')] }, { url: 'c.png', video: false }],
+    ['a video post shows its cover', { mediaKind: '2', media: [media('2', 'v.mp4', 'c.png')] }, { url: 'c.png', video: true }],
+    ['a video without a cover shows text only, never the video', { mediaKind: '2', media: [media('2', 'v.mp4', '')] }, null],
+    ['a text post shows text only', { mediaKind: '0', media: [] }, null],
+  ])('%s', (_name, moment, expected) => {
+    expect(momentThumbnail({ id: 'm', content: '', ...moment })).toEqual(expected)
+  })
+
+  it.each([
+    [new Date(2024, 0, 5, 23, 59), '2024-01-05'],
+    [null, ''],
+  ])('a review of %s is dated %s', (date, expected) => {
+    expect(reviewDate(date)).toBe(expected)
   })
 })
