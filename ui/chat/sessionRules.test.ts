@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { ChatMessage } from '@/im'
-import { checkGroupName, headerMenuSections, headerRights, memberText, sendLockReason, type SendLockInput } from './sessionRules'
+import { checkGroupName, headerMenuSections, headerRights, headerStatusLine, memberText, sendLockReason, type SendLockInput } from './sessionRules'
 
 const NOW = 1_800_000_000_000
 const dismissed = { type: 'TIMCustomElem', customData: JSON.stringify({ type: 'bv_group_notice', ver: 1, data: { text: '群已解散', event: 'GROUP_DISMISSED' } }) } as ChatMessage
@@ -73,5 +73,24 @@ describe('header menu', () => {
     ['a group owner', { ...c2c, kind: 'group' as const, role: 'owner' as const }, [['', ['pin', 'mute']], ['群主操作', ['transfer-owner']], ['危险操作', ['clear', 'dismiss-group', 'delete']]]],
   ])('for %s', (_name, input, expected) => {
     expect(keys(input)).toEqual(expected)
+  })
+})
+
+describe('header status line', () => {
+  const peer = { isOfficialAccount: false, isOfficialStaff: false, showOnlineStatus: true, members: '' }
+  const c2c = (online: boolean, onlineLabel = '') => ({ kind: 'c2c' as const, online, onlineLabel })
+
+  it.each([
+    ['a peer online on a phone', { ...peer, conversation: c2c(true, 'iPhone在线') }, { kind: 'online', text: 'iPhone在线' }],
+    ['a peer online without a label', { ...peer, conversation: c2c(true) }, { kind: 'online', text: '在线' }],
+    ['a peer the service says is offline', { ...peer, conversation: c2c(false, '离线') }, { kind: 'offline', text: '离线' }],
+    ['a peer whose state is not known yet', { ...peer, conversation: c2c(false) }, null],
+    ['an online peer with online states hidden', { ...peer, showOnlineStatus: false, conversation: c2c(true, '在线') }, null],
+    ['an online staff member', { ...peer, isOfficialStaff: true, conversation: c2c(true, '在线') }, { kind: 'official', text: '官方账号' }],
+    ['an official account that is online', { ...peer, isOfficialAccount: true, conversation: c2c(true, '在线') }, { kind: 'official', text: '官方账号' }],
+    ['a group with its member line', { ...peer, members: '共 3 人', conversation: { kind: 'group' as const, online: true } }, { kind: 'members', text: '共 3 人' }],
+    ['a group before its counts are in', { ...peer, conversation: { kind: 'group' as const } }, null],
+  ])('for %s', (_name, input, line) => {
+    expect(headerStatusLine(input)).toEqual(line)
   })
 })

@@ -73,6 +73,38 @@ export function memberText(total: number | null, online: number | null): string 
   return ''
 }
 
+export interface StatusLine {
+  kind: 'official' | 'online' | 'offline' | 'members'
+  text: string
+}
+
+export interface StatusLineInput {
+  conversation: { kind: 'c2c' | 'group'; online?: boolean; onlineLabel?: string }
+  isOfficialAccount: boolean
+  /** The peer is one of the platform's staff, shown as official too. */
+  isOfficialStaff: boolean
+  showOnlineStatus: boolean
+  /** The member line of a group (memberText). */
+  members: string
+}
+
+/**
+ * The status line under the header's title: a peer's online state (the offline label only where the
+ * service said so), "官方账号" for official accounts and staff, a group's member line; null for none.
+ */
+export function headerStatusLine(input: StatusLineInput): StatusLine | null {
+  const { conversation, isOfficialAccount } = input
+  if (conversation.kind === 'c2c') {
+    if (input.isOfficialStaff && !isOfficialAccount) return { kind: 'official', text: '官方账号' }
+    if (!isOfficialAccount && input.showOnlineStatus && (conversation.online || conversation.onlineLabel === '离线')) {
+      return conversation.online ? { kind: 'online', text: conversation.onlineLabel || '在线' } : { kind: 'offline', text: '离线' }
+    }
+    if (isOfficialAccount) return { kind: 'official', text: '官方账号' }
+    return null
+  }
+  return input.members ? { kind: 'members', text: input.members } : null
+}
+
 export type GroupNameCheck = { kind: 'error'; message: string } | { kind: 'unchanged' } | { kind: 'save'; name: string }
 
 export function checkGroupName(input: string, current: string): GroupNameCheck {
