@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest'
 import type { ChatMessage } from '@/im'
 import { StorageKeys, resetStorageForTests, storage } from '@/core/storage'
 import { searchHistoryStore } from '../searchHistoryStore'
-import { highlightRuns, hitSnippet, mergeHits, messageMatches, scopesToSearch, threadsOf, type MessageSearchHit } from './searchRules'
+import { conversationAvatar, conversationTitle, highlightRuns, hitSnippet, mergeHits, messageMatches, scopesToSearch, senderOf, threadsOf, type MessageSearchHit, type SearchDirectory } from './searchRules'
 
 const message = (messageID: string, timestampMs: number, text = '') => ({ messageID, timestampMs, text, previewText: '', fileName: '', translatedText: '' }) as unknown as ChatMessage
 const hit = (conversationID: string, id: string, time: number, messageCount = 1): MessageSearchHit => ({ conversationID, messageCount, message: message(id, time) })
@@ -99,5 +99,38 @@ describe('searchHistoryStore', () => {
     searchHistoryStore.add('all', 'x')
     expect(searchHistoryStore.load('all')).toEqual([])
     expect(Object.keys(localStorage).filter((key) => key.includes('search_history'))).toEqual([])
+  })
+})
+
+describe('the conversation a chat-record hit belongs to', () => {
+  const directory: SearchDirectory = {
+    conversations: [{ id: 'C2Crow', title: '列表里的名字', avatar: 'row.png' }],
+    friends: [
+      { userId: 'u-remark', remark: ' 老王 ', name: '王五', avatar: 'wang.png' },
+      { userId: 'u-blank', remark: '', name: '空备注' },
+      { userId: 'u-name', name: '小李' },
+    ],
+    joined: new Map([['g-1', { groupId: 'g-1', name: '开黑群', avatar: 'g.png' }]]),
+  }
+  it.each([
+    ['a conversation in the list goes by its row', 'C2Crow', '列表里的名字', 'row.png'],
+    ['a friend goes by the trimmed remark', 'C2Cu-remark', '老王', 'wang.png'],
+    ['a friend whose remark is empty is a 联系人, not the nickname', 'C2Cu-blank', '联系人', ''],
+    ['a friend without a remark field goes by the name', 'C2Cu-name', '小李', ''],
+    ['a stranger is a 联系人', 'C2Cu-none', '联系人', ''],
+    ['a joined group goes by its name', 'GROUPg-1', '开黑群', 'g.png'],
+    ['a group not joined is a 群聊', 'GROUPg-2', '群聊', ''],
+    ['anything else is 聊天记录', 'SYSTEM', '聊天记录', ''],
+  ])('%s', (_name, id, title, avatar) => {
+    expect(conversationTitle(id, directory)).toBe(title)
+    expect(conversationAvatar(id, directory)).toBe(avatar)
+  })
+
+  it.each([
+    [{ kind: 'group', nameCard: ' 群名片 ', nick: '昵称' }, '群名片'],
+    [{ kind: 'group', nameCard: '', nick: '昵称' }, '昵称'],
+    [{ kind: 'c2c', nameCard: '群名片', nick: '昵称' }, ''],
+  ] as const)('a hit from %j is shown as sent by %j', (sender, expected) => {
+    expect(senderOf(sender as Parameters<typeof senderOf>[0])).toBe(expected)
   })
 })

@@ -148,3 +148,41 @@ export function hitTime(timestampMs: number): string {
   const two = (n: number) => String(n).padStart(2, '0')
   return `${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}`
 }
+
+export interface JoinedGroup {
+  groupId: string
+  name?: string
+  avatar?: string
+  members?: number
+}
+
+/** What the dialog knows of the user's conversations, friends and joined groups (by group id). */
+export interface SearchDirectory {
+  conversations: readonly { id: string; title?: string; avatar?: string }[]
+  friends: readonly { userId?: string; remark?: string; name?: string; avatar?: string }[]
+  joined: ReadonlyMap<string, JoinedGroup>
+}
+
+/** A chat-record conversation's name: its row in the chat list, else the friend or the joined group. */
+export function conversationTitle(conversationID: string, directory: SearchDirectory): string {
+  const row = directory.conversations.find((entry) => entry.id === conversationID)
+  if (row) return row.title || ''
+  if (/^C2C/i.test(conversationID)) {
+    const friend = directory.friends.find((entry) => entry.userId === conversationID.slice(3))
+    // A friend with a remark field is named by it even when it is empty.
+    const name = friend ? ('remark' in friend ? (friend.remark ?? '') : (friend.name ?? '')).trim() : ''
+    return name || '联系人'
+  }
+  if (/^GROUP/i.test(conversationID)) return directory.joined.get(conversationID.slice(5))?.name || '群聊'
+  return '聊天记录'
+}
+
+export function conversationAvatar(conversationID: string, directory: SearchDirectory): string {
+  const row = directory.conversations.find((entry) => entry.id === conversationID)
+  if (row) return row.avatar ?? ''
+  if (/^GROUP/i.test(conversationID)) return directory.joined.get(conversationID.slice(5))?.avatar ?? ''
+  return directory.friends.find((entry) => entry.userId === conversationID.slice(3))?.avatar ?? ''
+}
+
+/** The sender shown beside a hit: the member's name in a group, nobody in a one-to-one chat. */
+export const senderOf = (message: Pick<ChatMessage, 'kind' | 'nameCard' | 'nick'>) => (message.kind === 'group' ? (message.nameCard || message.nick || '').trim() : '')
