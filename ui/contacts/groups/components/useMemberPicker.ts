@@ -97,5 +97,3 @@ export function useMemberPicker(options: MemberPickerOptions) {
 
   return reactive({ state, rows, emptyText, candidates: computed(() => options.candidates()), close, show, toggle })
 }
-
-export type MemberPicker = ReturnType<typeof useMemberPicker>
