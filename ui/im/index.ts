@@ -1,8 +1,9 @@
 // The chat session of the interface, as the areas above it see it. Reach im/ only through here.
 
 // The service, its session and the dependencies the app hands it at start-up.
-export { imService, ImService, emitImDebugLog, KICKED_ELSEWHERE_REASON, RENEWAL_FAILED_REASON } from './imService'
-export type { FollowListChange, GroupReadReceipt } from './imService'
+export { imService, ImService } from './imService'
+export { emitImDebugLog, KICKED_ELSEWHERE_REASON, RENEWAL_FAILED_REASON } from './session'
+export type { FollowListChange, GroupReadReceipt } from './listeners'
 export { ensureImSession } from './ensureImSession'
 export { setImDeps, type ImDeps } from './deps'
 export { onRealtimeSignal, onRealtimeReconnected } from './realtime'
