@@ -14,9 +14,13 @@ test.beforeEach(async ({ control }) => {
 
 test('media: a merged forward opens its whole record, a red packet inside reads as a custom message, a nested one stacks and Escape closes only it', async ({ signedInPage: page }) => {
   await openConversation(page, RICH)
-  await page.getByTestId('relay-bubble').first().click()
   const overlays = page.getByTestId('relay-overlay')
-  await expect(overlays).toHaveCount(1)
+  // In its first frames after opening, the list settles on the newest message, so a click can land where
+  // the bubble was a moment before: the journey clicks again, as a reader would, until the record opens.
+  await expect(async () => {
+    if ((await overlays.count()) === 0) await page.getByTestId('relay-bubble').first().click({ timeout: 3000 })
+    await expect(overlays).toHaveCount(1, { timeout: 3000 })
+  }).toPass({ timeout: 30_000 })
   await expect(overlays.first().getByText('完整聊天记录')).toBeVisible()
   await expect(overlays.first().getByText('明天几点集合')).toBeVisible()
   await expect(overlays.first().getByText('自定义消息')).toBeVisible()

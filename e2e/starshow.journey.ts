@@ -43,8 +43,13 @@ test('star show: play, move on with ArrowDown, save a clip and find it under 收
   // Later clips leave author, title or like count empty: the slide fills them in, the favourite does not.
   // On a loaded machine a clip may miss its 2 s readiness and leave the feed, so the journey saves
   // whichever numbered clip is current and compares with what the stand-in supplied for it.
-  if (await current(page).getByTestId('star-show-heart').isDisabled()) await page.keyboard.press('ArrowDown')
-  await expect(current(page)).toHaveAttribute('data-item-id', /^sv-91\d\d-\d+$/)
+  // The keys move the feed at most every 220 ms, timed when the page handles them: on a loaded machine the
+  // first press can be handled late enough that this one is ignored, so the journey presses again, as a
+  // user would, until a numbered clip is current.
+  await expect(async () => {
+    if (await current(page).getByTestId('star-show-heart').isDisabled()) await page.keyboard.press('ArrowDown')
+    await expect(current(page)).toHaveAttribute('data-item-id', /^sv-91\d\d-\d+$/, { timeout: 1000 })
+  }).toPass({ timeout: 20_000 })
   await expect(current(page)).toHaveAttribute('data-ready', 'true')
   const resourceId = (await current(page).getAttribute('data-item-id'))!.split('-')[1]
   await current(page).getByTestId('star-show-heart').click()

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth dbus-daemon dbus-bin libglib2.0-bin gnome-keyring libsecret-tools dunst haskell-status-notifier-item-utils libnotify-bin
-  xdotool imagemagick fonts-noto-cjk gstreamer1.0-libav gstreamer1.0-gl chromium minisign sqlite3
+  xdotool x11-utils imagemagick fonts-noto-cjk gstreamer1.0-libav gstreamer1.0-gl chromium minisign sqlite3
   nodejs npm
 )
 

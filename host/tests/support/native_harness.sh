@@ -40,6 +40,11 @@ fail() {
   echo "FAIL [$case_name]: $*"
   if [[ -n ${xvfb_pid:-} ]]; then
     running "$xvfb_pid" && echo "(the display :${display:-?} is still served)" || echo "(the display :${display:-?} has no server any more)"
+    if [[ -n ${display:-} ]]; then
+      local holder=""
+      read -r holder 2>/dev/null </tmp/.X"$display"-lock
+      echo "(its lock names process ${holder:-none}, ours is $xvfb_pid; a client now: $(display_answers && echo answered || echo "was refused"))"
+    fi
   fi
   for f in "$work"/*.out; do
     [[ -f "$f" ]] || continue
@@ -121,8 +126,9 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GTK_A11Y=none
 
-# A display of our own.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
+# A display of our own. It keeps running as it is when its last client leaves (no reset between the
+# programs a case starts one after another).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.out" 2>&1 &
 xvfb_pid=$!
 pids+=($!)
 display=""
@@ -133,3 +139,6 @@ for _ in $(seq 1 100); do
 done
 [[ -n "$display" ]] || fail "Xvfb did not start"
 export DISPLAY=:$display
+display_answers() { xdpyinfo >/dev/null 2>&1; }
+# Nothing starts on the display before it has taken a client.
+wait_until 20 display_answers || fail "the display :$display takes no client"
