@@ -3,7 +3,7 @@ import { ChatWorld, STATUS_UNSUPPORTED_MESSAGE } from './world'
 import { createMemoryChatModule } from './memory'
 import { EVENT, TYPES } from './constants'
 import type { ChatWorldInstance } from './sdk'
-import { normalizeChatMessage } from '../../ui/im/records'
+import { normalizeChatMessage } from '../../ui/im/messageRecord'
 import { RICH_PEER } from './mediaSeed'
 import { DEMO1, DEMO2, DEMO_ACCOUNTS, GROUP_APPLY, GROUP_BIG, GROUP_FREE, GROUP_NOTICE, OFFICIAL_ID, PEERS, seedDemoWorld } from './seed'
 

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { cutForLog, resetDiagnosticsForTests } from './diagnostics'
 import { mergedSource } from './fields'
 import { resolveGroupMessagePreview } from './previewText'
-import { normalizeChatMessage } from './records'
+import { normalizeChatMessage } from './messageRecord'
 
 const tip = (payload: object, extra: object = {}) => {
   const message = { type: 'TIMGroupTipElem', conversationID: 'GROUPg', payload, ...extra }

@@ -3,18 +3,10 @@
 // the SDK.
 
 import { asRecord, isRecord, mergedSource, textOf } from './fields'
-import {
-  type GroupSummary,
-  type NormalizeContext,
-  type ProfileChange,
-  type UserStatus,
-  EVENT_LIST_OPTIONS,
-  normalizeChatMessages,
-  normalizeConversations,
-  normalizeGroupSummary,
-  normalizeProfileChange,
-  normalizeUserStatus,
-} from './records'
+import type { GroupSummary, NormalizeContext, ProfileChange, UserStatus } from './records'
+import { EVENT_LIST_OPTIONS, normalizeChatMessages } from './messageRecord'
+import { normalizeConversations } from './conversationRecord'
+import { normalizeGroupSummary, normalizeProfileChange, normalizeUserStatus } from './profileRecords'
 import { GROUP_TIP_RELOAD_TYPES, tipOperationType, tipSourceOf } from './previewText'
 import { takeRealtimeTraffic } from './realtime'
 import { type ChatSdkInstance, type ChatSdkModule, sdkData, sdkMethod } from './sdk'

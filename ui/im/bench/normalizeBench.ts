@@ -3,7 +3,7 @@
 //   npx tsx ui/im/bench/normalizeBench.ts
 import { performance } from 'node:perf_hooks'
 import { buildBrenvoStickerData, buildBrenvoUserCardData, buildTypingStatusData } from '../customMessage'
-import { EVENT_LIST_OPTIONS, normalizeChatMessages } from '../records'
+import { EVENT_LIST_OPTIONS, normalizeChatMessages } from '../messageRecord'
 
 function rawMessages(count: number): unknown[] {
   const out: unknown[] = []

@@ -3,7 +3,8 @@
 
 import { valueAddedErrorMessage, valueAddedFeatureUnavailableMessage } from '../errors'
 import { asRecord, isRecord, mergedSource, parseJsonRecord, textOf } from '../fields'
-import { type ChatMessage, normalizeChatMessage } from '../records'
+import type { ChatMessage } from '../records'
+import { normalizeChatMessage } from '../messageRecord'
 import type { ChatSdkInstance } from '../sdk'
 import { targetOfConversationId } from './conversations'
 import { answerOf, fail, type ImHost, ImOperationError, labelled, method, requireInstance } from './host'

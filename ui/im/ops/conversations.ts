@@ -2,15 +2,9 @@
 // deletion, clearing). Reads never throw; settings throw the user's text.
 
 import { asRecord, firstText, isRecord, textOf } from '../fields'
-import {
-  type ChatConversation,
-  type ChatMessage,
-  HISTORY_LIST_OPTIONS,
-  normalizeChatMessage,
-  normalizeChatMessages,
-  normalizeConversation,
-  normalizeConversations,
-} from '../records'
+import type { ChatConversation, ChatMessage } from '../records'
+import { HISTORY_LIST_OPTIONS, normalizeChatMessage, normalizeChatMessages } from '../messageRecord'
+import { normalizeConversation, normalizeConversations } from '../conversationRecord'
 import { groupKinds } from '../groupKinds'
 import { answerOf, answerRecord, fail, type ImHost, labelled, method, requireInstance } from './host'
 import type { ConversationPage, FileDownloadSource, MessagePage, MuteTarget } from './types'

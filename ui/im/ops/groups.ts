@@ -3,7 +3,8 @@
 
 import { asRecord, firstCount, firstText, firstTextOf, isRecord, textOf, toBoolean } from '../fields'
 import { groupKinds } from '../groupKinds'
-import { type GroupMember, type GroupProfile, type GroupSummary, normalizeGroupMember, normalizeGroupSummary } from '../records'
+import type { GroupMember, GroupProfile, GroupSummary } from '../records'
+import { normalizeGroupMember, normalizeGroupSummary } from '../profileRecords'
 import type { ChatSdkInstance } from '../sdk'
 import { answerOf, chunks, codeOf, errorMessageOf, fail, type ImHost, labelled, method, requireInstance, uniqueIds } from './host'
 import type { ProfileOps } from './profiles'

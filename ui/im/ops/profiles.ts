@@ -1,7 +1,8 @@
 // The user's own chat profile, other users' profiles and online status with its subscriptions.
 
 import { asRecord, firstText, textOf } from '../fields'
-import { normalizeUserProfile, normalizeUserStatus, type UserProfile, type UserStatus } from '../records'
+import type { UserProfile, UserStatus } from '../records'
+import { normalizeUserProfile, normalizeUserStatus } from '../profileRecords'
 import { answerOf, chunks, errorMessageOf, fail, type ImHost, method, uniqueIds } from './host'
 import type { MyChatProfile, MyProfileUpdate } from './types'
 

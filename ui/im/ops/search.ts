@@ -2,7 +2,9 @@
 // member lists. Searches never throw: a page says whether the cloud search is available and why not.
 
 import { asRecord, firstCount, firstText, textOf } from '../fields'
-import { type GroupMember, HISTORY_LIST_OPTIONS, normalizeChatMessages, normalizeGroupMember } from '../records'
+import type { GroupMember } from '../records'
+import { HISTORY_LIST_OPTIONS, normalizeChatMessages } from '../messageRecord'
+import { normalizeGroupMember } from '../profileRecords'
 import type { ChatSdkInstance } from '../sdk'
 import type { GroupOps } from './groups'
 import { answerOf, clampCount, codeOf, errorMessageOf, type ImHost, method } from './host'

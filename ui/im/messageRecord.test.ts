@@ -1,16 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { buildBrenvoUserCardData, buildTypingStatusData } from './customMessage'
-import {
-  HISTORY_LIST_OPTIONS,
-  EVENT_LIST_OPTIONS,
-  fnv1a,
-  normalizeChatMessage,
-  normalizeChatMessages,
-  normalizeConversation,
-  normalizeGroupProfile,
-  normalizeUserProfile,
-} from './records'
-import { resetDiagnosticsForTests } from './diagnostics'
+import { HISTORY_LIST_OPTIONS, EVENT_LIST_OPTIONS, normalizeChatMessage, normalizeChatMessages } from './messageRecord'
+import { fnv1a } from './messageId'
 
 const ctx = { loginUserId: 'me' }
 const text = (extra: object = {}) => ({ ID: 'm1', type: 'TIMTextElem', payload: { text: '你好' }, conversationID: 'C2Cbob', from: 'bob', to: 'me', time: 1700000000, ...extra })
@@ -189,78 +180,5 @@ describe('lists', () => {
   it('keeps typing signals and silent deletes in events only', () => {
     expect(normalizeChatMessages(batch, ctx, EVENT_LIST_OPTIONS).map((m) => m.messageID)).toEqual(['a', 'b', 'c', 'd'])
     expect(normalizeChatMessages(batch, ctx, HISTORY_LIST_OPTIONS).map((m) => m.messageID)).toEqual(['a', 'd'])
-  })
-})
-
-describe('ChatConversation', () => {
-  const conv = (extra: object = {}) => ({
-    conversationID: 'C2Cbob',
-    type: 'C2C',
-    unreadCount: 2,
-    userProfile: { userID: 'bob', nick: 'Bob', avatar: '' },
-    lastMessage: { lastTime: 1700000000, fromAccount: 'me', type: 'TIMTextElem', payload: { text: '晚安' } },
-    ...extra,
-  })
-
-  it('reads a one-to-one conversation', () => {
-    expect(normalizeConversation(conv(), ctx)).toMatchObject({
-      id: 'C2Cbob', kind: 'c2c', userId: 'bob', title: 'Bob', preview: '晚安', unread: 2, avatar: 'B',
-      sortTimeMs: 1700000000000, lastMessageIsSelf: true, muted: false, atInfoSynced: false, draftText: '',
-    })
-  })
-
-  it.each([
-    ['the system conversation', { conversationID: '@TIM#SYSTEM', type: '@TIM#SYSTEM' }],
-    ['a realtime channel', { conversationID: 'GROUPhall', type: 'GROUP', groupProfile: { type: 'AVChatRoom' } }],
-    ['an entry without id', { conversationID: '' }],
-  ])('drops %s', (_name, extra) => {
-    expect(normalizeConversation(conv(extra), ctx)).toBeNull()
-  })
-
-  it('reads mentions, mute and group titles', () => {
-    const c = normalizeConversation(
-      conv({
-        conversationID: 'GROUPg1', type: 'GROUP', userProfile: {}, groupProfile: { name: '车队', memberCount: 8 },
-        messageRemindType: 'AcceptNotNotify',
-        groupAtInfoList: [{ atTypeArray: [3], messageSequence: 10 }, { atType: 2, sequence: 4 }],
-        lastMessage: { lastTime: 1700000000123, fromAccount: 'bob', type: 'TIMCustomElem', payload: { data: buildTypingStatusData({ isTyping: false }) } },
-      }),
-      ctx,
-    )
-    expect(c).toMatchObject({ kind: 'group', title: '车队', members: 8, muted: true, atMe: true, atAll: true, sortTimeMs: 1700000000123, lastMessageIsWeakSignal: true })
-    expect(c?.atInfoList).toEqual([{ type: 'at-all', sequence: 4 }, { type: 'at-all-at-me', sequence: 10 }])
-  })
-
-  it('warns about a snapshot ending with a system tip once per conversation, however often the list is read', () => {
-    resetDiagnosticsForTests()
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    const tipped = (id: string) => conv({ conversationID: id, type: 'GROUP', groupProfile: { name: '车队' }, lastMessage: { lastTime: 5, fromAccount: 'bob', type: 'TIMGroupTipElem', payload: { operationType: 1 } } })
-    try {
-      for (let sync = 0; sync < 5; sync += 1) for (const id of ['GROUPa', 'GROUPb']) normalizeConversation(tipped(id), ctx)
-      const notes = warn.mock.calls.filter(([note]) => String(note).includes('conversation snapshot ends with a system tip'))
-      expect(notes.map(([, value]) => (value as { id: string }).id)).toEqual(['GROUPa', 'GROUPb'])
-    } finally {
-      warn.mockRestore()
-      resetDiagnosticsForTests()
-    }
-  })
-
-  it('previews a revoked last message as the revoke note', () => {
-    expect(normalizeConversation(conv({ lastMessage: { lastTime: 5, fromAccount: 'bob', isRevoked: true, type: 'TIMTextElem', payload: { text: 'x' } } }), ctx)?.preview).toBe('对方撤回了一条消息')
-  })
-})
-
-describe('groups and profiles', () => {
-  it('merges custom info and fills the name from the id', () => {
-    const g = normalizeGroupProfile({
-      groupID: 'g1', type: 'Community', memberCount: 3, muteAllMembers: true, selfInfo: { role: 'Admin', muteTime: 60, nameCard: '队长' },
-      customInfo: { a: '1' }, groupCustomField: [{ key: 'a', value: '2' }, { name: 'b', value: '3' }],
-    })
-    expect(g).toMatchObject({ groupID: 'g1', name: 'g1', groupType: 'Community', role: 'Admin', selfMuteTime: 60, selfNameCard: '队长', muteAllMembers: true, customInfo: { a: '2', b: '3' } })
-  })
-
-  it('reads user profiles from tags', () => {
-    const p = normalizeUserProfile({ userID: 'u', profileList: [{ tag: 'Tag_Profile_IM_Nick', value: '小明' }, { tag: 'Tag_Profile_IM_Image', value: 'https://a' }], customInfo: { city: '杭州' } })
-    expect(p).toEqual({ userID: 'u', nick: '小明', avatar: 'https://a', signature: '', gender: '', location: '杭州' })
   })
 })
