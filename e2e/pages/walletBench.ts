@@ -5,7 +5,7 @@
 import { createApp, h } from 'vue'
 import WalletBalanceLogs from '../../ui/wallet/components/WalletBalanceLogs.vue'
 import { walletRepository } from '../../ui/wallet/walletRepository'
-import { mapBalanceLog, type BalanceLog } from '../../ui/wallet/walletModel'
+import { mapBalanceLog, type BalanceLog } from '../../ui/wallet/ledgerModel'
 
 const TYPES = ['wallet_recharge', 'gift_send', 'provider_order_escrow', 'member_order', 'gift_receive', 'provider_order_reward']
 

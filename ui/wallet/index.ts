@@ -1,7 +1,6 @@
 // The wallet's public face for the areas above it.
 // The wallet's state, its identity rules and the calls that read and change it.
 export {
-  EMPTY_INCOME_SUMMARY,
   KYC_TONE_COLORS,
   canSubmitKyc,
   isValidIdCardNumber,
@@ -11,5 +10,7 @@ export {
   kycStateTone,
   walletEntryTarget,
 } from './walletModel'
-export type { IncomeSummary, WalletStatus } from './walletModel'
+export type { WalletStatus } from './walletModel'
+export { EMPTY_INCOME_SUMMARY } from './incomeModel'
+export type { IncomeSummary } from './incomeModel'
 export { walletRepository } from './walletRepository'

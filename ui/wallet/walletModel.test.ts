@@ -1,20 +1,8 @@
 import { describe, expect, it } from 'vitest'
-import {
-  bizTypeRule,
-  isValidIdCardNumber,
-  kycStateOf,
-  ledgerQuery,
-  mapBalanceLog,
-  mapIncomeSummary,
-  mapWalletStatus,
-  needsTaxNoticeConfirm,
-  newTransferRequestId,
-  showsRemark,
-  taxSnapshotRows,
-  walletStateOf,
-  withdrawStatusText,
-  type LedgerFilter,
-} from './walletModel'
+import { isValidIdCardNumber, kycStateOf, mapWalletStatus, walletStateOf } from './walletModel'
+import { bizTypeRule, ledgerQuery, mapBalanceLog, showsRemark, type LedgerFilter } from './ledgerModel'
+import { mapIncomeSummary, needsTaxNoticeConfirm, newTransferRequestId } from './incomeModel'
+import { taxSnapshotRows, withdrawStatusText } from './withdrawModel'
 
 describe('wallet status', () => {
   it.each([

@@ -4,32 +4,11 @@
 import { ApiError, decodeData, decodeObject, decodePage, type ApiPage } from '@/core/envelope'
 import { http } from '@/core/http'
 import { abortError, PAY_PLATFORM, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
-import {
-  ledgerQuery,
-  mapBalanceLog,
-  mapBalanceLogDetail,
-  mapIncomeFlow,
-  mapIncomeSummary,
-  mapKycSubmitResult,
-  mapPayChannelOption,
-  mapPayoutAccount,
-  mapWalletRules,
-  mapWalletStatus,
-  mapWithdrawPreview,
-  mapWithdrawRecord,
-  type BalanceLog,
-  type BalanceLogDetail,
-  type IncomeFlow,
-  type IncomeSummary,
-  type KycSubmitResult,
-  type LedgerFilter,
-  type PayChannelOption,
-  type PayoutAccount,
-  type WalletRules,
-  type WalletStatus,
-  type WithdrawPreview,
-  type WithdrawRecord,
-} from './walletModel'
+import { mapKycSubmitResult, mapWalletStatus, type KycSubmitResult, type WalletStatus } from './walletModel'
+import { ledgerQuery, mapBalanceLog, mapBalanceLogDetail, type BalanceLog, type BalanceLogDetail, type LedgerFilter } from './ledgerModel'
+import { mapPayChannelOption, mapPayoutAccount, mapWalletRules, type PayChannelOption, type PayoutAccount, type WalletRules } from './payoutModel'
+import { mapIncomeFlow, mapIncomeSummary, type IncomeFlow, type IncomeSummary } from './incomeModel'
+import { mapWithdrawPreview, mapWithdrawRecord, type WithdrawPreview, type WithdrawRecord } from './withdrawModel'
 import { asObject, strings } from '@/core/envelope'
 import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
