@@ -4,7 +4,8 @@
 import { createApp, defineComponent, h, ref, shallowRef } from 'vue'
 import MessageList from '../../ui/chat/components/MessageList.vue'
 import MessageComposer from '../../ui/chat/composer/MessageComposer.vue'
-import { createSendPipeline, type SendOps } from '../../ui/chat/sendPipeline'
+import { createSendPipeline } from '../../ui/chat/sendPipeline'
+import type { SendOps } from '../../ui/chat/sendPorts'
 import type { ChatMessage } from '../../ui/im/records'
 
 declare global {

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import type { ChatMessage } from '@/im'
-import { createSendPipeline, type GiftPickerRequest, type GiftPort, type MediaPort, type OpenConversation, type SendHost, type SendOps } from './sendPipeline'
+import { createSendPipeline } from './sendPipeline'
+import type { GiftPickerRequest, GiftPort, MediaPort, OpenConversation, SendHost, SendOps } from './sendPorts'
 
 vi.mock('./replyReference', () => ({
   buildReplyCloudCustomData: (target: ChatMessage) => JSON.stringify({ messageReply: { messageID: target.messageID, version: 1 } }),

@@ -2,159 +2,21 @@
 // this pipeline sends it through the chat service and keeps the message cache in step: a message shows
 // at once as "unSend", takes its final form when the service confirms it, and is marked "fail" when
 // sending fails, from where the user can retry.
-import type { ChatMessage, PickedSource, PreparedFileAsset, PreparedImageAsset, PreparedVideoAsset, VideoSource, ImService, VoiceAsset } from '@/im'
+import type { ChatMessage, PickedSource, PreparedImageAsset, VideoSource, VoiceAsset } from '@/im'
 import { buildReplyCloudCustomData } from './replyReference'
-import { createGiftRequestIds, giftIdOf, giftNameOf, pendingGiftDeliveries, type GiftItem, type GiftPayment } from './giftDeliveries'
-
-export interface OpenConversation {
-  id: string
-  kind: 'c2c' | 'group'
-  userId?: string
-  title?: string
-}
-
-export interface TextSendPayload {
-  text: string
-  atUserList?: string[]
-  atAll?: boolean
-  quickPhrase?: boolean
-}
-
-export interface StickerPick {
-  source?: 'favorite' | 'store'
-  packId?: string
-  assetId: string
-  url: string
-  hash?: string
-}
-
-export interface AttachmentPayload {
-  attachments: { kind: 'image' | 'video' | 'file'; file: File }[]
-  text?: TextSendPayload | null
-}
-
-/** What the pipeline needs of the home view's chat state. */
-export interface SendHost {
-  conversation(): OpenConversation | null
-  selfUserId(): string
-  selfName(): string
-  selfAvatar(): string
-  allowAdminActions(): boolean
-  needReadReceipt(conversation: OpenConversation): boolean
-  isOfficialConversation(conversation: OpenConversation): boolean
-  replyTarget(): ChatMessage | null
-  setReplyTarget(message: ChatMessage | null): void
-  clearComposer(): void
-  append(conversationId: string, message: ChatMessage): void
-  /** Puts `message` where the message `oldId` is; appends it when that one is not cached. */
-  replace(conversationId: string, oldId: string, message: ChatMessage): void
-  patch(conversationId: string, messageId: string, patch: Partial<ChatMessage>): void
-  remove(conversationId: string, messageId: string): void
-  find(conversationId: string, messageId: string): ChatMessage | null
-}
-
-export type SendOps = Pick<
-  ImService,
-  | 'sendTextMessage'
-  | 'sendStickerMessage'
-  | 'sendImageMessage'
-  | 'sendVideoMessage'
-  | 'sendFileMessage'
-  | 'sendAudioMessage'
-  | 'sendGiftMessage'
-  | 'sendTypingStatusMessage'
-  | 'resendMessage'
-  | 'findMessage'
->
-
-export interface MediaPort {
-  pickImageMessageSource(): Promise<PickedSource | null>
-  pickVideoMessageSource(): Promise<VideoSource | null>
-  pickFileMessageSource(): Promise<PickedSource | null>
-  prepareImageMessageAsset(source: { file: File; sourcePath?: string }): Promise<PreparedImageAsset>
-  prepareVideoMessageAsset(source: { file: File; sourcePath?: string }): Promise<PreparedVideoAsset>
-  prepareFileMessageAsset(source: { file: File; sourcePath?: string }): PreparedFileAsset
-  imageSourceFromFile(file: File, index?: number): PickedSource
-  isVideoMessageFile(file: File): boolean
-  createTrackedObjectUrl(blob: Blob): string
-}
-
-export interface GiftReceiver {
-  imUserId: string
-  displayName: string
-}
-
-export interface GiftPickerRequest {
-  receiverName: string
-  pending: { gift: GiftItem; result: GiftPayment } | null
-  send(gift: GiftItem, fundPassword: string): Promise<GiftPayment>
-  deliver(gift: GiftItem, result: GiftPayment): Promise<void>
-}
-
-export interface GiftSendInput {
-  giftId: string
-  receiverImUserId: string
-  scene: 'c2c' | 'group'
-  conversationId: string
-  groupId?: string
-  requestId: string
-  fundPassword: string
-}
-
-export interface GiftPort {
-  pickGiftReceiver(groupId: string, selfUserId: string): Promise<GiftReceiver | null>
-  openGiftPicker(request: GiftPickerRequest): Promise<{ delivered: boolean; gift: GiftItem; result: GiftPayment } | null>
-  send(input: GiftSendInput): Promise<GiftPayment>
-}
-
-export interface Notifier {
-  error(text: string): void
-  warning(text: string): void
-  info(text: string): void
-}
-
-export interface SendPipelineDeps {
-  host: SendHost
-  ops: () => SendOps
-  media: MediaPort
-  gifts?: GiftPort | null
-  notify: Notifier
-  now?: () => number
-  sleep?: (ms: number) => Promise<void>
-}
+import { pendingGiftDeliveries } from './giftDeliveries'
+import { createGiftSend } from './giftSend'
+import { errorText, extensionOf, keepCached, placeholderMessage } from './localMessages'
+import type { AttachmentPayload, OpenConversation, SendPipelineDeps, StickerPick, TextSendPayload } from './sendPorts'
 
 export const VIDEO_FOLLOW_UP_LOOKUPS = 6
-
-function errorText(error: unknown, fallback: string): string {
-  if (error instanceof Error && error.message.trim()) return error.message
-  if (typeof error === 'string' && error.trim()) return error
-  return fallback
-}
-
-function groupIdOf(conversation: OpenConversation): string {
-  return conversation.id.replace(/^GROUP/i, '')
-}
-
-/** The server's name of a conversation: "group_" + group id, or "c2c_" + the peer. */
-export function businessConversationId(conversation: OpenConversation, peer = conversation.userId ?? ''): string {
-  return conversation.kind === 'group' ? `group_${groupIdOf(conversation)}` : `c2c_${peer}`
-}
-
-function extensionOf(name: string): string {
-  const dot = name.lastIndexOf('.')
-  return dot > 0 && dot < name.length - 1 ? name.slice(dot + 1).toLowerCase() : ''
-}
-
-function randomSuffix(): string {
-  return Math.random().toString(36).slice(2, 8).padEnd(6, '0')
-}
 
 export function createSendPipeline(deps: SendPipelineDeps) {
   const { host, media, notify } = deps
   const now = deps.now ?? (() => Date.now())
   const sleep = deps.sleep ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)))
   const retrying = new Set<string>()
-  const giftRequestIds = createGiftRequestIds(now)
+  const placeholders = { host, media, now }
 
   /** Takes the reply target for one outgoing message; answers its cloud data and a way to put it back. */
   function takeReply(conversation: OpenConversation) {
@@ -293,110 +155,6 @@ export function createSendPipeline(deps: SendPipelineDeps) {
     }
   }
 
-  function placeholder(conversation: OpenConversation, kind: 'file' | 'video' | 'audio', file: File, cloudCustomData: string | undefined, voice?: { url: string; seconds: number }): ChatMessage {
-    const time = now()
-    const id = `local-${kind}-${time}-${randomSuffix()}`
-    const type = kind === 'file' ? 'TIMFileElem' : kind === 'audio' ? 'TIMSoundElem' : 'TIMVideoFileElem'
-    const fileName = file.name || (kind === 'file' ? `file-${time}` : kind === 'audio' ? `voice-${time}.wav` : `video-${time}.mp4`)
-    const peer = conversation.kind === 'c2c' ? conversation.userId ?? '' : ''
-    const groupID = conversation.kind === 'group' ? groupIdOf(conversation) : ''
-    const videoUrl = kind === 'video' ? media.createTrackedObjectUrl(file) : ''
-    const soundUrl = voice?.url ?? ''
-    const soundSecond = voice?.seconds ?? 0
-    const payload =
-      kind === 'file'
-        ? { fileName, fileSize: file.size, fileUrl: '' }
-        : kind === 'audio'
-          ? { url: soundUrl, soundUrl, second: soundSecond, duration: soundSecond, size: file.size, fileSize: file.size }
-          : { videoUrl, videoSize: file.size, fileName }
-    const raw = {
-      ID: id,
-      conversationID: conversation.id,
-      type,
-      flow: 'out',
-      isSelf: true,
-      status: 'unSend',
-      time: Math.floor(time / 1000),
-      from: host.selfUserId(),
-      to: peer,
-      userID: peer,
-      groupID,
-      cloudCustomData: cloudCustomData ?? '',
-      payload,
-    }
-    return {
-      messageID: id,
-      conversationID: conversation.id,
-      kind: conversation.kind,
-      isSelf: true,
-      from: host.selfUserId(),
-      to: peer,
-      userID: peer,
-      groupID,
-      type,
-      flow: 'out',
-      status: 'unSend',
-      timestampMs: time,
-      sequence: time,
-      previewText: kind === 'file' ? '文件' : kind === 'audio' ? '语音' : '视频',
-      text: '',
-      customData: '',
-      localCustomData: '',
-      cloudCustomData: cloudCustomData ?? '',
-      translatedText: '',
-      avatar: host.selfAvatar(),
-      nick: host.selfName(),
-      nameCard: '',
-      imageUrl: '',
-      imagePreviewUrl: '',
-      imageWidth: 0,
-      imageHeight: 0,
-      fileName,
-      fileUrl: '',
-      fileSize: file.size,
-      soundUrl,
-      soundSecond,
-      videoUrl,
-      videoSecond: 0,
-      videoSnapshotUrl: '',
-      videoSnapshotWidth: 0,
-      videoSnapshotHeight: 0,
-      locationDescription: '',
-      locationLatitude: null,
-      locationLongitude: null,
-      relayAbstractList: [],
-      stickerSource: '',
-      stickerLocalKey: '',
-      stickerPackId: '',
-      stickerAssetId: '',
-      stickerUrl: '',
-      stickerHash: '',
-      userCard: null,
-      miniProgram: null,
-      needReadReceipt: host.needReadReceipt(conversation),
-      isPeerRead: false,
-      isEdited: false,
-      isRevoked: false,
-      isSilentDeleted: false,
-      isTypingSignal: false,
-      sdkMessage: raw,
-      rawMessage: raw,
-    }
-  }
-
-  /** The SDK's message with the cached facts kept where the SDK's are empty. */
-  function keepCached(cached: ChatMessage | null, next: ChatMessage): ChatMessage {
-    if (!cached) return next
-    const merged = { ...next }
-    const keys: (keyof ChatMessage)[] = ['fileName', 'fileSize', 'fileUrl', 'soundUrl', 'soundSecond', 'videoSecond', 'videoSnapshotUrl', 'videoSnapshotWidth', 'videoSnapshotHeight', 'localCustomData']
-    for (const key of keys) {
-      if (!merged[key] && cached[key]) (merged as Record<string, unknown>)[key] = cached[key]
-    }
-    if (cached.videoUrl.startsWith('blob:') && !next.videoSnapshotUrl) merged.videoUrl = cached.videoUrl
-    else if (!merged.videoUrl && cached.videoUrl) merged.videoUrl = cached.videoUrl
-    return merged
-  }
-
   /**
    * Shows the placeholder at once and follows the message it stands for: the SDK's message takes its
    * place as soon as the SDK creates it and again once it is sent, keeping the facts only the placeholder
@@ -422,7 +180,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
 
   async function sendFileSource(conversation: OpenConversation, source: PickedSource): Promise<void> {
     const reply = takeReply(conversation)
-    const shown = showPlaceholder(conversation.id, placeholder(conversation, 'file', source.file, reply.cloudCustomData))
+    const shown = showPlaceholder(conversation.id, placeholderMessage(placeholders, conversation, 'file', source.file, reply.cloudCustomData))
     try {
       const asset = media.prepareFileMessageAsset(source)
       const sent = await deps.ops().sendFileMessage({
@@ -446,7 +204,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
     const conversation = host.conversation()
     if (!conversation) return false
     const reply = takeReply(conversation)
-    const shown = showPlaceholder(conversation.id, placeholder(conversation, 'audio', asset.file, reply.cloudCustomData, { url: asset.localAudioUrl, seconds: asset.durationSeconds }))
+    const shown = showPlaceholder(conversation.id, placeholderMessage(placeholders, conversation, 'audio', asset.file, reply.cloudCustomData, { url: asset.localAudioUrl, seconds: asset.durationSeconds }))
     try {
       const sent = await deps.ops().sendAudioMessage({
         ...target(conversation),
@@ -474,7 +232,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
 
   async function sendVideoFile(conversation: OpenConversation, source: VideoSource): Promise<void> {
     const reply = takeReply(conversation)
-    const local = placeholder(conversation, 'video', source.file, reply.cloudCustomData)
+    const local = placeholderMessage(placeholders, conversation, 'video', source.file, reply.cloudCustomData)
     const shown = showPlaceholder(conversation.id, local)
     try {
       const asset = await media.prepareVideoMessageAsset(source)
@@ -594,73 +352,7 @@ export function createSendPipeline(deps: SendPipelineDeps) {
       .catch(() => {})
   }
 
-  async function openGift(): Promise<void> {
-    const gifts = deps.gifts
-    const conversation = host.conversation()
-    if (!gifts || !conversation || host.isOfficialConversation(conversation)) return
-    const pending = pendingGiftDeliveries.get(conversation.id)
-    let receiver: GiftReceiver | null
-    if (pending) receiver = { imUserId: pending.receiverImUserId, displayName: pending.receiverName }
-    else if (conversation.kind === 'c2c') receiver = { imUserId: conversation.userId ?? '', displayName: conversation.title?.trim() || '对方' }
-    else receiver = await gifts.pickGiftReceiver(groupIdOf(conversation), host.selfUserId())
-    if (!receiver || !receiver.imUserId) return
-    const chosen = receiver
-    const scene = conversation.kind === 'group' ? 'group' : 'c2c'
-    const businessId = businessConversationId(conversation, chosen.imUserId)
-
-    await gifts.openGiftPicker({
-      receiverName: chosen.displayName,
-      pending: pending ? { gift: pending.gift, result: pending.result } : null,
-      send: async (gift, fundPassword) => {
-        const giftId = giftIdOf(gift)
-        // The same purchase keeps its request id until it is paid, so a retry after a lost answer is
-        // recognised by the server and charged once.
-        const purchase = { giftId, receiver: chosen.imUserId, conversation: businessId }
-        const requestId = giftRequestIds.idFor(purchase)
-        const result = await gifts.send({
-          giftId,
-          receiverImUserId: chosen.imUserId,
-          scene,
-          conversationId: businessId,
-          ...(scene === 'group' ? { groupId: groupIdOf(conversation) } : {}),
-          requestId,
-          fundPassword,
-        })
-        giftRequestIds.succeeded(purchase)
-        // Remembered at once, per user in storage: a paid gift survives a restart before delivery.
-        pendingGiftDeliveries.set(conversation.id, { gift, result, receiverImUserId: chosen.imUserId, receiverName: chosen.displayName, failedMessageId: '' })
-        return result
-      },
-      deliver: async (gift, result) => {
-        const earlier = pendingGiftDeliveries.get(conversation.id)
-        if (earlier?.failedMessageId) host.remove(conversation.id, earlier.failedMessageId)
-        if (!earlier) pendingGiftDeliveries.set(conversation.id, { gift, result, receiverImUserId: chosen.imUserId, receiverName: chosen.displayName, failedMessageId: '' })
-        let createdId = ''
-        try {
-          const sent = await deps.ops().sendGiftMessage({
-            conversationID: conversation.id,
-            kind: conversation.kind,
-            ...(conversation.kind === 'c2c' ? { userID: conversation.userId ?? '' } : {}),
-            customElemData: String(result.customElemData ?? ''),
-            summary: `[礼物] ${giftNameOf(gift)}`,
-            needReadReceipt: host.needReadReceipt(conversation),
-            onCreated: (message) => {
-              createdId = message.messageID
-              host.append(conversation.id, message)
-            },
-          })
-          host.replace(conversation.id, createdId, sent)
-          pendingGiftDeliveries.delete(conversation.id)
-        } catch (error) {
-          if (createdId) {
-            host.patch(conversation.id, createdId, { status: 'fail' })
-            pendingGiftDeliveries.markFailed(conversation.id, createdId)
-          }
-          throw error instanceof Error ? error : new Error(errorText(error, '发送礼物失败'))
-        }
-      },
-    })
-  }
+  const openGift = createGiftSend(deps)
 
   return { sendText, sendSticker, openImage, openVideo, openFile, sendAttachments, retry, typingStatusChange, openGift, sendVoice }
 }
