@@ -188,6 +188,51 @@ describe('MessageList', () => {
     wrapper.unmount()
     vi.useRealTimers()
   })
+
+  it('leaves a reader who scrolls up where they are when rows below them grow before their scroll is read', async () => {
+    vi.useFakeTimers()
+    const grown: (() => void)[] = []
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(private readonly callback: () => void) {}
+        observe() {
+          grown.push(() => this.callback())
+        }
+        disconnect() {}
+      },
+    )
+    const wrapper = mount(MessageList, { props: { conversation: { id: 'C2Cx', kind: 'c2c', title: 'x', avatar: '' }, messages: page(100) } as never, attachTo: document.body })
+    const viewport = wrapper.find('[data-testid="message-viewport"]')
+    let height = 4000
+    Object.defineProperty(viewport.element, 'scrollHeight', { configurable: true, get: () => height })
+    Object.defineProperty(viewport.element, 'clientHeight', { configurable: true, value: 600 })
+    for (let i = 0; i < 20; i += 1) await frame()
+    await viewport.trigger('scroll')
+    await frame()
+    expect(viewport.element.scrollTop).toBe(4000)
+    // A picture below is measured (its frame is asked first), then the reader turns the wheel up: both
+    // land in the same frame, the growth's check ahead of the scroll's bookkeeping.
+    height = 4400
+    for (const notify of grown) notify()
+    await viewport.trigger('wheel', { deltaY: -600 })
+    viewport.element.scrollTop = 2800
+    await viewport.trigger('scroll')
+    for (let i = 0; i < 5; i += 1) await frame()
+    expect(viewport.element.scrollTop).toBe(2800)
+    expect(wrapper.find('[data-testid="return-latest"]').exists()).toBe(true)
+    // At the newest message again, growth below keeps the view there.
+    viewport.element.scrollTop = 3800
+    await viewport.trigger('scroll')
+    await frame()
+    height = 4600
+    for (const notify of grown) notify()
+    await frame()
+    expect(viewport.element.scrollTop).toBe(4600)
+    wrapper.unmount()
+    vi.unstubAllGlobals()
+    vi.useRealTimers()
+  })
 })
 
 function row(id: string, fields: Partial<ConversationRow> = {}): ConversationRow {

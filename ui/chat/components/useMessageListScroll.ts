@@ -122,12 +122,17 @@ export function useMessageListScroll(props: MessageListScrollProps, options: Mes
     const el = viewportEl.value
     const last = props.messages.length - 1
     if (!el || readerMoves !== moves) return false
-    if (last >= 0) virtualizer.value?.scrollToIndex(last, { align: 'end', smooth: behavior === 'smooth' })
-    if (behavior === 'auto') {
-      await nextFrame()
-      if (readerMoves !== moves) return false
-      el.scrollTop = el.scrollHeight
+    if (behavior === 'smooth') {
+      if (last >= 0) virtualizer.value?.scrollToIndex(last, { align: 'end', smooth: true })
+      return true
     }
+    // Straight to the end of the rows, not through the virtual list's index scroll: that one keeps
+    // correcting itself while rows are measured and would pull back a reader who turns the wheel in the
+    // meantime. Rows measured later are followed by the size watch below, which gives way to the reader.
+    el.scrollTop = el.scrollHeight
+    await nextFrame()
+    if (readerMoves !== moves) return false
+    el.scrollTop = el.scrollHeight
     return true
   }
 
@@ -216,7 +221,6 @@ export function useMessageListScroll(props: MessageListScrollProps, options: Mes
     if (!el || token !== initialToken) return
     await nextTick()
     el.scrollTop = el.scrollHeight
-    virtualizer.value?.scrollToIndex(props.messages.length - 1, { align: 'end' })
     const moves = readerMoves
     await nextFrame()
     if (token !== initialToken) return
@@ -301,6 +305,8 @@ export function useMessageListScroll(props: MessageListScrollProps, options: Mes
       void runInitialScroll()
       return
     }
+    // A reader's scroll whose frame has not come yet still counts: the view stays where they moved it.
+    updateScrollState()
     if (scroll.shouldAutoStickToBottom && !props.searchJumpLocating && viewportEl.value) viewportEl.value.scrollTop = viewportEl.value.scrollHeight
   }
 
@@ -312,7 +318,10 @@ export function useMessageListScroll(props: MessageListScrollProps, options: Mes
     if (contentFrame || !scroll.shouldAutoStickToBottom || typeof requestAnimationFrame !== 'function') return
     contentFrame = requestAnimationFrame(() => {
       contentFrame = 0
-      if (scroll.initialScrollPending || !scroll.shouldAutoStickToBottom || props.searchJumpLocating || props.focusedMessageId) return
+      if (scroll.initialScrollPending || props.searchJumpLocating || props.focusedMessageId) return
+      // This frame may come before the one that takes in a reader's scroll up: read it here first.
+      updateScrollState()
+      if (!scroll.shouldAutoStickToBottom) return
       const el = viewportEl.value
       if (el && distanceFromBottom() > 1) el.scrollTop = el.scrollHeight
     })
