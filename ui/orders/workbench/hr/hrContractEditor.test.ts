@@ -7,7 +7,9 @@ import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetToastsForTests, toast } from '@/core/toast'
 import HrContractEditor from './components/HrContractEditor.vue'
 import { chinaToday } from './hrRules'
-import { hrWorkbenchRepository, readHrContract, type HrContract } from './hrWorkbenchRepository'
+import { hrWorkbenchRepository } from './hrWorkbenchRepository'
+import { readHrContract } from './hrRecords'
+import type { HrContract } from './hrTypes'
 
 const contract = (patch: Record<string, unknown> = {}): HrContract =>
   readHrContract({

@@ -2,7 +2,8 @@
 // object, an empty creation answer, absent relation objects and the server's 403.
 import { describe, expect, it, vi } from 'vitest'
 import { http, type HttpResponse } from '@/core/http'
-import { hrWorkbenchRepository, readHrApplication, readHrContract, readHrRelationDetail } from './hrWorkbenchRepository'
+import { hrWorkbenchRepository } from './hrWorkbenchRepository'
+import { readHrApplication, readHrContract, readHrRelationDetail } from './hrRecords'
 
 const answer = (data: unknown, code = 200): HttpResponse => ({ data: { code, msg: code === 200 ? '' : '没有人事工作台权限', data }, status: 200, headers: {}, config: { url: '' } }) as HttpResponse
 

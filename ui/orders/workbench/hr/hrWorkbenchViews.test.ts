@@ -11,7 +11,8 @@ import HrApplicationDetail from './components/HrApplicationDetail.vue'
 import HrAvatar from './components/HrAvatar.vue'
 import HrProviderDetail from './components/HrProviderDetail.vue'
 import HrWorkbenchPane from './components/HrWorkbenchPane.vue'
-import { hrWorkbenchRepository, readHrApplication, readHrRelation, readHrRelationDetail, readHrStaffProfile, readHrSummary } from './hrWorkbenchRepository'
+import { hrWorkbenchRepository } from './hrWorkbenchRepository'
+import { readHrApplication, readHrRelation, readHrRelationDetail, readHrStaffProfile, readHrSummary } from './hrRecords'
 
 const profile = readHrStaffProfile({ id: 'H1', staffNo: 'HR01', nickname: '小周', workStatus: 'AVAILABLE', version: 3, platformWelcomeMessage: '平台欢迎语' })
 const summary = readHrSummary({ assignedCount: 2, averageFirstHandlingSeconds30d: 3661, firstHandlingSampleCount30d: 4 })
