@@ -3,7 +3,8 @@
 // channels are never shown.
 
 import { type AnyRecord, asRecord, countOf, firstNumber, firstText, isRecord, mergedSource, textOf, toBoolean } from './fields'
-import { isTypingStatusCustomData, resolveCustomMessageDisplay } from './customMessage'
+import { isTypingStatusCustomData } from './customMessage'
+import { resolveCustomMessageDisplay } from './customDisplay'
 import { elementTypeOf, resolveConversationPreviewBody } from './previewText'
 import { diagnose } from './diagnostics'
 import { type AtInfo, type AtInfoType, type ChatConversation, type NormalizeContext, SYSTEM_CONVERSATION_ID } from './records'

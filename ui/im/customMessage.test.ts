@@ -4,17 +4,14 @@ import {
   buildBrenvoStickerData,
   buildBrenvoUserCardData,
   buildTypingStatusData,
-  isCallSignallingPayload,
   isTypingStatusCustomData,
   parseBrenvoMiniProgramData,
   parseBrenvoStickerData,
   parseBrenvoUserCardData,
   parseRealtimeSignal,
-  parseRedPacketSeal,
-  resolveCustomMessageDisplay,
-  resolveRedPacketSealDisplayText,
   userCardElement,
 } from './customMessage'
+import { isCallSignallingPayload, parseRedPacketSeal, resolveCustomMessageDisplay, resolveRedPacketSealDisplayText } from './customDisplay'
 
 const envelope = (type: string, data: unknown, ver: unknown = 1) => JSON.stringify({ type, ver, data })
 const shown = (data: string, extra: Partial<Parameters<typeof resolveCustomMessageDisplay>[0]> = {}) =>

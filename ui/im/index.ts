@@ -16,6 +16,7 @@ export { isRecord, parseJsonRecord, type AnyRecord } from './fields'
 
 // Custom messages: cards, stickers, mini programs, typing status, red packet seals, realtime signals.
 export * from './customMessage'
+export * from './customDisplay'
 
 // Texts: error messages, preview text and the default emoji tokens inside message text.
 export { imErrorMessageFromCode, normalizeSdkErrorMessage, valueAddedErrorMessage, valueAddedFeatureUnavailableMessage } from './errors'

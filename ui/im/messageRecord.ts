@@ -18,7 +18,8 @@ import {
   textOf,
   toBoolean,
 } from './fields'
-import { type MiniProgramPayload, type UserCardPayload, isTypingStatusCustomData, resolveCustomMessageDisplay } from './customMessage'
+import { type MiniProgramPayload, type UserCardPayload, isTypingStatusCustomData } from './customMessage'
+import { resolveCustomMessageDisplay } from './customDisplay'
 import { elementTypeOf, resolveChatMessageText, resolveConversationPreviewBody, tipOperationType, tipSourceOf } from './previewText'
 import { saysGroupCreated } from './textRules'
 import type { ChatMessage, ListOptions, NormalizeContext } from './records'
