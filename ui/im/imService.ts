@@ -93,10 +93,6 @@ export class ImService extends ImListeners {
 
   // ---- State ----
 
-  get isInitialized(): boolean {
-    return this.session.isInitialized
-  }
-
   get isLoggedIn(): boolean {
     return this.session.isLoggedIn
   }
