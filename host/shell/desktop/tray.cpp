@@ -147,8 +147,12 @@ class IndicatorIcon final : public StatusIcon {
 
  private:
   Status make_indicator() {
-    m_indicator.reset();  // an earlier one leaves the bus before the new one takes its object paths
-    m_indicator.reset(app_indicator_new_with_path(m_options.id.c_str(), m_icon_visible ? kIconName : kBlankIconName,
+    m_indicator.reset();
+    // An indicator that missed its host can stay alive after we let it go (the library keeps a reference
+    // for the host proxy it never made) and keeps its object paths on the bus, which come from the id: a
+    // rebuilt one takes an id of its own, or it could not put its objects there.
+    const std::string id = m_rebuilds == 0 ? m_options.id : m_options.id + "_" + std::to_string(m_rebuilds);
+    m_indicator.reset(app_indicator_new_with_path(id.c_str(), m_icon_visible ? kIconName : kBlankIconName,
                                                   APP_INDICATOR_CATEGORY_COMMUNICATIONS, m_options.icon_dir.c_str()));
     if (!m_indicator) return make_error("the tray icon cannot be built");
     app_indicator_set_title(m_indicator.get(), m_tooltip.c_str());

@@ -40,11 +40,7 @@ fail() {
   echo "FAIL [$case_name]: $*"
   if [[ -n ${xvfb_pid:-} ]]; then
     running "$xvfb_pid" && echo "(the display :${display:-?} is still served)" || echo "(the display :${display:-?} has no server any more)"
-    if [[ -n ${display:-} ]]; then
-      local holder=""
-      read -r holder 2>/dev/null </tmp/.X"$display"-lock
-      echo "(its lock names process ${holder:-none}, ours is $xvfb_pid; a client now: $(display_answers && echo answered || echo "was refused"))"
-    fi
+    [[ -n ${display:-} ]] && echo "(a client of the display now: $(display_answers && echo answered || echo "refused"))"
   fi
   for f in "$work"/*.out; do
     [[ -f "$f" ]] || continue
