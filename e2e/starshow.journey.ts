@@ -7,11 +7,11 @@ import { DEMO, expect, test, toastShown, type Page } from './fixtures'
 
 const current = (page: Page) => page.getByTestId('star-show-current')
 
+// Bounded like every other wait of the journeys: a loaded machine has kept the page from answering
+// Playwright for twelve seconds while the clip was ready and about to play.
 async function currentPlays(page: Page): Promise<void> {
   await expect(current(page)).toHaveAttribute('data-ready', 'true')
-  await expect
-    .poll(() => current(page).locator('video').evaluate((video: HTMLVideoElement) => !video.paused && video.currentTime > 0), { timeout: 10_000 })
-    .toBe(true)
+  await expect.poll(() => current(page).locator('video').evaluate((video: HTMLVideoElement) => !video.paused && video.currentTime > 0)).toBe(true)
 }
 
 test('star show: play, move on with ArrowDown, save a clip and find it under 收藏 → 星秀', async ({ signedInPage: page, control }) => {
