@@ -295,6 +295,21 @@ export async function orderRow(list: Locator, testId: string, text: string): Pro
 }
 
 /**
+ * Opens a buyer's order from its row and answers the detail sheet. Twice in loaded runs a click on a row
+ * opened nothing (the list had moved by then); the click is repeated, as a user would, while no sheet
+ * is open.
+ */
+export async function openBuyerOrder(page: Page, list: Locator, title: string): Promise<Locator> {
+  const row = await orderRow(list, 'buyer-order-row', title)
+  const sheet = page.getByTestId('order-detail')
+  await expect(async () => {
+    if ((await sheet.count()) === 0) await row.click({ timeout: 3000 })
+    await expect(sheet).toBeVisible({ timeout: 3000 })
+  }).toPass({ timeout: 30_000 })
+  return sheet
+}
+
+/**
  * As DEMO, the buyer: confirms the seeded ongoing order "铂金上钻石 · 2 星", reviews it with five stars and
  * accepts the offer of a thank-you gift, so the gift picker for DEMO2 is open. Answers the order's id.
  */
@@ -302,8 +317,7 @@ export async function reviewOrderAndOpenGiftPicker(page: Page): Promise<string> 
   await page.getByTestId('me-entry-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
-  await (await orderRow(list, 'buyer-order-row', '铂金上钻石 · 2 星')).click()
-  const sheet = page.getByTestId('order-detail')
+  const sheet = await openBuyerOrder(page, list, '铂金上钻石 · 2 星')
   const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
   await sheet.getByTestId('order-primary').click()
   await page.getByRole('button', { name: '确定确认' }).click()

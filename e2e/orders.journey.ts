@@ -1,7 +1,7 @@
 // Service orders against the stand-in: a provider accepts and proves an order and meets the accept limit,
 // a buyer pays an order whose answer is lost (charged once, the sheet shows the paid order), and a buyer's
 // thank-you gift after a review plays on the provider's open page.
-import { DEMO, DEMO2, agreeBefore, expect, orderRow, otherProfile, signInBySession, test, toastShown, rewardShown, reviewOrderAndOpenGiftPicker, type Control, type LoggedRequest, type Page, enterFundPassword, requestsTo } from './fixtures'
+import { DEMO, DEMO2, agreeBefore, expect, openBuyerOrder, orderRow, otherProfile, signInBySession, test, toastShown, rewardShown, reviewOrderAndOpenGiftPicker, type Control, type LoggedRequest, type Page, enterFundPassword, requestsTo } from './fixtures'
 
 const SCREENSHOT_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
 
@@ -119,8 +119,7 @@ test('orders: a dispute with one failed evidence upload needs a second press and
   await page.getByTestId('me-entry-orders').click()
   const list = page.locator('[data-testid="order-list"][data-side="buyer"]')
   await list.locator('[data-tab="ongoing"]').click()
-  await (await orderRow(list, 'buyer-order-row', '语音陪玩 · 2 小时')).click()
-  const sheet = page.getByTestId('order-detail')
+  const sheet = await openBuyerOrder(page, list, '语音陪玩 · 2 小时')
   const orderId = (await sheet.getAttribute('data-order-id')) ?? ''
   await sheet.getByRole('button', { name: '申请介入' }).click()
   const dialog = page.getByTestId('dispute-dialog')
