@@ -27,7 +27,7 @@ start_app() {
   local name=$1 body=$2
   shift 2
   printf '%s\n' "$body" >"$work/$name.js"
-  env ORVANE_TEST_SCRIPT="$work/$name.js" "$@" timeout 60 "$bin" >"$work/$name.out" 2>&1 &
+  env ORVANE_TEST_SCRIPT="$work/$name.js" "$@" timeout "$lifetime" "$bin" >"$work/$name.out" 2>&1 &
   pids+=($!)
   app_pid=$!
 }

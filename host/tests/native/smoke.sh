@@ -21,7 +21,7 @@ log_file=$data_dir/logs/orvane.log
 start_app() {
   local name=$1
   shift
-  env "$@" timeout 60 "$bin" >"$work/$name.out" 2>&1 &
+  env "$@" timeout "$lifetime" "$bin" >"$work/$name.out" 2>&1 &
   pids+=($!)
   last_pid=$!
 }
@@ -112,7 +112,7 @@ run_config_for() {
 # talks to.
 start_standin() {
   need_repo
-  (cd "$repo" && exec timeout 110 node --import tsx host/tests/native/standin_for_run.ts "$work/platform") >"$work/standin.out" 2>&1 &
+  (cd "$repo" && exec timeout "$lifetime" node --import tsx host/tests/native/standin_for_run.ts "$work/platform") >"$work/standin.out" 2>&1 &
   pids+=($!)
   wait_for "$work/standin.out" "standin: listening on http://127.0.0.1:" 30 || fail "the stand-in did not start"
   port=$(sed -n 's|^standin: listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$work/standin.out")
@@ -918,7 +918,7 @@ return "toast=" + toast;'
     export STANDIN_BROWSER_ORIGINS="http://127.0.0.1:$peer_port"
     start_standin
     text="hello from the desktop $RANDOM"
-    (cd "$repo" && exec timeout 110 npx tsx host/tests/native/browser_peer.ts dist "$peer_port" "$text" "$payload_file" \
+    (cd "$repo" && exec timeout "$lifetime" npx tsx host/tests/native/browser_peer.ts dist "$peer_port" "$text" "$payload_file" \
       "$ORVANE_TEST_RUNTIME_PAYLOAD" "$ORVANE_TEST_CHAT_WORLD_URL") >"$work/peer.out" 2>&1 &
     pids+=($!)
     wait_for "$work/peer.out" "peer ready" 60 || fail "the browser page did not get ready"

@@ -5,6 +5,12 @@
 
 pids=()
 
+# Background processes (the app, the stand-in, a browser peer) run under `timeout $lifetime`: the longest
+# a whole run may last (the native suite's --timeout in the Makefile). That bound only ends a process
+# whose script was itself killed before its cleanup; how long a step may take is for the step's own
+# wait to say, so a loaded machine slows a start without ending it under a wait that still runs.
+lifetime=300
+
 # Ends a process and everything below it (the web view's helper processes included).
 kill_tree() {
   local pid=$1 child
