@@ -1,5 +1,5 @@
 // Opening a moment's media full-window, and the colour of a game's icon square.
-import { openImageGallery, openVideoPreview } from '@/chat/media/useMediaPreview'
+import { openImageGallery, openVideoPreview } from '@/chat'
 import type { CommunityMoment } from './communityRecords'
 
 export function openCommunityMedia(moment: Pick<CommunityMoment, 'media'>, index: number): void {

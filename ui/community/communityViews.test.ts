@@ -5,7 +5,7 @@ import { runtimeSecretConfig } from '@/core/runtimeConfig'
 import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
-import { resetGameCatalogForTests } from '@/market/gameCatalogService'
+import { resetGameCatalogForTests } from '@/market'
 import CommunityNoticePane from './notices/CommunityNoticePane.vue'
 import CommunityPublishDialog from './publish/CommunityPublishDialog.vue'
 

@@ -10,3 +10,9 @@ export type { GameCatalogEntry } from './gameCatalogService'
 // Providers as customers see them, and the provider's own console.
 export type { ProviderAuthorization } from './desk/providerConsole'
 export type { ProviderPackage, PublicProvider } from './types'
+// Providers' public pages and favourites, the provider's own calls and the catalogue by id.
+export { publicProviderRepository } from './publicProviderRepository'
+export { acceptBadge, providerCardBadges } from './providerRecords'
+export type { FavoriteProvider } from './types'
+export { providerRepository } from './desk/providerRepository'
+export { gamesById, resetGameCatalogForTests } from './gameCatalogService'

@@ -1,2 +1,8 @@
 // The "me" area's public face for the areas above it.
 export { default as MinorModeGate } from './youth/components/MinorModeGate.vue'
+// Image cropping, the default avatars and the minor-mode guard other areas share.
+export { default as ImageCropModal } from './components/ImageCropModal.vue'
+export const loadImageCropModal = () => import('./components/ImageCropModal.vue')
+export { defaultAvatarRepository } from './profile/defaultAvatarRepository'
+export type { DefaultAvatar } from './profile/defaultAvatarRepository'
+export { youthModeGuard } from './youth/youthModeGuard'

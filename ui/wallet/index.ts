@@ -14,3 +14,6 @@ export type { WalletStatus } from './walletModel'
 export { EMPTY_INCOME_SUMMARY } from './incomeModel'
 export type { IncomeSummary } from './incomeModel'
 export { walletRepository } from './walletRepository'
+// Membership tiers and plans, and the bean amount display.
+export { membershipService } from './membership'
+export { default as BeanAmount } from './components/BeanAmount.vue'

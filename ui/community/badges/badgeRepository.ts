@@ -3,7 +3,7 @@
 import { callApi } from '@/core/apiCall'
 import { ApiError, asObject, decodeData, errorMessage } from '@/core/envelope'
 import { http } from '@/core/http'
-import { providerRepository } from '@/market/desk/providerRepository'
+import { providerRepository } from '@/market'
 import { consoleFailureReason, mergeBadges, normalizeBadgeApplication, type Badge, type BadgeApplication, type ConsoleFacts } from './badgeModel'
 import { ApiPath } from '@/core/apiPath'
 

@@ -1,6 +1,6 @@
 // The rules of the publishing dialog that need no page: which chosen files are taken, the footer hint,
 // and the upload of the media in order, which keeps every finished upload for the next attempt.
-import { fileSizeMessage } from '@/chat/imageFiles'
+import { fileSizeMessage } from '@/chat'
 import { errorMessage } from '@/core/envelope'
 import { MAX_IMAGE_BYTES, MAX_VIDEO_BYTES, mediaComposeRules } from '../mediaComposeRules'
 

@@ -1,6 +1,6 @@
 // What the publishing dialog learns of a chosen video: its length and a cover drawn from an early frame.
 // The video is opened muted and hidden; when no frame can be drawn in time, the poster service is asked.
-import { captureVideoCover, coverSeekTimes } from '@/chat/media/videoCover'
+import { captureVideoCover, coverSeekTimes } from '@/chat'
 
 export const PROBE_TIMEOUT_MS = 8000
 const COVER_QUALITY = 0.88

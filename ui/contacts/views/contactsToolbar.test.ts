@@ -4,7 +4,7 @@ import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlem
 import { toast } from '@/core/toast'
 import { canCreateGroup, resetGroupCreatePermission } from '@/contacts/groupCreatePermission'
 import { imService } from '@/im'
-import { publicProviderRepository } from '@/market/publicProviderRepository'
+import { publicProviderRepository } from '@/market'
 import { groupRepository } from '../groupRepository'
 import { createHomeProfileController } from '../contactsSession'
 import { HOME_PROFILE_CARD } from '../profilePaneController'
