@@ -38,3 +38,6 @@ export { createVoiceAsset } from './ops/sends'
 // Desktop attention for new messages: the taskbar, the popup, notifications and their sound.
 export { desktopMessageAttentionService, normalizeAttentionTarget, type AttentionItem, type NotificationPermissionStatus } from './attention/desktopMessageAttentionService'
 export { messageNotificationSoundService } from './attention/messageNotificationSoundService'
+
+// The notification popup window's view, loaded when that window opens.
+export const loadNotifyPopupView = () => import('./attention/NotifyPopupView.vue')

@@ -6,3 +6,6 @@ export const loadImageCropModal = () => import('./components/ImageCropModal.vue'
 export { defaultAvatarRepository } from './profile/defaultAvatarRepository'
 export type { DefaultAvatar } from './profile/defaultAvatarRepository'
 export { youthModeGuard } from './youth/youthModeGuard'
+// The profile editing and avatar picking popups, loaded when their windows open.
+export const loadProfileEditPopup = () => import('./profile/ProfileEditPopup.vue')
+export const loadAvatarPickerPopup = () => import('./profile/AvatarPickerPopup.vue')

@@ -1,2 +1,5 @@
 // The settings area's public face for the areas above it.
 export { webAuthorizationStore } from './webAuthorizationStore'
+// The settings and about panes, loaded when a window or the home first shows them.
+export const loadSettingsPane = () => import('./SettingsPane.vue')
+export const loadAboutPane = () => import('./AboutPane.vue')
