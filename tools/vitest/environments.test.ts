@@ -21,7 +21,7 @@ describe('which tests need a DOM', () => {
     expect(needsDom(text)).toBe(dom)
   })
 
-  it('reads the test helpers a test imports, not the product code, and keeps a test that sets the time zone apart', () => {
+  it('reads the test helpers a test imports and the helpers they are built on, not the product code, and keeps a test that sets the time zone apart', () => {
     const root = mkdtempSync(join(tmpdir(), 'environments-'))
     const files: Record<string, string> = {
       'ui/a/helper.test.ts': "import { serve } from './testServer'\nimport { rule } from './rule'",
@@ -30,6 +30,8 @@ describe('which tests need a DOM', () => {
       'ui/a/pure.test.ts': "import { rule } from './rule'",
       'ui/b/alias.test.ts': "import { world } from '@/a/testWorld'",
       'ui/a/testWorld.ts': 'export const world = () => document.title',
+      'ui/d/built.test.ts': "import { serve } from './testHelper'",
+      'ui/d/testHelper.ts': "export { serve } from '../a/testServer'",
       'ui/c/zone.test.ts': "const zone = process.env.TZ\nprocess.env.TZ = 'America/Los_Angeles'\ndocument.title = zone",
       'ui/c/readsZone.test.ts': "expect(process.env.TZ === 'UTC').toBe(true)",
     }
@@ -39,7 +41,7 @@ describe('which tests need a DOM', () => {
     }
     expect(interfaceTestsByEnvironment(root)).toEqual({
       node: ['ui/a/pure.test.ts', 'ui/c/readsZone.test.ts'],
-      dom: ['ui/a/helper.test.ts', 'ui/b/alias.test.ts'],
+      dom: ['ui/a/helper.test.ts', 'ui/b/alias.test.ts', 'ui/d/built.test.ts'],
       ownProcess: { node: [], dom: ['ui/c/zone.test.ts'] },
     })
   })

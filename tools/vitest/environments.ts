@@ -28,16 +28,20 @@ export function needsDom(text: string, helperTexts: string[] = []): boolean {
 
 const HELPER_NAME = /test|fixture/i
 
-/** The test helpers a test file imports from the project (not packages, not other test files). */
-function helperPaths(file: string, text: string, uiRoot: string): string[] {
-  const paths: string[] = []
+/**
+ * The test helpers a test file imports from the project (not packages, not other test files), and the
+ * helpers those helpers are built on.
+ */
+function helperPaths(file: string, text: string, uiRoot: string, found: string[] = []): string[] {
   for (const [, specifier] of text.matchAll(/\bfrom\s+['"]([^'"]+)['"]/g)) {
     if (!HELPER_NAME.test(basename(specifier)) || specifier.endsWith('.test')) continue
     const base = specifier.startsWith('@/') ? join(uiRoot, specifier.slice(2)) : specifier.startsWith('.') ? resolve(dirname(file), specifier) : null
-    const found = base && [base, `${base}.ts`, join(base, 'index.ts')].find((candidate) => candidate.endsWith('.ts') && existsSync(candidate))
-    if (found) paths.push(found)
+    const helper = base && [base, `${base}.ts`, join(base, 'index.ts')].find((candidate) => candidate.endsWith('.ts') && existsSync(candidate))
+    if (!helper || found.includes(helper)) continue
+    found.push(helper)
+    helperPaths(helper, readFileSync(helper, 'utf8'), uiRoot, found)
   }
-  return paths
+  return found
 }
 
 function testFiles(dir: string): string[] {

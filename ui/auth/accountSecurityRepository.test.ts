@@ -1,9 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { endSignedInHttp, serveReplies, startSignedInHttp, type Reply } from '@/core/testServer'
 import { ApiError } from '@/core/envelope'
-import { resetHttpForTests, setHttpTransport, type TransportRequest } from '@/core/http'
-import { runtimeSecretConfig } from '@/core/runtimeConfig'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests } from '@/core/storage'
+import { setHttpTransport } from '@/core/http'
 import {
   accountSecurityRepository as repo,
   cancelStateOf,
@@ -11,33 +9,16 @@ import {
   verifyModeOf,
 } from './accountSecurityRepository'
 
-type Answer = { status?: number; body: unknown } | 'network'
-
-function serve(answers: Record<string, Answer>) {
-  const requests: TransportRequest[] = []
-  setHttpTransport(async (request) => {
-    requests.push(request)
-    const url = new URL(request.url)
-    const answer = answers[`${request.method} ${url.pathname}`]
-    if (!answer) return { status: 404, headers: {}, bodyText: 'not found' }
-    if (answer === 'network') throw new TypeError('fetch failed')
-    return { status: answer.status ?? 200, headers: {}, bodyText: JSON.stringify(answer.body) }
-  })
-  return requests
+function serve(answers: Record<string, Reply>) {
+  return serveReplies((request, url) => answers[`${request.method} ${url.pathname}`])
 }
 
 beforeEach(() => {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
-  resetHttpForTests()
-  runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://api.test'], rsaPublicKeyBase64: '' })
-  localStorage.setItem('access_token', 'at')
+  startSignedInHttp()
 })
 
 afterEach(() => {
-  uninstallFakeBridge()
-  resetHttpForTests()
+  endSignedInHttp()
 })
 
 describe('verify policy', () => {
@@ -139,7 +120,7 @@ describe('requests', () => {
     ['an HTTP error without one', { status: 502, body: 'bad gateway' }, '更新手机号失败', 502],
     ['a network failure', 'network' as const, '更新手机号失败', -1],
   ])('fails on %s with the text the user should see', async (_name, answer, message, code) => {
-    serve({ 'PUT /app/user/security/phone': answer as Answer })
+    serve({ 'PUT /app/user/security/phone': answer as Reply })
     const failure = await repo.updatePhone({ phoneNumber: '13900000000', currentPhoneCode: null, newPhoneCode: '1', loginPassword: null }).catch((e: unknown) => e)
     expect(failure).toBeInstanceOf(ApiError)
     expect((failure as ApiError).message).toBe(message)

@@ -1,20 +1,11 @@
 import { describe, expect, it, vi } from 'vitest'
+import { deferred } from '@/core/testSupport'
 import type { ApiPage } from '@/core/envelope'
 import { createCommunityFeed, type CommunityFeedDeps } from './communityFeed'
 import { readCommunityMoment, type CommunityMoment } from './communityRecords'
 
 const NOW = 1_000_000_000
 const moment = (id: string, fields: Record<string, unknown> = {}) => readCommunityMoment({ id, ...fields })
-
-function deferred<T>() {
-  let resolve!: (value: T) => void
-  let reject!: (error: unknown) => void
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res
-    reject = rej
-  })
-  return { promise, resolve, reject }
-}
 
 function setup(overrides: Partial<CommunityFeedDeps> = {}) {
   const calls: string[] = []

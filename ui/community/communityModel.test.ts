@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { resetHttpForTests, setHttpTransport, type TransportRequest } from '@/core/http'
-import { runtimeSecretConfig } from '@/core/runtimeConfig'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
+import { endSignedInHttp, serveHandlers as serve, startSignedInHttp } from '@/core/testServer'
+import { storage, StorageKeys } from '@/core/storage'
 import { threadComments } from './commentThreads'
 import { communityFeedCache, feedCacheKey } from './communityFeedCache'
 import { isMomentGoneError, isOwnCommunityUser, openCommunityAuthor } from './communityEvents'
@@ -20,33 +18,12 @@ import { communityRelativeTime } from './communityTime'
 import { mediaComposeRules } from './mediaComposeRules'
 import { buildMomentShareCard } from './momentShareCard'
 
-type Handler = (request: TransportRequest, url: URL) => unknown
-
-function serve(handlers: Record<string, Handler>) {
-  const requests: { method: string; path: string; query: string; body: unknown }[] = []
-  setHttpTransport(async (request) => {
-    const url = new URL(request.url)
-    const body = typeof request.body === 'string' && request.body ? JSON.parse(request.body) : undefined
-    requests.push({ method: request.method, path: url.pathname, query: url.search, body })
-    const handler = handlers[`${request.method} ${url.pathname}`]
-    if (!handler) return { status: 404, headers: {}, bodyText: 'not found' }
-    return { status: 200, headers: {}, bodyText: JSON.stringify(handler(request, url)) }
-  })
-  return requests
-}
-
 beforeEach(() => {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
-  resetHttpForTests()
-  runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://api.test'], rsaPublicKeyBase64: '' })
-  localStorage.setItem('access_token', 'at')
+  startSignedInHttp()
 })
 
 afterEach(() => {
-  uninstallFakeBridge()
-  resetHttpForTests()
+  endSignedInHttp()
 })
 
 describe('moment, comment and notice readers', () => {

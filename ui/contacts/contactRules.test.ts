@@ -2,22 +2,9 @@ import { describe, expect, it } from 'vitest'
 import { planContactRefresh } from './contactRefresh'
 import { applicationLine, applicationTime, filterRelations, patchFollowing, relationActionLabel } from './contactRules'
 import type { FollowRelation } from './types'
+import { followRelation } from './testRecords'
 
-const rel = (over: Partial<FollowRelation>): FollowRelation => ({
-  userId: '1',
-  imUserId: 'im1',
-  username: '',
-  nickname: '',
-  avatar: '',
-  following: false,
-  followedBy: false,
-  mutual: false,
-  blocked: false,
-  remark: '',
-  care: false,
-  official: false,
-  ...over,
-})
+const rel = (over: Partial<FollowRelation>): FollowRelation => followRelation({ imUserId: 'im1', ...over })
 
 describe('contact refresh plans', () => {
   it.each([

@@ -1,22 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import { buildPaneData, coverUrl, paneGender, placePane, premiumStyle, type PlacementInput } from './profilePane'
 import type { FollowRelation } from './types'
+import { followRelation } from './testRecords'
 
-const rel = (over: Partial<FollowRelation>): FollowRelation => ({
-  userId: '1',
-  imUserId: 'u',
-  username: '',
-  nickname: '',
-  avatar: '',
-  following: false,
-  followedBy: false,
-  mutual: false,
-  blocked: false,
-  remark: '',
-  care: false,
-  official: false,
-  ...over,
-})
+const rel = (over: Partial<FollowRelation>): FollowRelation => followRelation({ imUserId: 'u', ...over })
 
 const WINDOW = { width: 1200, height: 800 }
 const anchorAt = (left: number, top: number, width = 40, height = 40) => ({ left, top, right: left + width, bottom: top + height })

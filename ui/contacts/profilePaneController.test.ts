@@ -1,34 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { deferred } from '@/core/testSupport'
 import { shallowRef } from 'vue'
 import { followRepository } from './followRepository'
 import { createProfilePaneController, type ProfileControllerDeps } from './profilePaneController'
 import type { UserProfile } from './userQueryRepository'
 import type { FollowRelation } from './types'
+import { followRelation } from './testRecords'
 import type { ChatUserProfile } from './profilePane'
 
 type ChatUserProfileList = ChatUserProfile[]
 
-const rel = (id: string, over: Partial<FollowRelation> = {}): FollowRelation => ({
-  userId: '17',
-  imUserId: id,
-  username: '',
-  nickname: '',
-  avatar: '',
-  following: false,
-  followedBy: false,
-  mutual: false,
-  blocked: false,
-  remark: '',
-  care: false,
-  official: false,
-  ...over,
-})
-
-function deferred<T>() {
-  let resolve!: (value: T) => void
-  const promise = new Promise<T>((r) => (resolve = r))
-  return { promise, resolve }
-}
+const rel = (id: string, over: Partial<FollowRelation> = {}): FollowRelation => followRelation({ userId: '17', imUserId: id, ...over })
 
 function setup(over: Partial<ProfileControllerDeps> = {}) {
   const relations = {

@@ -3,24 +3,12 @@ import { createFollowOverlayCache } from './followOverlayCache'
 import { createNewFollowerStore } from './newFollowerStore'
 import { createRelationStore, defaultRelationDeps, FRIEND_DEFAULT_SIGNATURE } from './relationStore'
 import type { FollowListKind, FollowRelation } from './types'
+import { followRelation } from './testRecords'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests } from '@/core/storage'
 
-const rel = (id: string, over: Partial<FollowRelation> = {}): FollowRelation => ({
-  userId: `9${id}`,
-  imUserId: id,
-  username: '',
-  nickname: `nick-${id}`,
-  avatar: '',
-  following: true,
-  followedBy: true,
-  mutual: true,
-  blocked: false,
-  remark: '',
-  care: false,
-  official: false,
-  ...over,
-})
+const rel = (id: string, over: Partial<FollowRelation> = {}): FollowRelation =>
+  followRelation({ userId: `9${id}`, imUserId: id, nickname: `nick-${id}`, following: true, followedBy: true, mutual: true, ...over })
 
 function setup(lists: Partial<Record<FollowListKind, FollowRelation[]>> = {}) {
   const listAll = vi.fn(async (kind: FollowListKind) => lists[kind] ?? [])

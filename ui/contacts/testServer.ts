@@ -1,9 +1,7 @@
 // Test helper of the contacts area: the real HTTP client in front of a table of answers by method and
 // path, each answer a raw JSON text so that bare 19-digit integers arrive as the server sends them.
-import { resetHttpForTests, setHttpTransport, type TransportRequest } from '@/core/http'
-import { runtimeSecretConfig } from '@/core/runtimeConfig'
-import { useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests } from '@/core/storage'
+import { setHttpTransport, type TransportRequest } from '@/core/http'
+import { startSignedInHttp } from '@/core/testServer'
 
 export type Answer = string | object | ((request: TransportRequest, url: URL) => string | object | Promise<string | object>)
 
@@ -31,10 +29,5 @@ export function serve(answers: Record<string, Answer>): SentRequest[] {
 }
 
 export function resetServer(): void {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
-  resetHttpForTests()
-  runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://api.test'], rsaPublicKeyBase64: '' })
-  localStorage.setItem('access_token', 'at')
+  startSignedInHttp()
 }

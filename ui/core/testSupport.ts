@@ -16,3 +16,14 @@ export function answerGets(table: Record<string, Answer>) {
 }
 
 export const envelope = (data: unknown) => ({ code: 200, msg: 'ok', data })
+
+/** A promise the test settles when it chooses. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void
+  let reject!: (error: unknown) => void
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res
+    reject = rej
+  })
+  return { promise, resolve, reject }
+}

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { deferred } from '@/core/testSupport'
 import { nextTick } from 'vue'
 import { awaitingQuoteStore } from './awaitingQuoteStore'
 import { normalizeOrderQuote, orderQuoteRepository, type OrderQuote } from './orderQuoteRepository'
@@ -6,12 +7,6 @@ import { staffCapabilitiesStore } from './staffCapabilitiesStore'
 
 const waiting = (id: string, buyer: string, fields: Record<string, unknown> = {}) =>
   normalizeOrderQuote({ id, buyerImUserId: buyer, status: 'REQUESTED', orderSource: 'HOME_CUSTOM', ...fields }) as OrderQuote
-
-function deferred<T>() {
-  let resolve!: (value: T) => void
-  const promise = new Promise<T>((r) => (resolve = r))
-  return { promise, resolve }
-}
 
 
 describe('awaitingQuoteStore', () => {

@@ -1,5 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { deferred } from '@/core/testSupport'
 import { nextTick } from 'vue'
 import { acceptProofFiles, uploadOrderProofs } from './orderProofUpload'
 import { normalizeServiceOrder, type ServiceOrder } from './serviceOrder'
@@ -14,12 +15,6 @@ const picture = (name: string, size = 1000, type = 'image/png') => {
   const file = new File(['x'], name, { type })
   Object.defineProperty(file, 'size', { value: size })
   return file
-}
-
-function deferred<T>() {
-  let resolve!: (value: T) => void
-  const promise = new Promise<T>((r) => (resolve = r))
-  return { promise, resolve }
 }
 
 afterEach(() => vi.restoreAllMocks())

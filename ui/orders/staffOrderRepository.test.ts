@@ -1,9 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { endSignedInHttp, startSignedInHttp } from '@/core/testServer'
 import { ApiError } from '@/core/envelope'
-import { resetHttpForTests, setHttpTransport, type TransportRequest } from '@/core/http'
-import { runtimeSecretConfig } from '@/core/runtimeConfig'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests } from '@/core/storage'
+import { setHttpTransport, type TransportRequest } from '@/core/http'
 import { readEntryOptions, readStaffOrder, staffOrderRepository } from './staffOrderRepository'
 
 const seen: TransportRequest[] = []
@@ -24,17 +22,11 @@ function last(): { method: string; path: string; query: Record<string, string>; 
 
 beforeEach(() => {
   seen.splice(0)
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
-  resetHttpForTests()
-  runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://api.test'], rsaPublicKeyBase64: '' })
-  localStorage.setItem('access_token', 'at')
+  startSignedInHttp()
 })
 
 afterEach(() => {
-  uninstallFakeBridge()
-  resetHttpForTests()
+  endSignedInHttp()
 })
 
 describe('staff order amounts in exact cents', () => {

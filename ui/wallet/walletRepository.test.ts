@@ -1,35 +1,24 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { endSignedInHttp, serveReplies, startSignedInHttp } from '@/core/testServer'
 import { ApiError } from '@/core/envelope'
-import { resetHttpForTests, setHttpTransport } from '@/core/http'
-import { runtimeSecretConfig } from '@/core/runtimeConfig'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests } from '@/core/storage'
 import { membershipService } from './membership'
 import { walletRepository } from './walletRepository'
 
 type Answer = unknown | 'network'
 
 function serve(answers: Record<string, Answer>): void {
-  setHttpTransport(async (request) => {
-    const answer = answers[`${request.method} ${new URL(request.url).pathname}`]
-    if (answer === 'network') throw new TypeError('fetch failed')
-    if (answer === undefined) return { status: 404, headers: {}, bodyText: 'not found' }
-    return { status: 200, headers: {}, bodyText: JSON.stringify(answer) }
+  serveReplies((request, url) => {
+    const answer = answers[`${request.method} ${url.pathname}`]
+    return answer === undefined || answer === 'network' ? answer : { body: answer }
   })
 }
 
 beforeEach(() => {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
-  resetHttpForTests()
-  runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://api.test'], rsaPublicKeyBase64: '' })
-  localStorage.setItem('access_token', 'at')
+  startSignedInHttp()
 })
 
 afterEach(() => {
-  uninstallFakeBridge()
-  resetHttpForTests()
+  endSignedInHttp()
 })
 
 describe('bad answers of the wallet', () => {

@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { resetHttpForTests, setHttpTransport, type TransportRequest } from '@/core/http'
-import { runtimeSecretConfig } from '@/core/runtimeConfig'
-import { uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests } from '@/core/storage'
+import { endSignedInHttp, startSignedInHttp } from '@/core/testServer'
+import { setHttpTransport, type TransportRequest } from '@/core/http'
 import { cardStateRepository, createBusinessCardStateCache, notifyOrderQuotesChanged, openHrWorkbench, openWorkbenchOrder, splitCardKey, type SplitCardRef } from './cardStates'
 
 const tick = () => new Promise<void>((resolve) => setTimeout(resolve, 0))
@@ -156,12 +154,7 @@ describe('cardStateRepository', () => {
   let answer: unknown = null
 
   beforeEach(() => {
-    useBrowserRuntimeForTests()
-    resetStorageForTests()
-    localStorage.clear()
-    resetHttpForTests()
-    runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://api.test'], rsaPublicKeyBase64: '' })
-    localStorage.setItem('access_token', 'at')
+    startSignedInHttp()
     requests = []
     setHttpTransport(async (request) => {
       requests.push(request)
@@ -170,8 +163,7 @@ describe('cardStateRepository', () => {
   })
 
   afterEach(() => {
-    uninstallFakeBridge()
-    resetHttpForTests()
+    endSignedInHttp()
   })
 
   it('asks quote states with the ids joined and skips rows without id or status', async () => {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { deferred } from '@/core/testSupport'
 import { http, type HttpResponse } from '@/core/http'
 import { setBridgeForTests } from '@/core/shell'
 import { createFakeBridge, type FakeBridge } from '@/core/shell/fake'
@@ -7,16 +8,6 @@ import { resetEmojiRepositoryForTests } from './emojiRepository'
 
 const reply = (data: unknown, code = 200): HttpResponse => ({ data: { code, msg: '', data }, status: 200, headers: {}, config: { url: '' } }) as HttpResponse
 const PNG_B64 = btoa('png-bytes')
-
-function deferred<T>() {
-  let resolve!: (value: T) => void
-  let reject!: (error: unknown) => void
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res
-    reject = rej
-  })
-  return { promise, resolve, reject }
-}
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
 

@@ -1,19 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, describe, expect, it } from 'vitest'
 import { prepareImageMessageAsset, prepareVideoMessageAsset } from '../mediaSources'
 import type { ChatMessage } from '../records'
 import { ImService } from '../imService'
-import { createTestWorld, disposeTestWorld, settle, type TestWorld } from './testWorld'
+import { settle, useTestWorld } from './testWorld'
 
-let t: TestWorld
-
-beforeEach(() => {
-  vi.useFakeTimers()
-  t = createTestWorld()
-})
+const t = useTestWorld()
 
 afterEach(() => {
-  vi.useRealTimers()
-  disposeTestWorld()
   document.body.innerHTML = ''
 })
 

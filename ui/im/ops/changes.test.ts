@@ -1,20 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import type { ChatMessage } from '../records'
 import { ConversationOps } from './conversations'
 import type { ImHost } from './host'
-import { createTestWorld, disposeTestWorld, settle, type TestWorld } from './testWorld'
+import { settle, useTestWorld } from './testWorld'
 
-let t: TestWorld
-
-beforeEach(() => {
-  vi.useFakeTimers()
-  t = createTestWorld()
-})
-
-afterEach(() => {
-  vi.useRealTimers()
-  disposeTestWorld()
-})
+const t = useTestWorld()
 
 const toBob = { conversationID: 'C2Cbob', kind: 'c2c' as const, userID: 'bob' }
 

@@ -1,20 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, describe, expect, it } from 'vitest'
 import { groupKinds } from '../groupKinds'
 import { GroupOps } from './groups'
 import type { ImHost } from './host'
 import { ProfileOps } from './profiles'
-import { createTestWorld, disposeTestWorld, settle, type TestWorld } from './testWorld'
+import { settle, useTestWorld } from './testWorld'
 
-let t: TestWorld
-
-beforeEach(() => {
-  vi.useFakeTimers()
-  t = createTestWorld()
-})
+const t = useTestWorld()
 
 afterEach(() => {
-  vi.useRealTimers()
-  disposeTestWorld()
   groupKinds.reset()
 })
 

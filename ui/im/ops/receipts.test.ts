@@ -1,20 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import type { ChatMessage } from '../records'
 import type { ImService } from '../imService'
 import type { ReadReceiptContext } from './types'
-import { createTestWorld, disposeTestWorld, settle, type TestWorld } from './testWorld'
+import { settle, useTestWorld } from './testWorld'
 
-let t: TestWorld
-
-beforeEach(() => {
-  vi.useFakeTimers()
-  t = createTestWorld()
-})
-
-afterEach(() => {
-  vi.useRealTimers()
-  disposeTestWorld()
-})
+const t = useTestWorld()
 
 /** Bob holds three messages from Alice that want receipts, as the chat view keeps their SDK objects. */
 async function bobWithThree(): Promise<{ bob: ImService; context: ReadReceiptContext; held: Record<string, unknown>[] }> {

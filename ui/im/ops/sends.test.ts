@@ -1,20 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import type { ChatMessage } from '../records'
 import type { PreparedImageAsset, PreparedVideoAsset } from '../mediaSources'
 import { cleanDownloadName, downloadIntoFile, uploadSourceOf } from './sends'
-import { createTestWorld, disposeTestWorld, settle, type TestWorld } from './testWorld'
+import { settle, useTestWorld, type TestWorld } from './testWorld'
 
-let t: TestWorld
-
-beforeEach(() => {
-  vi.useFakeTimers()
-  t = createTestWorld()
-})
-
-afterEach(() => {
-  vi.useRealTimers()
-  disposeTestWorld()
-})
+const t = useTestWorld()
 
 const c2c = { conversationID: 'C2Cbob', kind: 'c2c' as const, userID: 'bob' }
 const file = (name: string, size = 4, type = '') => new File([new Uint8Array(size)], name, { type })

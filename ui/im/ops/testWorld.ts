@@ -1,5 +1,5 @@
 // Test support: IM services signed in to one in-memory chat world. Used by the operation tests only.
-import { vi } from 'vitest'
+import { afterEach, beforeEach, vi } from 'vitest'
 import { ChatWorld, ChatWorldUploadPlugin, createMemoryChatModule } from '../../../standin/chat'
 import type { ChatWorldInstance } from '../../../standin/chat/sdk'
 import { resetImDepsForTests, setImDeps } from '../deps'
@@ -15,7 +15,7 @@ export interface TestWorld {
   tim(service: ImService): ChatWorldInstance
 }
 
-export function createTestWorld(): TestWorld {
+function createTestWorld(): TestWorld {
   const world = new ChatWorld()
   for (const [userID, nick] of [
     ['alice', '阿丽'],
@@ -50,7 +50,36 @@ export function createTestWorld(): TestWorld {
   }
 }
 
-export function disposeTestWorld(): void {
+/**
+ * A new world around each test of the file, with fake timers on while it runs; the world given answers
+ * for whichever test runs.
+ */
+export function useTestWorld(): TestWorld {
+  let current: TestWorld | null = null
+  const now = () => {
+    if (!current) throw new Error('the test world exists only while a test runs')
+    return current
+  }
+  beforeEach(() => {
+    vi.useFakeTimers()
+    current = createTestWorld()
+  })
+  afterEach(() => {
+    vi.useRealTimers()
+    disposeTestWorld()
+    current = null
+  })
+  return {
+    get world() {
+      return now().world
+    },
+    signIn: (userId) => now().signIn(userId),
+    fresh: () => now().fresh(),
+    tim: (service) => now().tim(service),
+  }
+}
+
+function disposeTestWorld(): void {
   setChatSdkLoadersForTests(null)
   resetImDepsForTests()
 }

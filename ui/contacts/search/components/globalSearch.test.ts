@@ -1,5 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { deferred } from '@/core/testSupport'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
 import { toast } from '@/core/toast'
 import { imService, type ChatMessage, type SearchPage, type CloudMessageGroup } from '@/im'
@@ -11,12 +12,6 @@ import GlobalSearchModal from './GlobalSearchModal.vue'
 
 const message = (messageID: string, text: string, timestampMs: number) => ({ messageID, text, timestampMs, previewText: '', fileName: '', translatedText: '', kind: 'c2c', nick: '', nameCard: '' }) as unknown as ChatMessage
 const page = (list: CloudMessageGroup[]): SearchPage<CloudMessageGroup> => ({ list, nextCursor: '', finished: true, totalCount: list.length, cloudEnabled: true, unavailableReason: '' })
-
-function deferred<T>() {
-  let resolve!: (value: T) => void
-  const promise = new Promise<T>((done) => (resolve = done))
-  return { promise, resolve }
-}
 
 beforeEach(() => {
   resetServer()
