@@ -1,6 +1,6 @@
 /// <reference types="vitest/config" />
 import { fileURLToPath, URL } from 'node:url'
-import { defineConfig } from 'vite'
+import { defineConfig, type Plugin } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { runtimeConfigPlugin } from './tools/runtime-config/vitePlugin.ts'
 import { interfaceTestsByEnvironment } from './tools/vitest/environments.ts'
@@ -14,12 +14,19 @@ const e2ePages = process.env.ORVANE_E2E_PAGES === '1'
 const chatWorld = process.env.ORVANE_CHAT_WORLD === '1'
 const chatWorldUrl = process.env.ORVANE_CHAT_WORLD_URL ?? `ws://127.0.0.1:${process.env.STANDIN_PORT ?? '18080'}/chat-world`
 const standin = (path: string) => fileURLToPath(new URL(`./standin/chat/${path}`, import.meta.url))
+// A layer's public face (ui/<layer>/index.ts) only names what the layer offers; taking one piece
+// through it does not run the rest of the layer, so a chunk holds what it uses as it would with
+// an import of the file itself.
+const publicFaces: Plugin = {
+  name: 'orvane-public-faces',
+  transform: (code, id) => (/\/ui\/[^/]+\/index\.ts$/.test(id) ? { code, map: null, moduleSideEffects: false } : null),
+}
 const uiTests = process.env.VITEST ? interfaceTestsByEnvironment(fileURLToPath(new URL('.', import.meta.url))) : { node: [], dom: [], ownProcess: { node: [], dom: [] } }
 
 export default defineConfig({
   root: '.',
   publicDir: 'assets',
-  plugins: [vue(), runtimeConfigPlugin()],
+  plugins: [vue(), runtimeConfigPlugin(), publicFaces],
   resolve: {
     alias: {
       '@': fileURLToPath(new URL('./ui', import.meta.url)),

@@ -1,13 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import type { WalletStatus } from '@/wallet/walletModel'
 import {
   cancelStateText,
   codeButtonText,
   isFundPasswordSet,
   isValidPhone,
-  isWalletActive,
-  kycStateDescription,
-  kycStateLabel,
   maskPhoneForCode,
   maskPhoneOrBound,
   maskPhoneOrUnbound,
@@ -15,7 +11,6 @@ import {
   phoneFromUserInfo,
   securityLevel,
   securitySuggestion,
-  walletNeedsSetup,
   type SecurityCheck,
 } from './securityHelpers'
 
@@ -85,44 +80,7 @@ describe('security level and suggestion', () => {
   })
 })
 
-const wallet = (patch: Partial<WalletStatus>): WalletStatus => ({
-  enabled: true,
-  balanceCents: 0,
-  configVersion: 0,
-  state: 'active',
-  fundPasswordSet: true,
-  kycState: 'approved',
-  realName: '',
-  rejectReason: '',
-  kycPhotoRequired: true,
-  ...patch,
-})
-
-describe('wallet and identity texts', () => {
-  it.each([
-    [{ enabled: false }, '暂未开放', '身份信息已通过审核'],
-    [{ realName: '张三' }, '已认证', '张三 · 身份信息已保护'],
-    [{ kycState: 'pending' }, '审核中', '资料已提交，审核完成后钱包将自动启用'],
-    [{ kycState: 'rejected', rejectReason: '照片模糊' }, '未通过', '未通过：照片模糊'],
-    [{ kycState: 'rejected' }, '未通过', '资料未通过审核，可修改后重新提交'],
-    [{ kycState: 'none', state: 'notOpened' }, '未开通', '需先开通钱包并设置资金密码'],
-    [{ kycState: 'none', state: 'pendingSetup' }, '待认证', '上传本人证件完成认证'],
-    [{ kycState: 'none', state: 'pendingSetup', kycPhotoRequired: false }, '待认证', '填写本人姓名与身份证号即可完成认证'],
-    [{ kycState: 'unknown' }, '待确认', '状态暂不可用，请刷新后重试'],
-  ] as [Partial<WalletStatus>, string, string][])('%j: %s / %s', (patch, label, description) => {
-    expect(kycStateLabel(wallet(patch))).toBe(label)
-    expect(kycStateDescription(wallet(patch))).toBe(description)
-  })
-
-  it('knows when the wallet is active and when it needs setting up', () => {
-    expect(isWalletActive(wallet({}))).toBe(true)
-    expect(isWalletActive(wallet({ enabled: false }))).toBe(false)
-    expect(isWalletActive(wallet({ state: 'frozen' }))).toBe(false)
-    expect(walletNeedsSetup(wallet({ state: 'notOpened' }))).toBe(true)
-    expect(walletNeedsSetup(wallet({ kycState: 'pending', fundPasswordSet: false }))).toBe(true)
-    expect(walletNeedsSetup(wallet({ kycState: 'pending', fundPasswordSet: true }))).toBe(false)
-  })
-
+describe('cancellation and code button texts', () => {
   it.each([
     ['approved', '申请已通过'],
     ['rejected', '申请未通过'],

@@ -1,6 +1,5 @@
 // Small rules every security dialog shares: the bound phone and its masks, the security level and its
-// suggestion, the wallet and identity texts, and the code button's text.
-import { kycStateText, type WalletStatus } from '@/wallet/walletModel'
+// suggestion, and the code button's text.
 import type { AccountCancelState, UserRecord } from './accountSecurityRepository'
 
 export { digitsOnly } from './securityCaptcha'
@@ -75,13 +74,6 @@ export function securitySuggestion(checks: SecurityCheck[]): string {
   return open.length === 0 ? '安全项已全部完成，账号与资金受到完整保护' : `建议${open.join('、')}`
 }
 
-
-
-
-export function walletNeedsSetup(wallet: WalletStatus): boolean {
-  return wallet.state === 'notOpened' || (wallet.kycState !== 'approved' && !wallet.fundPasswordSet)
-}
-
 export function cancelStateText(state: AccountCancelState): string {
   switch (state) {
     case 'approved':
@@ -99,11 +91,4 @@ export function codeButtonText(seconds: number, sending: boolean): string {
   if (seconds > 0) return `${seconds}s`
   if (sending) return '发送中…'
   return '发送验证码'
-}
-
-// The identity and wallet texts of the security page are the wallet area's own.
-export { isWalletActive, kycDescriptionText as kycStateDescription } from '@/wallet/walletModel'
-
-export function kycStateLabel(wallet: WalletStatus): string {
-  return kycStateText(wallet, true)
 }

@@ -5,7 +5,7 @@ import { USER_PROFILE_UPDATED_EVENT } from '@/core/events'
 import { emit, isShellRuntime } from '@/core/shell'
 import { storage, StorageKeys } from '@/core/storage'
 import { readCachedUserInfo, writeCachedUserInfo } from '@/core/userRecord'
-import { imService } from '@/im/imService'
+import { imService } from '@/im'
 import {
   authRepository,
   avatarOfUserInfo,

@@ -6,7 +6,7 @@ import { onboardingRepository } from '@/market/onboarding/onboardingRepository'
 import { providerIdentityStore } from '@/market/providerIdentityStore'
 import { serviceOrderRepository } from '@/orders/serviceOrderRepository'
 import { walletRepository, type WalletStatus } from '@/wallet'
-import * as session from '@/auth/session'
+import * as auth from '@/auth'
 import { meHubStore } from './meHubStore'
 import { youthModeStore } from './youth/youthModeStore'
 import { defaultYouthStatus } from './youth/youthModeStatus'
@@ -37,7 +37,7 @@ const walletStatus = (patch: Partial<WalletStatus> = {}): WalletStatus => ({
 let getFeatures: ReturnType<typeof vi.spyOn>
 
 beforeEach(() => {
-  vi.spyOn(session, 'refreshCachedUserInfo').mockResolvedValue({})
+  vi.spyOn(auth, 'refreshCachedUserInfo').mockResolvedValue({})
   vi.spyOn(serviceOrderRepository, 'statusCounts').mockResolvedValue({ PENDING_PAYMENT: 1 })
   vi.spyOn(providerIdentityStore, 'refresh').mockResolvedValue(false)
   vi.spyOn(appSettingRepository, 'getContact').mockResolvedValue({ feedbackDisabled: false } as never)

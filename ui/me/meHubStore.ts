@@ -3,7 +3,7 @@
 // would-be provider). Other parts of the window steer it: the home view opens the buyer's orders and the
 // onboarding through it, the masters pane's wallet chip opens the wallet with an action.
 import { computed, reactive, watch } from 'vue'
-import { refreshCachedUserInfo } from '@/auth/session'
+import { refreshCachedUserInfo } from '@/auth'
 import { appSettingRepository } from '@/core/repositories/appSettingRepository'
 import { readCachedUserInfo } from '@/core/userRecord'
 import { USER_PROFILE_UPDATED_EVENT } from '@/core/events'

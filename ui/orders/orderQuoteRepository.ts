@@ -1,7 +1,7 @@
 // The quote calls: consultations ("找客服"), the orders staff and providers send from the private chat,
 // their payment, reception and end. Every answer is read by the quote reader; every failure becomes an
 // ApiError with the server's message or the operation's own fallback text.
-import { syncBalanceAfterPayment } from '@/auth/session'
+import { syncBalanceAfterPayment } from '@/auth'
 import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
 import { ApiError, asObject, decodeData, objects, text } from '@/core/envelope'

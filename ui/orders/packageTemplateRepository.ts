@@ -2,7 +2,7 @@
 // (to the hall or to staff dispatch) and a direct order of one provider's package, and their payment.
 // Paying keeps one request id per order until it succeeds, so a retry after a lost answer is recognised
 // by the server and the order is charged once.
-import { syncBalanceAfterPayment } from '@/auth/session'
+import { syncBalanceAfterPayment } from '@/auth'
 import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
 import { decodeData, int, objects, strings, text, toApiError } from '@/core/envelope'

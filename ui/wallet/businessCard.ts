@@ -4,7 +4,7 @@
 // preview line from it, and the card bubbles read their fields from it. Nothing here throws: a payload
 // that does not read is no card, and the caller shows the message its own way.
 
-import { type AnyRecord, isRecord } from '../im/fields'
+import { type AnyRecord, isRecord } from '@/im'
 
 export const ORDER_PROGRESS_TYPE = 'bv_order_progress'
 export const ORDER_QUOTE_TYPE = 'bv_order_quote'

@@ -3,7 +3,7 @@
 import { registerAccountReset } from '@/core/accountResets'
 import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, serverTime, text } from '@/core/envelope'
 import { http } from '@/core/http'
-import { syncBalanceAfterPayment } from '@/auth/session'
+import { syncBalanceAfterPayment } from '@/auth'
 import { field } from './walletModel'
 import { intCents } from '@/core/money'
 import { PAY_PLATFORM, PAY_POLL_INTERVAL_MS, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { isValidIdCardNumber, kycStateOf, mapWalletStatus, walletStateOf } from './walletModel'
+import { isValidIdCardNumber, isWalletActive, kycDescriptionText, kycStateLabel, kycStateOf, mapWalletStatus, walletNeedsSetup, walletStateOf, type WalletStatus } from './walletModel'
 import { bizTypeRule, ledgerQuery, mapBalanceLog, showsRemark, type LedgerFilter } from './ledgerModel'
 import { mapIncomeSummary, needsTaxNoticeConfirm, newTransferRequestId } from './incomeModel'
 import { taxSnapshotRows, withdrawStatusText } from './withdrawModel'
@@ -209,3 +209,41 @@ describe('wallet state', () => {
   })
 })
 
+const wallet = (patch: Partial<WalletStatus>): WalletStatus => ({
+  enabled: true,
+  balanceCents: 0,
+  configVersion: 0,
+  state: 'active',
+  fundPasswordSet: true,
+  kycState: 'approved',
+  realName: '',
+  rejectReason: '',
+  kycPhotoRequired: true,
+  ...patch,
+})
+
+describe('wallet and identity texts', () => {
+  it.each([
+    [{ enabled: false }, '暂未开放', '身份信息已通过审核'],
+    [{ realName: '张三' }, '已认证', '张三 · 身份信息已保护'],
+    [{ kycState: 'pending' }, '审核中', '资料已提交，审核完成后钱包将自动启用'],
+    [{ kycState: 'rejected', rejectReason: '照片模糊' }, '未通过', '未通过：照片模糊'],
+    [{ kycState: 'rejected' }, '未通过', '资料未通过审核，可修改后重新提交'],
+    [{ kycState: 'none', state: 'notOpened' }, '未开通', '需先开通钱包并设置资金密码'],
+    [{ kycState: 'none', state: 'pendingSetup' }, '待认证', '上传本人证件完成认证'],
+    [{ kycState: 'none', state: 'pendingSetup', kycPhotoRequired: false }, '待认证', '填写本人姓名与身份证号即可完成认证'],
+    [{ kycState: 'unknown' }, '待确认', '状态暂不可用，请刷新后重试'],
+  ] as [Partial<WalletStatus>, string, string][])('%j: %s / %s', (patch, label, description) => {
+    expect(kycStateLabel(wallet(patch))).toBe(label)
+    expect(kycDescriptionText(wallet(patch))).toBe(description)
+  })
+
+  it('knows when the wallet is active and when it needs setting up', () => {
+    expect(isWalletActive(wallet({}))).toBe(true)
+    expect(isWalletActive(wallet({ enabled: false }))).toBe(false)
+    expect(isWalletActive(wallet({ state: 'frozen' }))).toBe(false)
+    expect(walletNeedsSetup(wallet({ state: 'notOpened' }))).toBe(true)
+    expect(walletNeedsSetup(wallet({ kycState: 'pending', fundPasswordSet: false }))).toBe(true)
+    expect(walletNeedsSetup(wallet({ kycState: 'pending', fundPasswordSet: true }))).toBe(false)
+  })
+})

@@ -73,6 +73,10 @@ export function walletEntryTarget(status: WalletStatus): 'wallet' | 'kyc' {
   return 'kyc'
 }
 
+export function walletNeedsSetup(status: WalletStatus): boolean {
+  return status.state === 'notOpened' || (status.kycState !== 'approved' && !status.fundPasswordSet)
+}
+
 export function kycStateText(status: WalletStatus | null, walletFeatureEnabled: boolean): string {
   if (!status) return walletFeatureEnabled ? '待确认' : '未开放'
   if (!status.enabled) return '暂未开放'
@@ -88,6 +92,11 @@ export function kycStateText(status: WalletStatus | null, walletFeatureEnabled: 
     default:
       return '待确认'
   }
+}
+
+/** The identity state as the account security page shows it, where the wallet feature is known to be on. */
+export function kycStateLabel(status: WalletStatus): string {
+  return kycStateText(status, true)
 }
 
 export const KYC_TONE_COLORS = { success: '#22C55E', danger: '#EF4444' } as const

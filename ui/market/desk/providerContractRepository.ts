@@ -4,7 +4,7 @@ import { callApi } from '@/core/apiCall'
 import { ApiError, asObject, decodeData, isOutcomeUnknown, objects } from '@/core/envelope'
 import { http } from '@/core/http'
 import { createKeyedRequestIds, createRequestIdKeeper } from '@/core/requestIdKeeper'
-import { abortError, DEFAULT_WAIT_TIMEOUT_MS, PAY_PLATFORM, PAY_POLL_INTERVAL_MS, paymentWaitTimeoutError } from '@/wallet/payOrder'
+import { abortError, DEFAULT_WAIT_TIMEOUT_MS, PAY_PLATFORM, PAY_POLL_INTERVAL_MS, paymentWaitTimeoutError } from '@/wallet'
 import { markProviderDataChanged } from '../providerPageCache'
 import { ApiPath } from '@/core/apiPath'
 import {

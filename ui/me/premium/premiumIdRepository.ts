@@ -1,6 +1,6 @@
 // The premium-number calls. A purchase re-synchronises the balance everywhere afterwards; the youth-mode
 // question fails open (false), since the server refuses a minor's purchase anyway.
-import { syncBalanceAfterPayment } from '@/auth/session'
+import { syncBalanceAfterPayment } from '@/auth'
 import { callApi } from '@/core/apiCall'
 import { asObject, decodeData, decodeObject, decodePage, type ApiPage } from '@/core/envelope'
 import { http } from '@/core/http'

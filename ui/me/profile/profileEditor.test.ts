@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import * as session from '@/auth/session'
+import * as auth from '@/auth'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
@@ -17,7 +17,7 @@ beforeEach(() => {
   resetToastsForTests()
   defaultAvatarRepository.clearCache()
   vi.spyOn(memberGrowthService, 'loadRuleStatus').mockResolvedValue({ amount: 20, earned: false })
-  vi.spyOn(session, 'refreshUserInfoCacheAndBroadcast').mockResolvedValue(null)
+  vi.spyOn(auth, 'refreshUserInfoCacheAndBroadcast').mockResolvedValue(null)
 })
 
 afterEach(() => {

@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { toast } from '@/core/toast'
-import { membershipService, resetMembershipCache, type MemberConfig, type ProviderEntitlementView } from '@/wallet/membership'
+import { type MemberConfig, membershipService, type ProviderEntitlementView, resetMembershipCache } from '@/wallet'
 import MeMemberView from './MeMemberView.vue'
 
 const config = (me: Partial<MemberConfig['me']> = {}, patch: Partial<MemberConfig> = {}): MemberConfig => ({

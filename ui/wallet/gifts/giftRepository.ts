@@ -1,6 +1,6 @@
 // Gifts: the list (kept 6 hours), paying a gift in a chat or once per order after a review, and the
 // pending order-review effects the receiving provider plays. Amounts are integer cents throughout.
-import { syncBalanceAfterPayment } from '@/auth/session'
+import { syncBalanceAfterPayment } from '@/auth'
 import { ApiPath } from '@/core/apiPath'
 import { ApiError, asObject, decodeData, int, text, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
