@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { installContactsSession, resetContactsSession } from '@/contacts/contactsSession'
+import { installContactsSession, resetContactsSession } from '@/contacts'
 import { resetServer, serve } from '@/contacts/testServer'
 import { resetToastsForTests, toast } from '@/core/toast'
 import type { ChatConversation } from '@/im'

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { normalizeOrderQuote, type OrderQuote } from '@/orders/orderQuoteRepository'
+import { normalizeOrderQuote, type OrderQuote } from '@/orders'
 import { createConsultationFlows, type ConsultationFlowDeps } from './consultationFlows'
 
 const consult = (fields: Record<string, unknown> = {}) => normalizeOrderQuote({ id: 'q1', orderSource: 'HOME_CUSTOM', status: 'REQUESTED', ...fields }) as OrderQuote

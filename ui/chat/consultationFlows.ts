@@ -3,7 +3,7 @@
 // decides whether it may open and with what.
 import { reactive } from 'vue'
 import type { WorkbenchDialogOptions } from '@/core/workbenchDialog'
-import { consultationSummaryText, quotePendingCount, type OrderQuote } from '@/orders/orderQuoteRepository'
+import { consultationSummaryText, quotePendingCount, type OrderQuote } from '@/orders'
 
 export interface ConsultationFlowDeps {
   consultation(): OrderQuote | null

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { normalizeOrderQuote, type OrderQuote } from '@/orders/orderQuoteRepository'
+import { normalizeOrderQuote, type OrderQuote } from '@/orders'
 import { createConsultationReception, type ReceptionDeps } from './consultationReception'
 
 const waiting = normalizeOrderQuote({ id: 'q1', status: 'REQUESTED', orderSource: 'HOME_CUSTOM' }) as OrderQuote

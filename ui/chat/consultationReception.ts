@@ -3,7 +3,7 @@
 // load never gets here, and a switch to another chat before the lookup answers accepts nothing.
 import { shallowRef } from 'vue'
 import { ORDER_QUOTES_CHANGED_EVENT } from '@/core/events'
-import { isUnacceptedConsultation, type OrderQuote } from '@/orders/orderQuoteRepository'
+import { isUnacceptedConsultation, type OrderQuote } from '@/orders'
 
 export interface ReceptionDeps {
   isOrderService(): boolean

@@ -3,7 +3,7 @@
 // voice mode; the tab going away disposes of everything.
 import { onBeforeUnmount, watch } from 'vue'
 import { toast } from '@/core/toast'
-import { requestMediaPermission } from '@/settings/mediaPermissionService'
+import { requestMediaPermission } from '@/settings'
 import type { chatWriting } from './chatWriting'
 import { chatState } from './state/chatState'
 import { createVoiceComposer } from './voiceComposer'

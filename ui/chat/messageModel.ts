@@ -6,7 +6,7 @@ import * as linkify from 'linkifyjs'
 import { AppConfig } from '../core/runtimeConfig'
 import { splitDefaultEmojiText, isRecord, parseJsonRecord, parseRedPacketSeal, type DefaultEmojiRun, type AnyRecord, type ChatMessage, type RedPacketSeal } from '@/im'
 import { formatBeanCents, intCents } from '@/core/money'
-import { type BusinessCard, GROUP_DISMISSED_EVENT, parseBrenvoBusinessCard, parseGroupNotice } from '../wallet/businessCard'
+import { type BusinessCard, GROUP_DISMISSED_EVENT, parseBrenvoBusinessCard, parseGroupNotice } from '@/wallet'
 import { emojiAssetCache } from './emoji/emojiAssetCache'
 import { decimalText } from '@/core/decimalText'
 

@@ -1,7 +1,7 @@
 // Recording voice messages in a format phones play: AAC in MP4 where the web view's media recorder offers
 // it, otherwise 16-bit mono WAV built here from the raw samples of an audio context.
 import type { VoiceAsset } from '@/im'
-import { audioDeviceCatalog } from '@/settings/audioDeviceCatalog'
+import { audioDeviceCatalog } from '@/settings'
 
 export const VOICE_TICK_MS = 200
 export const VOICE_BLOCK_FRAMES = 4096

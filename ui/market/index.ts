@@ -16,3 +16,5 @@ export { acceptBadge, providerCardBadges } from './providerRecords'
 export type { FavoriteProvider } from './types'
 export { providerRepository } from './desk/providerRepository'
 export { gamesById, resetGameCatalogForTests } from './gameCatalogService'
+// Whether the account is a provider.
+export { providerIdentityStore } from './providerIdentityStore'

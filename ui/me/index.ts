@@ -9,3 +9,5 @@ export { youthModeGuard } from './youth/youthModeGuard'
 // The profile editing and avatar picking popups, loaded when their windows open.
 export const loadProfileEditPopup = () => import('./profile/ProfileEditPopup.vue')
 export const loadAvatarPickerPopup = () => import('./profile/AvatarPickerPopup.vue')
+// Minor mode's state.
+export { youthModeStore } from './youth/youthModeStore'

@@ -1,16 +1,7 @@
 // What a business card bubble shows: the head (symbol, label, number, state chip), the body lines and the
 // footer action, decided from the card and its live state. Amounts are read into whole cents once.
 import { formatCents, parseCentsExact } from '@/core/money'
-import {
-  orderProgressStatusLabel,
-  orderProgressStep,
-  orderProgressTone,
-  shortOrderNo,
-  type BusinessCard,
-  type MomentCard,
-  type OrderQuoteCard,
-  type OrderSplitCard,
-} from '@/wallet/businessCard'
+import { orderProgressStatusLabel, orderProgressStep, orderProgressTone, shortOrderNo, type BusinessCard, type MomentCard, type OrderQuoteCard, type OrderSplitCard } from '@/wallet'
 import type { CardStateLabel } from './cardStates'
 
 export type CardTone = 'active' | 'success' | 'danger' | 'closed'

@@ -1,7 +1,7 @@
 // Opening what a card in chat points at, shared by the bubbles and the quotes that show them.
 import { errorMessage } from '@/core/envelope'
 import { toast } from '@/core/toast'
-import { matchMiniProgramEntry, miniProgramRepository, openMiniProgram } from '@/contacts/miniPrograms/miniProgramRepository'
+import { matchMiniProgramEntry, miniProgramRepository, openMiniProgram } from '@/contacts'
 import type { MiniProgramPayload } from '@/im'
 
 let openingMiniProgram = false

@@ -2,15 +2,13 @@
 // prefetch with progress), the chat service's callbacks, the per-account reset, and the rows' side of
 // the relation store (remarks, friends' names and VIP marks on the conversation rows).
 
-import { relationStore } from '../../contacts/contactsSession'
-import { userQueryRepository } from '../../contacts/userQueryRepository'
+import { relationStore, userQueryRepository } from '@/contacts'
 import { registerAccountReset } from '@/core/accountResets'
 import { connectHomeChat } from '@/core/homeChat'
 import { applyStatusPush, onlineLabels } from '../statusRefresh'
 import { watch } from 'vue'
 import { imService, type ChatMessage } from '@/im'
-import { incomingGiftVisuals } from '../../wallet/gifts/incomingGifts'
-import { playReward } from '../../wallet/gifts/rewardQueue'
+import { incomingGiftVisuals, playReward } from '@/wallet'
 import type { ConversationRow } from '../conversationRows'
 import { clearRevokedTexts } from '../revokedTexts'
 import { chatState } from './chatState'
