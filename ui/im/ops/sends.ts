@@ -174,13 +174,13 @@ function videoFacts(asset: VideoSendInput['asset']): MediaFacts {
 }
 
 interface SendSpec {
-  target: SendTarget
-  options: SendOptions
+  input: SendTarget & SendOptions
   create: string
   payload: AnyRecord
-  label: string
-  missingCall: string
-  unreadable: string
+  /** What is sent, as the failure texts name it ("图片"). */
+  what: string
+  /** The failure when the SDK lacks the call, where it names the kind otherwise than `what`. */
+  missingCall?: string
   media?: MediaFacts
   /** Whether the cloud custom data of the options is sent (gifts carry none). */
   cloud?: boolean
@@ -226,40 +226,41 @@ export class SendOps {
   }
 
   private async run(spec: SendSpec): Promise<ChatMessage> {
+    const label = `发送${spec.what}失败`
     try {
       const tim = await requireInstance(this.host)
-      const to = this.sdkTargetOf(spec.target)
+      const to = this.sdkTargetOf(spec.input)
       if (spec.build) Object.assign(spec, spec.build(tim))
       const create = method<(options: AnyRecord) => unknown>(tim, spec.create)
       const send = method<(message: unknown, options?: AnyRecord) => Promise<unknown>>(tim, 'sendMessage')
-      if (!create || !send) fail(spec.missingCall)
+      if (!create || !send) fail(spec.missingCall ?? `当前IM SDK不支持发送${spec.what}消息`)
       const options: AnyRecord = {
         to,
-        conversationType: this.conversationType(spec.target.kind),
+        conversationType: this.conversationType(spec.input.kind),
         payload: spec.payload,
-        needReadReceipt: spec.options.needReadReceipt === true,
+        needReadReceipt: spec.input.needReadReceipt === true,
       }
-      const cloud = textOf(spec.options.cloudCustomData)
-      if (spec.cloud !== false && cloud) options.cloudCustomData = spec.options.cloudCustomData
+      const cloud = textOf(spec.input.cloudCustomData)
+      if (spec.cloud !== false && cloud) options.cloudCustomData = spec.input.cloudCustomData
       if (spec.media) options.onProgress = () => {}
       const created = create(options)
-      if (!isRecord(created)) fail(`${spec.label}：${spec.create} 返回空实例`)
+      if (!isRecord(created)) fail(`${label}：${spec.create} 返回空实例`)
       const early = this.recordOf(created, spec.media)
-      if (early && spec.options.onCreated) {
+      if (early && spec.input.onCreated) {
         try {
-          spec.options.onCreated({ ...early, status: 'unSend' })
+          spec.input.onCreated({ ...early, status: 'unSend' })
         } catch (error) {
           console.warn('[imService] onCreated failed', error)
         }
       }
       const answer = await send(created)
-      if (answerSaysFailed(answer)) fail(`${spec.label}：消息发送失败`)
+      if (answerSaysFailed(answer)) fail(`${label}：消息发送失败`)
       const sent = sentRecordOf(answer) ?? created
       const record = this.recordOf(sent, spec.media)
-      if (!record) fail(spec.unreadable)
+      if (!record) fail(`${spec.what}发送成功但解析失败`)
       return record
     } catch (error) {
-      throw labelled(error, spec.label)
+      throw labelled(error, label)
     }
   }
 
@@ -283,17 +284,15 @@ export class SendOps {
     const text = normalizeOutgoingText(input.text)
     if (!text) fail('消息内容不能为空')
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createTextMessage',
       payload: { text },
       build: (tim) => {
         const atUserList = this.mentionsOf(input, tim)
         return atUserList.length ? { create: 'createTextAtMessage', payload: { text, atUserList } } : { create: 'createTextMessage', payload: { text } }
       },
-      label: '发送消息失败',
+      what: '消息',
       missingCall: '当前IM SDK不支持发送文本消息',
-      unreadable: '消息发送成功但解析失败',
     })
   }
 
@@ -301,13 +300,10 @@ export class SendOps {
     this.checkTarget(input)
     if (!input.asset?.file && !input.inputElement) fail('图片文件缺失')
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createImageMessage',
       payload: { file: uploadSourceOf(input.inputElement, input.asset?.file) },
-      label: '发送图片失败',
-      missingCall: '当前IM SDK不支持发送图片消息',
-      unreadable: '图片发送成功但解析失败',
+      what: '图片',
       media: imageFacts(input.asset ?? ({} as ImageSendInput['asset'])),
     })
   }
@@ -316,13 +312,10 @@ export class SendOps {
     this.checkTarget(input)
     if (!input.asset?.file) fail('视频文件缺失')
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createVideoMessage',
       payload: { file: input.asset.file },
-      label: '发送视频失败',
-      missingCall: '当前IM SDK不支持发送视频消息',
-      unreadable: '视频发送成功但解析失败',
+      what: '视频',
       media: videoFacts(input.asset),
     })
   }
@@ -331,13 +324,10 @@ export class SendOps {
     this.checkTarget(input)
     if (!input.asset?.sdkPayloadFile && !input.asset?.file) fail('语音文件缺失')
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createAudioMessage',
       payload: { file: input.asset.sdkPayloadFile ?? input.asset.file },
-      label: '发送语音失败',
-      missingCall: '当前IM SDK不支持发送语音消息',
-      unreadable: '语音发送成功但解析失败',
+      what: '语音',
       media: voiceFacts(input.asset),
     })
   }
@@ -346,13 +336,10 @@ export class SendOps {
     this.checkTarget(input)
     if (!input.asset?.file && !input.inputElement) fail('文件缺失')
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createFileMessage',
       payload: { file: uploadSourceOf(input.inputElement, input.asset?.file) },
-      label: '发送文件失败',
-      missingCall: '当前IM SDK不支持发送文件消息',
-      unreadable: '文件发送成功但解析失败',
+      what: '文件',
       media: fileFacts(input.asset ?? ({} as FileSendInput['asset'])),
     })
   }
@@ -361,13 +348,10 @@ export class SendOps {
     this.checkTarget(input)
     if (!input.payload || !textOf(input.payload.source)) fail('表情消息内容不能为空')
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createCustomMessage',
       payload: { data: buildBrenvoStickerData(input.payload), description: '[表情]', extension: BRENVO_STICKER_MESSAGE_TYPE },
-      label: '发送表情失败',
-      missingCall: '当前IM SDK不支持发送表情消息',
-      unreadable: '表情发送成功但解析失败',
+      what: '表情',
     })
   }
 
@@ -376,17 +360,14 @@ export class SendOps {
     const card = input.payload ?? { userId: '', nickname: '' }
     const name = textOf(card.nickname) || textOf(card.userId) || '名片'
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createCustomMessage',
       payload: {
         data: buildBrenvoUserCardData(card),
         description: `${card.provider ? '[大神卡] ' : '[名片] '}${name}`,
         extension: BRENVO_USER_CARD_MESSAGE_TYPE,
       },
-      label: '发送名片失败',
-      missingCall: '当前IM SDK不支持发送名片消息',
-      unreadable: '名片发送成功但解析失败',
+      what: '名片',
     })
   }
 
@@ -394,17 +375,14 @@ export class SendOps {
     this.checkTarget(input)
     const program = input.payload
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createCustomMessage',
       payload: {
         data: buildBrenvoMiniProgramData(program),
         description: `[小程序] ${textOf(program?.title) || '小程序'}`,
         extension: BRENVO_MINI_PROGRAM_MESSAGE_TYPE,
       },
-      label: '发送小程序失败',
-      missingCall: '当前IM SDK不支持发送小程序消息',
-      unreadable: '小程序发送成功但解析失败',
+      what: '小程序',
     })
   }
 
@@ -412,13 +390,10 @@ export class SendOps {
     this.checkTarget(input)
     if (!textOf(input.customElemData)) fail('礼物消息内容不能为空')
     return this.run({
-      target: input,
-      options: input,
+      input,
       create: 'createCustomMessage',
       payload: { data: input.customElemData, description: textOf(input.summary) || '[礼物]' },
-      label: '发送礼物失败',
-      missingCall: '当前IM SDK不支持发送礼物消息',
-      unreadable: '礼物发送成功但解析失败',
+      what: '礼物',
       cloud: false,
     })
   }
