@@ -1,14 +1,13 @@
 // The per-account stores that load with the home view register their resets here (see accountResets.ts).
 // Imported once by the home view. Stores that load later with their area, such as the chat writing state
 // that comes with the chats tab, register their own when they load.
-import { resetCommunityUnreadState } from '@/community/communityRepository'
+import { resetCommunityUnreadState } from '@/community'
 import { resetContactsSession, resetGroupCreatePermission } from '@/contacts'
 import { appFeatureEntitlementService } from '@/core/services/appFeatureEntitlementService'
-import { providerIdentityStore } from '@/market/providerIdentityStore'
-import { serviceTagStore } from '@/market/serviceTagStore'
-import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { providerIdentityStore, serviceTagStore } from '@/market'
+import { staffCapabilitiesStore } from '@/orders'
 import { groupKinds, imService, desktopMessageAttentionService } from '@/im'
-import { youthModeStore } from '@/me/youth/youthModeStore'
+import { youthModeStore } from '@/core/youth/youthModeStore'
 import { quickPhraseStore, resetAttentionHoldBack, resetShareToChat, resetStatusState } from '@/chat'
 import { registerAccountReset } from '@/core/accountResets'
 import { connectHomeChatOperations } from './homeChatOperations'

@@ -2,7 +2,7 @@
 // order-service member when there is one, and otherwise asks the sheet to find a member.
 import { dispatchOpenDetailSheet } from '@/core/events'
 import { toast } from '@/core/toast'
-import { youthModeGuard } from '@/me/youth/youthModeGuard'
+import { youthModeGuard } from '@/core/youth/youthModeGuard'
 import { isOpenQuote, isUnacceptedConsultation, orderQuoteRepository, type OrderQuote } from '@/orders/orderQuoteRepository'
 import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
 import { openC2cChat } from './openC2cChat'

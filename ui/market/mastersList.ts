@@ -5,7 +5,7 @@
 import { computed, reactive, shallowRef, watch } from 'vue'
 import { errorMessage } from '@/core/envelope'
 import { toast } from '@/core/toast'
-import { youthModeStore } from '@/me/youth/youthModeStore'
+import { youthModeStore } from '@/core/youth/youthModeStore'
 import { providerDataRevision, providerPageCache } from './providerPageCache'
 import { publicProviderRepository } from './publicProviderRepository'
 import type { PublicProvider } from './types'

@@ -23,7 +23,7 @@ import type { ProviderPageQuery } from './types'
 
 // Youth mode as a switch the tests flip; its real store follows the server's status.
 const youth = vi.hoisted(() => ({ restricted: null as unknown as { value: boolean } }))
-vi.mock('@/me/youth/youthModeStore', () => {
+vi.mock('@/core/youth/youthModeStore', () => {
   youth.restricted = ref(false)
   return { youthModeStore: { restricted: youth.restricted } }
 })

@@ -2,12 +2,15 @@
 export { default as MinorModeGate } from './youth/components/MinorModeGate.vue'
 // Image cropping, the default avatars and the minor-mode guard other areas share.
 export { default as ImageCropModal } from './components/ImageCropModal.vue'
-export const loadImageCropModal = () => import('./components/ImageCropModal.vue')
 export { defaultAvatarRepository } from './profile/defaultAvatarRepository'
 export type { DefaultAvatar } from './profile/defaultAvatarRepository'
 export { youthModeGuard } from './youth/youthModeGuard'
-// The profile editing and avatar picking popups, loaded when their windows open.
-export const loadProfileEditPopup = () => import('./profile/ProfileEditPopup.vue')
-export const loadAvatarPickerPopup = () => import('./profile/AvatarPickerPopup.vue')
 // Minor mode's state.
 export { youthModeStore } from './youth/youthModeStore'
+// The me pages, the profile editing and avatar picking popups and the image cropper, loaded when first shown.
+export { loadAvatarPickerPopup, loadImageCropModal, loadMePane, loadProfileEditPopup } from './lazyViews'
+// The side rail of the me tab, its sections and minor mode's host.
+export { default as MeSideRail } from './components/MeSideRail.vue'
+export { default as MinorModeHost } from './youth/components/MinorModeHost.vue'
+export { meHubStore } from './meHubStore'
+export type { MeSection } from './meHubStore'

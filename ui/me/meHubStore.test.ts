@@ -8,8 +8,8 @@ import { serviceOrderRepository } from '@/orders/serviceOrderRepository'
 import { walletRepository, type WalletStatus } from '@/wallet'
 import * as auth from '@/auth'
 import { meHubStore } from './meHubStore'
-import { youthModeStore } from './youth/youthModeStore'
-import { defaultYouthStatus } from './youth/youthModeStatus'
+import { youthModeStore } from '@/core/youth/youthModeStore'
+import { defaultYouthStatus } from '@/core/youth/youthModeStatus'
 
 const features = (patch: Partial<AppFeatures> = {}): AppFeatures => ({
   walletEnabled: true,

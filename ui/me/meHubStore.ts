@@ -13,7 +13,7 @@ import { providerIdentityStore } from '@/market/providerIdentityStore'
 import type { OrderListTab } from '@/orders/serviceOrderRules'
 import { toast } from '@/core/toast'
 import { walletEntryTarget, walletRepository, type WalletStatus } from '@/wallet'
-import { youthModeGuard } from './youth/youthModeGuard'
+import { youthModeGuard } from '@/core/youth/youthModeGuard'
 import { buildMeGroups, fallbackSection, type MeGroup, type MeSection, type OrderCountsFolded } from './meSections'
 
 export type { MeEntry, MeGroup, MeSection } from './meSections'

@@ -2,7 +2,7 @@
 // too low a membership) is offered the way to the membership part of the desk instead of a bare error.
 import { toApiError } from '@/core/envelope'
 import type { WorkbenchDialogOptions } from '@/core/workbenchDialog'
-import { youthModeGuard } from '@/me/youth/youthModeGuard'
+import { youthModeGuard } from '@/core/youth/youthModeGuard'
 import { ACCEPT_LIMIT_TITLES, openProviderDesk } from './serviceOrderRepository'
 
 export type ConfirmFn = (options: WorkbenchDialogOptions) => Promise<boolean>

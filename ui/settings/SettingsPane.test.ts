@@ -4,8 +4,8 @@ import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigSer
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests, type FakeBridge } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
-import { youthModeRepository } from '@/me/youth/youthModeRepository'
-import { defaultYouthStatus } from '@/me/youth/youthModeStatus'
+import { youthModeRepository } from '@/core/youth/youthModeRepository'
+import { defaultYouthStatus } from '@/core/youth/youthModeStatus'
 import ThirdPartyAuthorizationsPanel from './components/ThirdPartyAuthorizationsPanel.vue'
 import SettingsPane from './SettingsPane.vue'
 

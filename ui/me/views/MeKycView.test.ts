@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { uploadRepository } from '@/core/repositories/uploadRepository'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { toast } from '@/core/toast'
-import { youthModeStore } from '@/me/youth/youthModeStore'
-import { defaultYouthStatus } from '@/me/youth/youthModeStatus'
+import { youthModeStore } from '@/core/youth/youthModeStore'
+import { defaultYouthStatus } from '@/core/youth/youthModeStatus'
 import { walletRepository, type WalletStatus } from '@/wallet'
 import MeKycView from './MeKycView.vue'
 
@@ -84,7 +84,7 @@ describe('the real-name form', () => {
     vi.spyOn(walletRepository, 'submitKyc').mockResolvedValue({ state: 'approved', message: '' })
     vi.spyOn(youthModeStore, 'load').mockResolvedValue({ ...defaultYouthStatus(), enabled: true, forced: true })
     const wrapper = await mountWith(pendingSetup())
-    const { youthModeGuard } = await import('@/me/youth/youthModeGuard')
+    const { youthModeGuard } = await import('@/core/youth/youthModeGuard')
     const notice = vi.spyOn(youthModeGuard, 'showForcedNotice').mockResolvedValue()
     await wrapper.find('[data-testid=kyc-name]').setValue('李四')
     await wrapper.find('[data-testid=kyc-id]').setValue('11010519491231002X')

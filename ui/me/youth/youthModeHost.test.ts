@@ -3,11 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetToastsForTests, toast } from '@/core/toast'
 import MinorModeHost from './components/MinorModeHost.vue'
-import { youthModeGuard } from './youthModeGuard'
-import { youthModeHostStore } from './youthModeHostStore'
-import { youthModeRepository } from './youthModeRepository'
-import { youthModeStore } from './youthModeStore'
-import { defaultYouthStatus } from './youthModeStatus'
+import { youthModeGuard } from '@/core/youth/youthModeGuard'
+import { youthModeHostStore } from '@/core/youth/youthModeHostStore'
+import { youthModeRepository } from '@/core/youth/youthModeRepository'
+import { youthModeStore } from '@/core/youth/youthModeStore'
+import { defaultYouthStatus } from '@/core/youth/youthModeStatus'
 
 beforeEach(() => {
   useBrowserRuntimeForTests()
