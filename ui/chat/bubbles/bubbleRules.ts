@@ -3,7 +3,18 @@
 
 import { invoke } from '../../core/shell'
 import { isShellRuntime } from '../../core/platform'
+import type { ChatMessage } from '@/im'
 import { type LinkCard, localLinkCard } from '../messageModel'
+import type { ReplyReference } from '../replyReference'
+
+/** What the message list gives each media bubble. */
+export interface MediaBubbleProps {
+  message: ChatMessage
+  conversationKind: 'c2c' | 'group'
+  showReadStatus?: boolean
+  replyPreview?: ReplyReference | null
+  replyTargetMessage?: ChatMessage | null
+}
 
 export type DeliveryState = 'none' | 'sending' | 'failed' | 'read' | 'delivered'
 
