@@ -24,3 +24,5 @@ export { compactImageFile, fileSizeMessage } from './imageFiles'
 export { captureVideoCover, coverSeekTimes } from './media/videoCover'
 export { default as HevcVideoPlayer } from './media/HevcVideoPlayer.vue'
 export { canPlayHevcNatively, needsHevcFallback, probeVideoCodec } from './media/hevcSupport'
+// The online status line of a contact.
+export { onlineStatusLabel } from './conversationRows'

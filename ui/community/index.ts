@@ -2,3 +2,9 @@
 export { registerAnnouncementSheets } from './announcements/announcementSheets'
 export { registerCommunitySheets } from './communitySheets'
 export { registerReportSheets } from './reports/reportSheets'
+// The community's views the home loads when it first shows them, the unread state the home resets and the
+// favourites it forwards.
+export { loadAnnouncementPopupHost, loadCommunityPane, loadFavoritesView } from './lazyViews'
+export { communityRepository, resetCommunityUnreadState } from './communityRepository'
+export { forwardRecordOf } from './favorites/favoriteModel'
+export type { MessageFavorite } from './favorites/favoriteModel'

@@ -43,3 +43,5 @@ export { default as GroupMemberActionDialog } from './groups/components/GroupMem
 export { default as GroupTransferOwnerDialog } from './groups/components/GroupTransferOwnerDialog.vue'
 export { default as GroupMuteDurationDialog } from './groups/components/GroupMuteDurationDialog.vue'
 export { default as FriendRemarkDialog } from './components/FriendRemarkDialog.vue'
+// The contacts' views the home loads when it first shows them.
+export { loadContactsView, loadFriendProfilePane, loadGlobalSearchModal, loadMiniProgramPane } from './lazyViews'

@@ -3,19 +3,18 @@ import { join } from 'node:path'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { resetStartupUpdateCheckForTests } from '@/core/updateCheck'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
-import { authRepository } from '@/auth/authRepository'
-import { registerCommunitySheets } from '@/community'
+import { authRepository } from '@/auth'
+import { registerCommunitySheets, loadCommunityPane } from '@/community'
 import { ACCOUNT_DIRECTORY_KEY } from '@/core/accountDirectory'
 import { dispatchOpenDetailSheet } from '@/core/events'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { imService } from '@/im'
-import { providerIdentityStore } from '@/market/providerIdentityStore'
+import { providerIdentityStore, loadMastersPane } from '@/market'
 import { loadChatsWorkspace } from '@/chat'
-import { loadMastersPane } from '@/market'
-import { messageGroupingSettings } from '@/settings/messageGroupingSettings'
-import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
+import { messageGroupingSettings } from '@/settings'
+import { staffCapabilitiesStore } from '@/orders'
 import HomeView from './HomeView.vue'
 import { answerGets, envelope } from '@/core/testSupport'
 
@@ -48,7 +47,7 @@ const dispatch = (name: string, detail?: unknown) => window.dispatchEvent(new Cu
 // The 首页, community and chats tabs load as chunks of their own; loading them once here keeps the
 // first mount within the waits.
 beforeAll(async () => {
-  await Promise.all([loadMastersPane(), import('@/community/CommunityPane.vue'), loadChatsWorkspace()])
+  await Promise.all([loadMastersPane(), loadCommunityPane(), loadChatsWorkspace()])
 }, 30_000)
 
 // The app registers the areas' detail sheets at start-up; the home shows the community's as it would there.

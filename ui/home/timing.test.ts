@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { onlineStatusLabel } from '@/chat/conversationRows'
+import { onlineStatusLabel } from '@/chat'
 import { RebuildScheduler, readContactRefreshRequest } from './timing'
 
 beforeEach(() => vi.useFakeTimers())

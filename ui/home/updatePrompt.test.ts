@@ -3,11 +3,17 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests, type FakeBridge } from '@/core/shell/fake'
 import { resetStorageForTests, storage } from '@/core/storage'
 import { resetToastsForTests, toast } from '@/core/toast'
-import { resetDesktopUpdaterForTests } from '@/settings/desktopUpdater'
+import { resetDesktopUpdaterForTests } from '@/settings'
 import HomeSideNav from './components/HomeSideNav.vue'
 import { sanitizeRichHtml } from '@/core/sanitizeHtml'
 import { answerGets, envelope } from '@/core/testSupport'
-import { requestUpdateCheck, resetStartupUpdateCheckForTests, scheduleStartupUpdateCheck, updateCooldownKey, waitForStartupUpdateCheck } from '@/core/updateCheck'
+import {
+  requestUpdateCheck,
+  resetStartupUpdateCheckForTests,
+  scheduleStartupUpdateCheck,
+  updateCooldownKey,
+  waitForStartupUpdateCheck,
+} from '@/core/updateCheck'
 
 const NOW = 1_700_000_000_000
 const UPDATE = { hasUpdate: true, forceUpdate: false, latestVersion: '1.5.0', latestBuild: '150', updateUrl: 'https://dl.orvane.test/app/', changelogHtml: '<p>新功能</p>' }

@@ -10,7 +10,7 @@ import { AppConfig } from '@/core/runtimeConfig'
 import { app } from '@/core/shell'
 import { storage } from '@/core/storage'
 import { toast } from '@/core/toast'
-import { desktopUpdater } from '@/settings/desktopUpdater'
+import { desktopUpdater } from '@/settings'
 import { isCooldownActive, markStartupUpdateCheckDone, UPDATE_COOLDOWN_MS, updateCooldownKey, usableUpdateUrl } from '@/core/updateCheck'
 
 export function useUpdatePrompt() {

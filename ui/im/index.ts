@@ -40,4 +40,4 @@ export { desktopMessageAttentionService, normalizeAttentionTarget, type Attentio
 export { messageNotificationSoundService } from './attention/messageNotificationSoundService'
 
 // The notification popup window's view, loaded when that window opens.
-export const loadNotifyPopupView = () => import('./attention/NotifyPopupView.vue')
+export { loadNotifyPopupView } from './lazyViews'

@@ -1,12 +1,9 @@
 // The "me" area's public face for the areas above it.
 export { default as MinorModeGate } from './youth/components/MinorModeGate.vue'
-// Image cropping, the default avatars and the minor-mode guard other areas share.
+// Image cropping and the default avatars other areas share.
 export { default as ImageCropModal } from './components/ImageCropModal.vue'
 export { defaultAvatarRepository } from './profile/defaultAvatarRepository'
 export type { DefaultAvatar } from './profile/defaultAvatarRepository'
-export { youthModeGuard } from './youth/youthModeGuard'
-// Minor mode's state.
-export { youthModeStore } from './youth/youthModeStore'
 // The me pages, the profile editing and avatar picking popups and the image cropper, loaded when first shown.
 export { loadAvatarPickerPopup, loadImageCropModal, loadMePane, loadProfileEditPopup } from './lazyViews'
 // The side rail of the me tab, its sections and minor mode's host.

@@ -7,5 +7,8 @@ export { consultationSummaryText, isUnacceptedConsultation, normalizeOrderQuote,
 export type { OrderQuote } from './quoteRules'
 export { awaitingQuoteStore } from './awaitingQuoteStore'
 export { staffCapabilitiesStore } from './staffCapabilitiesStore'
-// The provider's custom order dialog, loaded when the chat first opens it.
-export const loadProviderCustomOrderDialog = () => import('./create/ProviderCustomOrderDialog.vue')
+// The provider's custom order dialog, the order hall and the workbench panes, loaded when first shown.
+export { loadProviderCustomOrderDialog, loadProviderOrderHall, loadWorkbenchPanes } from './lazyViews'
+// Whether the order hall is pinned to the side navigation, and the staff's capabilities as stored.
+export { providerHallPinned, reloadProviderHallPinned } from './providerHallPinned'
+export { readCachedCapabilities, readStaffCapabilities } from './staffCapabilitiesStore'

@@ -67,3 +67,5 @@ export { incomingGiftVisuals } from './gifts/incomingGifts'
 // The wallet rows of the account security page, and the fund password setup it opens.
 export { isWalletActive, kycStateLabel, walletNeedsSetup } from './walletModel'
 export { default as FundPasswordSetupDialog } from './components/FundPasswordSetupDialog.vue'
+// The gift effects of orders: the inbox the home attaches and its refresh.
+export { attachOrderGiftEffectInbox, refreshOrderGiftEffects } from './gifts/orderGiftInbox'

@@ -11,7 +11,7 @@ import { desktopMessageAttentionService, normalizeAttentionTarget, messageNotifi
 import { bumpPlatformNoticeRevision, platformNoticeStore, refreshPlatformNoticeUnread } from '@/core/notices/platformNoticeStore'
 import { isNoticeSenderRow, platformEntryShown } from '@/core/notices/platformEntry'
 import { badgeTotal, buildAttentionBatch, type AttentionRow } from './attentionBatch'
-import { refreshOrderGiftEffects } from '@/wallet/gifts/orderGiftInbox'
+import { refreshOrderGiftEffects } from '@/wallet'
 
 export interface NotifyTargetNavigation {
   openProviderHall(): void

@@ -1,0 +1,5 @@
+// The community's views that load when first shown. They sit apart from the area's face, so that taking
+// one of these loaders through the face does not bring the rest of the face with it.
+export const loadCommunityPane = () => import('./CommunityPane.vue')
+export const loadFavoritesView = () => import('./favorites/FavoritesView.vue')
+export const loadAnnouncementPopupHost = () => import('./announcements/AnnouncementPopupHost.vue')

@@ -1,0 +1,5 @@
+// The orders' views that load when first shown. They sit apart from the area's face, so that taking
+// one of these loaders through the face does not bring the rest of the face with it.
+export const loadProviderCustomOrderDialog = () => import('./create/ProviderCustomOrderDialog.vue')
+export const loadProviderOrderHall = () => import('./hall/ProviderOrderHall.vue')
+export const loadWorkbenchPanes = () => import('./workbench/workbenchPanes')
