@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { ConversationRow } from '../conversationRows'
-import { countBadge, filterConversationRows, mentionPrefix, nextUnreadConversation, ownMessageState, placeholderConversationRow, rowMenuPlacement } from './conversationListRules'
+import { countBadge, emptyConversationRow, filterConversationRows, mentionPrefix, nextUnreadConversation, ownMessageState, placeholderConversationRow, rowMenuPlacement } from './conversationListRules'
 
 const row = (id: string, fields: Partial<ConversationRow> = {}): ConversationRow => ({ ...placeholderConversationRow(id.replace(/^C2C|^GROUP/, ''), []), id, kind: id.startsWith('GROUP') ? 'group' : 'c2c', ...fields })
 
@@ -33,6 +33,15 @@ describe('filterConversationRows', () => {
   it('names a stand-in row by the id where the friend is not known, and finds a friend by id without a user id', () => {
     expect(placeholderConversationRow('u1', []).title).toBe('u1')
     expect(placeholderConversationRow('u2', [{ id: 'u2', name: '二号' }]).title).toBe('二号')
+  })
+})
+
+describe('emptyConversationRow', () => {
+  it.each([
+    ['C2Cu7', 'c2c', 'u7', 'u7'],
+    ['GROUPg1', 'group', undefined, 'g1'],
+  ])('a conversation %s the list does not hold is a %s row titled by its bare id, read and unpinned', (id, kind, userId, title) => {
+    expect(emptyConversationRow(id)).toMatchObject({ id, kind, userId, title, unread: 0, pinned: false, muted: false, online: false })
   })
 })
 

@@ -21,17 +21,17 @@ export interface ListFriend {
 /** A count as a badge shows it: "99+" past 99. */
 export const countBadge = (n: number): string => (n > 99 ? '99+' : String(n))
 
-/** The row a close friend stands in with while there is no conversation with them yet. */
-export function placeholderConversationRow(userId: string, friends: readonly ListFriend[]): ConversationRow {
-  const friend = friends.find((entry) => (entry.userId || entry.id) === userId)
+/** The row of a conversation the list does not hold: its id, kind and bare id as title, nothing else. */
+export function emptyConversationRow(id: string): ConversationRow {
+  const kind = id.startsWith('GROUP') ? 'group' : 'c2c'
+  const bare = id.replace(/^(C2C|GROUP)/, '')
   return {
-    id: `C2C${userId}`,
-    kind: 'c2c',
-    userId,
-    title: friend?.name || userId,
-    avatar: friend?.avatar ?? '',
-    vipIconUrl: friend?.vipIconUrl,
-    online: Boolean(friend?.online),
+    id,
+    kind,
+    userId: kind === 'c2c' ? bare : undefined,
+    title: bare,
+    avatar: '',
+    online: false,
     onlineLabel: '',
     preview: '',
     previewBody: '',
@@ -57,6 +57,18 @@ export function placeholderConversationRow(userId: string, friends: readonly Lis
     lastMessageIsWeakSignal: false,
     draftText: '',
     groupType: '',
+  }
+}
+
+/** The row a close friend stands in with while there is no conversation with them yet. */
+export function placeholderConversationRow(userId: string, friends: readonly ListFriend[]): ConversationRow {
+  const friend = friends.find((entry) => (entry.userId || entry.id) === userId)
+  return {
+    ...emptyConversationRow(`C2C${userId}`),
+    title: friend?.name || userId,
+    avatar: friend?.avatar ?? '',
+    vipIconUrl: friend?.vipIconUrl,
+    online: Boolean(friend?.online),
   }
 }
 
