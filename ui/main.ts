@@ -9,8 +9,7 @@ import { setUnauthorizedHandler } from './core/http'
 import { installFileDropGuard, installFocusModalityMarker } from './core/pageGuards'
 import { appBootstrapConfigService } from './core/services/appBootstrapConfigService'
 import { applyCurrentWindowProfile } from './core/windowKinds'
-import { setImDeps } from './im/deps'
-import { setBusinessTextResolver } from './im/customMessage'
+import { setBusinessTextResolver, setImDeps } from './im'
 import { businessPreviewText } from './wallet/businessCard'
 
 /** Storage cache, runtime configuration, window profile, then the root view; each step awaited. */

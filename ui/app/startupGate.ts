@@ -1,9 +1,7 @@
 // The start-up gate of the main window: find a working API line, load the bootstrap configuration, and
 // either resume the stored session (user reload, chat login) or send the user to the sign-in view.
 import { authRepository, GRANT_EMAIL, GRANT_PASSWORD, GRANT_SCAN, resolveImUserIdFromUserInfo, resolveUserIdFromUserInfo, type UserInfo } from '@/auth/authRepository'
-import { ensureImSession } from '@/im/ensureImSession'
-import { imService } from '@/im/imService'
-import { messageNotificationSoundService } from '@/im/attention/messageNotificationSoundService'
+import { ensureImSession, imService, messageNotificationSoundService } from '@/im'
 import { clearAccountDirectory, recordCurrentAccount } from '@/core/accountDirectory'
 import { baseUrlManager } from '@/core/baseUrl'
 import { detectRuntimePlatform, type RuntimePlatform } from '@/core/platform'

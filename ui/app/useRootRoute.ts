@@ -21,7 +21,7 @@ import {
   rootViewForKind,
   type RootView,
 } from '@/core/windowKinds'
-import { imService } from '@/im/imService'
+import { imService } from '@/im'
 import { now, type Splash } from './useSplash'
 
 export const FORGOT_PATH = '/forgot-password'

@@ -2,7 +2,7 @@
 // a sign-in elsewhere. The home view is covered by a mask with the reason until the user returns to sign-in.
 import { onBeforeUnmount, ref } from 'vue'
 import { IM_KICKED_EVENT, UNAUTHORIZED_EVENT } from '@/core/events'
-import { KICKED_ELSEWHERE_REASON } from '@/im/imService'
+import { KICKED_ELSEWHERE_REASON } from '@/im'
 import type { RootRoute } from './useRootRoute'
 import type { Splash } from './useSplash'
 
