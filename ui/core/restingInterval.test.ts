@@ -8,6 +8,11 @@ const setVisibility = (state: DocumentVisibilityState) => {
   visibility = state
   document.dispatchEvent(new Event('visibilitychange'))
 }
+let focused = true
+const setFocused = (value: boolean) => {
+  focused = value
+  window.dispatchEvent(new Event(value ? 'focus' : 'blur'))
+}
 
 function mountTimer(active: Ref<boolean>) {
   const ticks = { count: 0 }
@@ -26,18 +31,22 @@ function mountTimer(active: Ref<boolean>) {
 beforeEach(() => {
   vi.useFakeTimers()
   visibility = 'visible'
+  focused = true
   vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility)
+  vi.spyOn(document, 'hasFocus').mockImplementation(() => focused)
 })
 afterEach(() => vi.useRealTimers())
 
 describe('a resting interval', () => {
   it.each([
-    ['visible and active', 'visible', true, 3, true],
-    ['hidden', 'hidden', true, 0, false],
-    ['inactive', 'visible', false, 0, false],
-  ] as const)('%s: ticks %#', async (_label, state, isActive, ticksIn3s, running) => {
+    ['visible, in front and active', 'visible', true, true, 3, true],
+    ['hidden', 'hidden', true, true, 0, false],
+    ['behind another window', 'visible', false, true, 0, false],
+    ['inactive', 'visible', true, false, 0, false],
+  ] as const)('%s: ticks %#', async (_label, state, inFront, isActive, ticksIn3s, running) => {
     const active = ref<boolean>(isActive)
     setVisibility(state)
+    setFocused(inFront)
     const { wrapper, ticks, timer } = mountTimer(active)
     vi.advanceTimersByTime(3000)
     expect(ticks.count).toBe(ticksIn3s)
@@ -71,6 +80,25 @@ describe('a resting interval', () => {
     expect(timer.running()).toBe(false)
     vi.advanceTimersByTime(5000)
     expect(ticks.count).toBe(3)
+  })
+
+  it('stops while another window is in front and starts a full period when its own comes back', () => {
+    const { wrapper, ticks, timer } = mountTimer(ref(true))
+    vi.advanceTimersByTime(1500)
+    expect(ticks.count).toBe(1)
+    setFocused(false)
+    expect(timer.running()).toBe(false)
+    vi.advanceTimersByTime(10_000)
+    expect(ticks.count).toBe(1)
+    setFocused(true)
+    vi.advanceTimersByTime(999)
+    expect(ticks.count).toBe(1)
+    vi.advanceTimersByTime(1)
+    expect(ticks.count).toBe(2)
+    wrapper.unmount()
+    setFocused(false)
+    setFocused(true)
+    expect(timer.running()).toBe(false)
   })
 
   it('starts the period again on restart', () => {

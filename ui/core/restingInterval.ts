@@ -1,6 +1,9 @@
-// A repeating timer of a view that rests while nobody can see it: it runs only while the page is visible
-// (the window shown, not minimised) and the view says it is active, and is stopped, not just skipped,
-// otherwise. Coming back starts a full period again, so a carousel never jumps the moment the window shows.
+// A repeating timer of a view that rests while nobody looks at it: it runs only while the page is visible
+// (the window shown, not minimised), its window is the one in front (it has the focus: another window of
+// the app, such as the settings window, or another program is not over it) and the view says it is
+// active, and is stopped, not just skipped, otherwise. Every change it makes redraws the window, which
+// costs more than the change is worth while nobody looks. Coming back starts a full period again, so a
+// carousel never jumps the moment the window shows.
 import { getCurrentInstance, onBeforeUnmount, onMounted, watch } from 'vue'
 
 export interface RestingInterval {
@@ -10,10 +13,11 @@ export interface RestingInterval {
   running(): boolean
 }
 
-const pageVisible = () => typeof document === 'undefined' || document.visibilityState === 'visible'
+// A frame inside the page that takes the focus keeps the document focused.
+const pageInFront = () => typeof document === 'undefined' || (document.visibilityState === 'visible' && document.hasFocus())
 
 /**
- * Calls `tick` every `ms` while the page is visible and `active()` holds. Used inside a component's
+ * Calls `tick` every `ms` while the page is visible and in front and `active()` holds. Used inside a component's
  * setup: it starts on mount and ends with the component.
  */
 export function useRestingInterval(tick: () => void, ms: number, active: () => boolean = () => true): RestingInterval {
@@ -25,22 +29,26 @@ export function useRestingInterval(tick: () => void, ms: number, active: () => b
     timer = null
   }
   const sync = () => {
-    const should = mounted && pageVisible() && active()
+    const should = mounted && pageInFront() && active()
     if (should && timer === null) timer = setInterval(tick, ms)
     else if (!should) stop()
   }
-  const onVisibility = () => sync()
+  const onPageState = () => sync()
 
   if (getCurrentInstance()) {
     watch(active, sync)
     onMounted(() => {
       mounted = true
-      document.addEventListener('visibilitychange', onVisibility)
+      document.addEventListener('visibilitychange', onPageState)
+      window.addEventListener('focus', onPageState)
+      window.addEventListener('blur', onPageState)
       sync()
     })
     onBeforeUnmount(() => {
       mounted = false
-      document.removeEventListener('visibilitychange', onVisibility)
+      document.removeEventListener('visibilitychange', onPageState)
+      window.removeEventListener('focus', onPageState)
+      window.removeEventListener('blur', onPageState)
       stop()
     })
   }

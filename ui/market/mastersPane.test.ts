@@ -230,6 +230,28 @@ describe('widgets', () => {
     expect(banner.vm.index).toBe(1)
     banner.unmount()
   })
+
+  // Which slide is on show, fading in, and beneath it after the ticks and dot clicks of each row: the slide
+  // replaced stays beneath the one on show until the next change, the third is not drawn.
+  it.each([
+    ['at first', [], { on: '平台保障', entering: null, under: null }],
+    ['after a tick', [4200], { on: '实力认证', entering: '实力认证', under: '平台保障' }],
+    ['after two ticks', [4200, 4200], { on: '连麦开黑', entering: '连麦开黑', under: '实力认证' }],
+    ['after wrapping', [4200, 4200, 4200], { on: '平台保障', entering: '平台保障', under: '连麦开黑' }],
+    ['after a dot back to the slide beneath', [4200, '平台保障'], { on: '平台保障', entering: '平台保障', under: '实力认证' }],
+    ['after the dot of the slide on show', [4200, '实力认证'], { on: '实力认证', entering: '实力认证', under: '平台保障' }],
+  ] as const)('banner slides %s', async (_label, steps, expected) => {
+    const banner = mount(MastersBannerCarousel, { attachTo: document.body })
+    for (const step of steps) {
+      if (typeof step === 'number') vi.advanceTimersByTime(step)
+      else await banner.find(`.banner__dots [aria-label="${step}"]`).trigger('click')
+    }
+    await banner.vm.$nextTick()
+    const tagOf = (selector: string) => banner.element.querySelector(`${selector} .banner__tag`)?.textContent ?? null
+    expect({ on: tagOf('.banner__slide--on'), entering: tagOf('.banner__slide--entering'), under: tagOf('.banner__slide--under') }).toEqual(expected)
+    expect(banner.findAll('.banner__slide--on, .banner__slide--under')).toHaveLength(expected.under ? 2 : 1)
+    banner.unmount()
+  })
 })
 
 describe('找客服', () => {
