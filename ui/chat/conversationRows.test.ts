@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { ChatConversation, ChatMessage } from '@/im'
 import { ConversationRefreshThrottle, buildConversationRow, formatConversationTime, mergeConversationRows, replaceConversationRows } from './conversationRows'
-import { buildMessageMenuSections, formatMuteDuration, isMuteActive, placeMenu } from './messageMenu'
+import { buildMessageMenuSections, isMuteActive, placeMenu } from './messageMenu'
 
 const conv = (id: string, fields: Partial<ChatConversation> = {}): ChatConversation =>
   ({ id, kind: 'c2c', userId: id.slice(3), title: id, preview: '', previewBody: 'hi', unread: 0, pinned: false, muted: false, avatar: '', sortTimeMs: 1000, atInfoList: [], atMe: false, atAll: false, atInfoSynced: true, lastMessageIsWeakSignal: false, ...fields }) as ChatConversation
@@ -92,12 +92,6 @@ describe('message menus', () => {
     [500, true],
     [0, false],
   ])('mute time %d active: %s', (value, active) => expect(isMuteActive(value, now)).toBe(active))
-
-  it.each([
-    [59, '不到 1 分钟'],
-    [3600, '1 小时'],
-    [93_784, '1 天 2 小时'],
-  ])('mute duration %d', (seconds, text) => expect(formatMuteDuration(seconds)).toBe(text))
 
   it('keeps the 204-pixel menu 12 pixels inside the area', () => {
     const sections = [{ key: 'primary' as const, items: [{ id: 'copy' as const, label: '复制', icon: 'copy', enabled: true }] }]

@@ -4,9 +4,10 @@
 import type { ChatMessage, ImService } from '@/im'
 import type { FavoriteInput } from '@/community/favoriteRepository'
 import { businessConversationId } from './conversationRows'
-import { canFavoriteMessage, formatMuteDuration } from './messageMenu'
+import { canFavoriteMessage } from './messageMenu'
 import { replyElemType, replySenderName } from './replyReference'
 import type { DangerDialog } from './dangerDialog'
+import { formatMuteDuration } from '@/contacts'
 
 export const VOICE_TO_TEXT_EVENT = 'brenvo-message-voice-to-text-request'
 

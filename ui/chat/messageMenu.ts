@@ -101,20 +101,6 @@ export function isMuteActive(muteTime: unknown, now: number = Date.now()): boole
   return true
 }
 
-export function formatMuteDuration(seconds: unknown): string {
-  const raw = Number(seconds)
-  const value = Number.isFinite(raw) && raw > 0 ? Math.floor(raw) : 0
-  if (value < 60) return '不到 1 分钟'
-  const days = Math.floor(value / 86_400)
-  const hours = Math.floor((value % 86_400) / 3600)
-  const minutes = Math.floor((value % 3600) / 60)
-  const parts: string[] = []
-  if (days) parts.push(`${days} 天`)
-  if (hours) parts.push(`${hours} 小时`)
-  if (minutes) parts.push(`${minutes} 分钟`)
-  return parts.slice(0, 2).join(' ')
-}
-
 export interface GroupMemberState {
   role: string
   muteTime: number

@@ -45,3 +45,5 @@ export { default as GroupMuteDurationDialog } from './groups/components/GroupMut
 export { default as FriendRemarkDialog } from './components/FriendRemarkDialog.vue'
 // The contacts' views the home loads when it first shows them.
 export { loadContactsView, loadFriendProfilePane, loadGlobalSearchModal, loadMiniProgramPane } from './lazyViews'
+// How long a member stays muted, as the group views and the chat say it.
+export { formatMuteDuration } from './groups/groupRules'

@@ -39,4 +39,5 @@ export { createVoiceAsset } from './ops/sends'
 export { desktopMessageAttentionService, normalizeAttentionTarget, type AttentionItem, type NotificationPermissionStatus } from './attention/desktopMessageAttentionService'
 export { messageNotificationSoundService } from './attention/messageNotificationSoundService'
 
+// The notification popup window's view, loaded when that window opens.
 export { loadNotifyPopupView } from './lazyViews'

@@ -5,6 +5,7 @@ export { translationLanguageSetting } from './translationLanguageSetting'
 export { messageGroupingSettings } from './messageGroupingSettings'
 export { audioDeviceCatalog } from './audioDeviceCatalog'
 export { requestMediaPermission } from './mediaPermissionService'
+// The settings and about panes, loaded when a window or the home first shows them.
 export { loadAboutPane, loadSettingsPane } from './lazyViews'
 // The main window's device watch and the desktop updater.
 export { startMainWindowDeviceService } from './mainWindowDevices'

@@ -3,7 +3,6 @@
 // the notice changes.
 import { computed, onBeforeUnmount, reactive, shallowRef, watch, type Ref } from 'vue'
 import { imService, type ChatMessage, type GroupProfile, type GroupSummary } from '@/im'
-import { isSystemDisplayMessage } from '@/chat/messageModel'
 
 const dismissedGroupNotices = reactive(new Map<string, string>())
 
@@ -23,7 +22,11 @@ export function groupIdOfConversation(conversationId: string): string {
   return /^GROUP/i.test(id) ? id.replace(/^GROUP/i, '').trim() : ''
 }
 
-export function useActiveGroupProfile(conversation: Ref<{ id: string } | null>, messages: Ref<readonly ChatMessage[]>) {
+/**
+ * The open group's profile, read again when the group changes, when the group list or a group tip says
+ * so, and when a message the chat shows as a system row (`isSystemMessage`, the chat's own reading) arrives.
+ */
+export function useActiveGroupProfile(conversation: Ref<{ id: string } | null>, messages: Ref<readonly ChatMessage[]>, isSystemMessage: (message: ChatMessage) => boolean) {
   const groupProfile = shallowRef<GroupProfile | null>(null)
   const activeGroupId = computed(() => groupIdOfConversation(conversation.value?.id ?? ''))
   let heldId = ''
@@ -55,7 +58,7 @@ export function useActiveGroupProfile(conversation: Ref<{ id: string } | null>, 
   watch(
     () => messages.value[messages.value.length - 1],
     (last) => {
-      if (activeGroupId.value && last && isSystemDisplayMessage(last as Parameters<typeof isSystemDisplayMessage>[0])) void loadGroupProfile(true)
+      if (activeGroupId.value && last && isSystemMessage(last)) void loadGroupProfile(true)
     },
   )
 

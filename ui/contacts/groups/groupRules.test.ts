@@ -3,6 +3,7 @@ import {
   codePointCount,
   customMuteDuration,
   defaultGroupName,
+  formatMuteDuration,
   fullGroupText,
   groupNumberFromInput,
   groupOptionLabel,
@@ -174,6 +175,14 @@ describe('members', () => {
   ])('mute end %d leaves %j seconds', (muteTime, expected) => {
     expect(muteRemainingSeconds(muteTime, 1_700_000_000_000)).toBe(expected)
   })
+})
+
+describe('formatMuteDuration', () => {
+  it.each([
+    [59, '不到 1 分钟'],
+    [3600, '1 小时'],
+    [93_784, '1 天 2 小时'],
+  ])('mute duration %d', (seconds, text) => expect(formatMuteDuration(seconds)).toBe(text))
 })
 
 describe('customMuteDuration', () => {

@@ -344,6 +344,21 @@ export const MUTE_MAX_SECONDS = 365 * 86_400
 
 export type MuteUnit = 'minute' | 'hour' | 'day'
 
+/** A mute duration as the group views read it: its two largest units, or "不到 1 分钟". */
+export function formatMuteDuration(seconds: unknown): string {
+  const raw = Number(seconds)
+  const value = Number.isFinite(raw) && raw > 0 ? Math.floor(raw) : 0
+  if (value < 60) return '不到 1 分钟'
+  const days = Math.floor(value / 86_400)
+  const hours = Math.floor((value % 86_400) / 3600)
+  const minutes = Math.floor((value % 3600) / 60)
+  const parts: string[] = []
+  if (days) parts.push(`${days} 天`)
+  if (hours) parts.push(`${hours} 小时`)
+  if (minutes) parts.push(`${minutes} 分钟`)
+  return parts.slice(0, 2).join(' ')
+}
+
 /** A typed custom duration: its seconds, or the message that refuses it ("" with nothing typed). */
 export function customMuteDuration(amount: unknown, unit: MuteUnit): { seconds: number; message: string } {
   const text = String(amount ?? '').trim()
