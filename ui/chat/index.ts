@@ -26,3 +26,5 @@ export { default as HevcVideoPlayer } from './media/HevcVideoPlayer.vue'
 export { canPlayHevcNatively, needsHevcFallback, probeVideoCodec } from './media/hevcSupport'
 // The online status line of a contact.
 export { onlineStatusLabel } from './conversationRows'
+// The card of a community moment shared into a chat.
+export { buildMomentShareCard } from './forward/momentShareCard'

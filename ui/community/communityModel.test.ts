@@ -16,7 +16,7 @@ import {
 import { communityGameFilter, communityRepository, communityUnreadState, resetCommunityUnreadState } from './communityRepository'
 import { communityRelativeTime } from './communityTime'
 import { mediaComposeRules } from './mediaComposeRules'
-import { buildMomentShareCard } from './momentShareCard'
+import { buildMomentShareCard } from '@/chat'
 
 beforeEach(() => {
   startSignedInHttp()

@@ -3,8 +3,7 @@
 // share and the community's "bv:share-community-moment" all open it.
 import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
-import { buildMomentShareCard } from '@/community/momentShareCard'
-import type { CommunityMoment } from '@/community/communityRepository'
+import { buildMomentShareCard, type ShareableMoment } from './momentShareCard'
 import { relationStore } from '@/contacts'
 import { imService, groupKinds } from '@/im'
 import { gameCatalogService } from '@/market'
@@ -17,7 +16,7 @@ export const SHARE_MOMENT_EVENT = 'bv:share-community-moment'
 let flow: ShareFlow | null = null
 
 async function momentCard(moment: ShareMoment) {
-  const item = moment as unknown as CommunityMoment
+  const item = moment as unknown as ShareableMoment
   const gameId = typeof item.gameId === 'string' ? item.gameId.trim() : ''
   const game = gameId ? ((await gameCatalogService.catalogMap()).get(gameId) ?? null) : null
   return buildMomentShareCard({ ...item, media: Array.isArray(item.media) ? item.media : [], mediaCount: Number(item.mediaCount) || 0 }, game)

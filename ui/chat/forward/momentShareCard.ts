@@ -2,7 +2,6 @@
 // the moment's author, a cut of its text, its first picture and its game, and the preview line the
 // conversation list shows for it.
 import { envelopeText } from '@/im'
-import type { CommunityMoment } from './communityRecords'
 
 export const MOMENT_CARD_TYPE = 'bv_moment'
 
@@ -44,9 +43,22 @@ export function shareThemeColor(value: string | undefined): string {
   return ''
 }
 
-type Moment = Pick<CommunityMoment, 'id' | 'content' | 'mediaKind' | 'mediaCount'> & { media: Pick<CommunityMoment['media'][number], 'url' | 'coverUrl'>[] & Partial<CommunityMoment['media'][number]>[] } & Partial<Omit<CommunityMoment, 'media'>>
+/** What a shared moment gives its card: the community's moment records carry these fields. */
+export interface ShareableMoment {
+  id: string
+  content: string
+  mediaKind: string
+  mediaCount: number
+  media: { url: string; coverUrl: string; kind?: string }[]
+  userName?: string
+  userAvatarUrl?: string
+  userPublicId?: string
+  locationName?: string
+  createTime?: Date | null
+  gameId?: string
+}
 
-export function momentShareCard(moment: Moment, game: MomentShareGame | null | undefined): MomentShareCard {
+export function momentShareCard(moment: ShareableMoment, game: MomentShareGame | null | undefined): MomentShareCard {
   const card: MomentShareCard = { momentId: String(moment.id ?? '').trim() }
   const put = <K extends keyof MomentShareCard>(key: K, value: MomentShareCard[K] | undefined) => {
     if (value !== undefined && (typeof value === 'string' ? value.trim() !== '' : typeof value === 'number' && value > 0)) card[key] = value
@@ -71,7 +83,7 @@ export function momentShareCard(moment: Moment, game: MomentShareGame | null | u
 }
 
 /** The custom data text and the preview line of a shared moment. */
-export function buildMomentShareCard(moment: Moment, game?: MomentShareGame | null): { data: string; summary: string } {
+export function buildMomentShareCard(moment: ShareableMoment, game?: MomentShareGame | null): { data: string; summary: string } {
   const card = momentShareCard(moment, game)
   const author = card.authorName ?? ''
   let summary: string
