@@ -2,7 +2,7 @@
 // and split answers. Every order answer goes through `normalizeServiceOrder`; every failure becomes the
 // workbench error with the server's message or the operation's fallback text.
 import { ApiPath } from '@/core/apiPath'
-import { StaffWorkbenchError, asObject, decodeData, envelopeBody, objects, text, toApiError } from '@/core/envelope'
+import { StaffWorkbenchError, asObject, envelopeBody, objects, text, toApiError, requestData } from '@/core/envelope'
 import { http } from '@/core/http'
 import { normalizeServiceOrder, type OrderDispute, type ServiceOrder } from './serviceOrder'
 
@@ -48,15 +48,6 @@ const base = ApiPath.serviceOrders
 const splits = ApiPath.orderSplits
 const enc = encodeURIComponent
 
-async function call<T>(fallback: string, run: () => Promise<{ data: unknown }>, read: (data: unknown) => T): Promise<T> {
-  try {
-    const response = await run()
-    return read(decodeData(response.data, fallback))
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 /** Calls whose answer carries nothing: only the envelope's code is looked at. */
 async function callBare(fallback: string, run: () => Promise<{ data: unknown }>): Promise<void> {
   try {
@@ -90,7 +81,7 @@ export const serviceOrderRepository = {
     const body: Record<string, unknown> = { action, reason: extras.reason ?? '', version: order.version }
     if (extras.rating !== undefined) body.rating = extras.rating
     if (extras.reviewText !== undefined) body.reviewText = extras.reviewText
-    return call('处理服务订单失败', () => http.post(`${base}/${enc(order.id)}/actions`, body), orderOf)
+    return requestData('处理服务订单失败', () => http.post(`${base}/${enc(order.id)}/actions`, body), orderOf)
   },
   openDispute(orderId: string, request: DisputeRequest): Promise<void> {
     return callBare('发起订单纠纷失败', () => http.post(`${base}/${enc(orderId)}/disputes`, request))
@@ -99,29 +90,29 @@ export const serviceOrderRepository = {
     return callBare('撤回订单纠纷失败', () => http.post(`${base}/disputes/${enc(dispute.id)}/cancel`, { reason, version: dispute.version }))
   },
   serviceOrderDetail(orderId: string): Promise<ServiceOrder> {
-    return call('获取订单详情失败', () => http.get(`${base}/${enc(orderId)}`), orderOf)
+    return requestData('获取订单详情失败', () => http.get(`${base}/${enc(orderId)}`), orderOf)
   },
   page(query: ServiceOrderPageQuery): Promise<ServiceOrderPage> {
     const params: Record<string, string | number> = { side: query.providerSide ? 'provider' : 'buyer', limit: query.limit ?? 20 }
     if (query.statuses?.length) params.statuses = query.statuses.join(',')
     else if (query.excludeStatuses?.length) params.excludeStatuses = query.excludeStatuses.join(',')
     if (query.cursor) params.cursor = query.cursor
-    return call('获取服务订单失败', () => http.get(`${base}/page`, { params }), readPage)
+    return requestData('获取服务订单失败', () => http.get(`${base}/page`, { params }), readPage)
   },
   statusCounts(providerSide: boolean): Promise<StatusCounts> {
-    return call('获取订单数量失败', () => http.get(`${base}/status-counts`, { params: { side: providerSide ? 'provider' : 'buyer' } }), readCounts)
+    return requestData('获取订单数量失败', () => http.get(`${base}/status-counts`, { params: { side: providerSide ? 'provider' : 'buyer' } }), readCounts)
   },
   uploadProof(order: Pick<ServiceOrder, 'id' | 'version'>, proofKind: string, ossIds: string[]): Promise<ServiceOrder> {
-    return call('上传订单凭证失败', () => http.post(`${base}/${enc(order.id)}/proofs`, { proofKind, ossIds, version: order.version }), orderOf)
+    return requestData('上传订单凭证失败', () => http.post(`${base}/${enc(order.id)}/proofs`, { proofKind, ossIds, version: order.version }), orderOf)
   },
   hall(): Promise<ServiceOrder[]> {
-    return call('获取接单大厅失败', () => http.get(`${base}/hall`), (data) => {
+    return requestData('获取接单大厅失败', () => http.get(`${base}/hall`), (data) => {
       const rows = Array.isArray(data) ? data : asObject(data)?.rows
       return objects(rows, (row) => normalizeServiceOrder(row))
     })
   },
   hallChannel(): Promise<HallChannel> {
-    return call('获取大厅频道失败', () => http.get(`${base}/hall/channel`), (data) => {
+    return requestData('获取大厅频道失败', () => http.get(`${base}/hall/channel`), (data) => {
       const body = asObject(data) ?? {}
       const scopes = new Set<string>()
       for (const scope of objects(body.scopes, (item) => item)) scopes.add(`${text(scope.gameId)}#${text(scope.serviceType).toUpperCase()}`)
@@ -133,10 +124,10 @@ export const serviceOrderRepository = {
     await callBare('', () => http.post(`${base}/hall/leave`, {})).catch(() => {})
   },
   grab(order: Pick<ServiceOrder, 'id' | 'version'>): Promise<ServiceOrder> {
-    return call('抢单失败', () => http.post(`${base}/${enc(order.id)}/grab`, { version: order.version }), orderOf)
+    return requestData('抢单失败', () => http.post(`${base}/${enc(order.id)}/grab`, { version: order.version }), orderOf)
   },
   joinOrderGroup(orderId: string): Promise<ServiceOrder> {
-    return call('暂时无法进入订单群', () => http.post(`${base}/${enc(orderId)}/group/join`, {}), orderOf)
+    return requestData('暂时无法进入订单群', () => http.post(`${base}/${enc(orderId)}/group/join`, {}), orderOf)
   },
   acceptSplit(orderId: string, slotNo: number): Promise<void> {
     return callBare('接受分份失败', () => http.post(`${splits}/${enc(orderId)}/slots/${enc(String(slotNo))}/accept`, {}))

@@ -3,19 +3,10 @@
 // old order back, so the lists never show an order the server does not have.
 import { reactive } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, toApiError, ApiError } from '@/core/envelope'
+import { asObject, requestData, ApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 import { storage, storedText, StorageKeys } from '@/core/storage'
 import { readQuickPhrase, readQuickPhrasePanel, initialRole as pickInitialRole, type QuickPhrase, type QuickPhrasePanel, type QuickPhraseRole } from './quickPhraseRules'
-
-async function call<T>(run: () => Promise<{ data: unknown }>, fallback: string, read: (data: unknown) => T): Promise<T> {
-  try {
-    const response = await run()
-    return read(decodeData(response.data, fallback))
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
 
 function phraseOf(data: unknown, fallback: string): QuickPhrase {
   const plain = asObject(data)
@@ -25,23 +16,23 @@ function phraseOf(data: unknown, fallback: string): QuickPhrase {
 
 export const quickPhraseRepository = {
   panel(kind: 'c2c' | 'group', peerId: string): Promise<QuickPhrasePanel> {
-    return call(() => http.get(ApiPath.quickPhrasePanel, { params: { conversationType: kind === 'group' ? 'GROUP' : 'C2C', peerId } }), '获取快捷语失败', readQuickPhrasePanel)
+    return requestData('获取快捷语失败', () => http.get(ApiPath.quickPhrasePanel, { params: { conversationType: kind === 'group' ? 'GROUP' : 'C2C', peerId } }), readQuickPhrasePanel)
   },
   add(roleType: string, content: string, imageOssIds: string[]): Promise<QuickPhrase> {
-    return call(() => http.post(ApiPath.quickPhrasePersonal, { roleType, content, imageOssIds }), '添加快捷语失败', (data) => phraseOf(data, '添加快捷语失败'))
+    return requestData('添加快捷语失败', () => http.post(ApiPath.quickPhrasePersonal, { roleType, content, imageOssIds }), (data) => phraseOf(data, '添加快捷语失败'))
   },
   edit(phrase: QuickPhrase, content: string, imageOssIds: string[]): Promise<QuickPhrase> {
-    return call(
-      () => http.put(`${ApiPath.quickPhrasePersonal}/${encodeURIComponent(phrase.id)}`, { version: phrase.version ?? 0, content, imageOssIds }),
+    return requestData(
       '修改快捷语失败',
+      () => http.put(`${ApiPath.quickPhrasePersonal}/${encodeURIComponent(phrase.id)}`, { version: phrase.version ?? 0, content, imageOssIds }),
       (data) => phraseOf(data, '修改快捷语失败'),
     )
   },
   delete(id: string): Promise<void> {
-    return call(() => http.delete(`${ApiPath.quickPhrasePersonal}/${encodeURIComponent(id)}`), '删除快捷语失败', () => undefined)
+    return requestData('删除快捷语失败', () => http.delete(`${ApiPath.quickPhrasePersonal}/${encodeURIComponent(id)}`), () => undefined)
   },
   sort(roleType: string, ids: string[]): Promise<void> {
-    return call(() => http.put(ApiPath.quickPhrasePersonalSort, { roleType, ids }), '调整顺序失败', () => undefined)
+    return requestData('调整顺序失败', () => http.put(ApiPath.quickPhrasePersonalSort, { roleType, ids }), () => undefined)
   },
 }
 

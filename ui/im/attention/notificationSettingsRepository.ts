@@ -1,7 +1,7 @@
 // The account's notification setting and the platform's list of message sounds. On the wire the
 // switches are inverted: "0" means on and "1" means off.
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, envelopeBody, text, toApiError } from '@/core/envelope'
+import { asObject, envelopeBody, text, toApiError, requestData } from '@/core/envelope'
 import { http } from '@/core/http'
 
 export interface NotificationSettings {
@@ -94,23 +94,14 @@ export function readSoundOption(raw: unknown): SoundOption | null {
   return option
 }
 
-async function call<T>(fallback: string, run: () => Promise<{ data: unknown }>, read: (data: unknown) => T): Promise<T> {
-  try {
-    const response = await run()
-    return read(decodeData(response.data, fallback))
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 export const notificationSettingsRepository = {
   listSounds(): Promise<SoundOption[]> {
-    return call('获取提示音列表失败', () => http.get(ApiPath.appUserNotificationSounds), (data) =>
+    return requestData('获取提示音列表失败', () => http.get(ApiPath.appUserNotificationSounds), (data) =>
       Array.isArray(data) ? data.map(readSoundOption).filter((item): item is SoundOption => item !== null) : [],
     )
   },
   getSetting(): Promise<NotificationSettings> {
-    return call('获取通知设置失败', () => http.get(ApiPath.appUserNotificationSetting), readNotificationSettings)
+    return requestData('获取通知设置失败', () => http.get(ApiPath.appUserNotificationSetting), readNotificationSettings)
   },
   async updateSetting(settings: NotificationSettings): Promise<void> {
     try {

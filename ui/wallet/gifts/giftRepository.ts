@@ -2,7 +2,7 @@
 // pending order-review effects the receiving provider plays. Amounts are integer cents throughout.
 import { syncBalanceAfterPayment } from '@/auth'
 import { ApiPath } from '@/core/apiPath'
-import { ApiError, asObject, decodeData, int, text, toApiError } from '@/core/envelope'
+import { ApiError, asObject, int, text, requestData } from '@/core/envelope'
 import { http } from '@/core/http'
 
 export interface GiftItem {
@@ -99,15 +99,6 @@ export class GiftChargedWithoutPayloadError extends ApiError {
 
 let cache: { items: GiftItem[]; at: number } | null = null
 
-async function call<T>(fallback: string, run: () => Promise<{ data: unknown }>, read: (data: unknown) => T): Promise<T> {
-  try {
-    const response = await run()
-    return read(decodeData(response.data, fallback))
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 export const giftRepository = {
   cached(): GiftItem[] | null {
     return cache?.items ?? null
@@ -117,7 +108,7 @@ export const giftRepository = {
   },
   async list(force = false, now: () => number = Date.now): Promise<GiftItem[]> {
     if (!force && cache && cache.items.length > 0 && now() - cache.at < GIFT_LIST_LIFETIME_MS) return cache.items
-    const items = await call('获取礼物列表失败', () => http.get(ApiPath.giftList), (data) => {
+    const items = await requestData('获取礼物列表失败', () => http.get(ApiPath.giftList), (data) => {
       const rows = Array.isArray(data) ? data : asObject(data)?.rows
       return (Array.isArray(rows) ? rows : []).map(mapGiftItem).filter((item): item is GiftItem => item !== null)
     })
@@ -135,7 +126,7 @@ export const giftRepository = {
     }
     if (input.conversationId) body.conversationId = input.conversationId
     if (input.groupId) body.groupId = input.groupId
-    const result = await call('送出礼物失败', () => http.post(ApiPath.giftSend, body), mapSendResult)
+    const result = await requestData('送出礼物失败', () => http.post(ApiPath.giftSend, body), mapSendResult)
     // The server accepted the payment: the balance changed whatever follows.
     syncBalanceAfterPayment()
     // Charged but nothing to deliver: say so plainly; this is no failed payment and no pending resend.
@@ -143,18 +134,18 @@ export const giftRepository = {
     return result
   },
   async sendForOrder(input: OrderGiftSendInput): Promise<GiftSendResult> {
-    const result = await call('送出礼物失败', () => http.post(ApiPath.giftOrderSend, { ...input }), mapSendResult)
+    const result = await requestData('送出礼物失败', () => http.post(ApiPath.giftOrderSend, { ...input }), mapSendResult)
     syncBalanceAfterPayment()
     return result
   },
   pendingOrderEffects(): Promise<OrderGiftEffect[]> {
-    return call('获取礼物动效失败', () => http.get(ApiPath.giftOrderEffectsPending), (data) => {
+    return requestData('获取礼物动效失败', () => http.get(ApiPath.giftOrderEffectsPending), (data) => {
       const rows = Array.isArray(data) ? data : asObject(data)?.rows
       return (Array.isArray(rows) ? rows : []).map(mapEffect).filter((item): item is OrderGiftEffect => item !== null)
     })
   },
   async markOrderEffectsShown(giftNos: string[]): Promise<void> {
     if (giftNos.length === 0) return
-    await call('标记礼物动效失败', () => http.post(ApiPath.giftOrderEffectsShown, { giftNos }), () => undefined)
+    await requestData('标记礼物动效失败', () => http.post(ApiPath.giftOrderEffectsShown, { giftNos }), () => undefined)
   },
 }
