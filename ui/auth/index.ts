@@ -17,4 +17,4 @@ export type { UserRecord } from './accountSecurityRepository'
 export { default as ChangePhoneDialog } from './components/ChangePhoneDialog.vue'
 export { default as LoginPasswordDialog } from './components/LoginPasswordDialog.vue'
 export { default as CancelAccountDialog } from './components/CancelAccountDialog.vue'
-export const loadCancelAccountDialog = () => import('./components/CancelAccountDialog.vue')
+export { loadCancelAccountDialog } from './lazyViews'

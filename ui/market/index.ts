@@ -3,7 +3,7 @@ export { default as ServiceTagChips } from './components/ServiceTagChips.vue'
 export { serviceTagStore } from './serviceTagStore'
 export { registerMarketSheets } from './marketSheets'
 // The 首页 pane, loaded when the home first shows it.
-export const loadMastersPane = () => import('./components/MastersPane.vue')
+export { loadMastersPane } from './lazyViews'
 // The game catalogue: games, their zones and package groups.
 export { gameCatalogService, groupByPackageGroup, zonesOfGame } from './gameCatalogService'
 export type { GameCatalogEntry } from './gameCatalogService'
@@ -18,3 +18,15 @@ export { providerRepository } from './desk/providerRepository'
 export { gamesById, resetGameCatalogForTests } from './gameCatalogService'
 // Whether the account is a provider.
 export { providerIdentityStore } from './providerIdentityStore'
+// Becoming a provider: the entry the me hub shows, the application and its calls, the onboarding page.
+export { providerEntry } from './onboarding/onboardingModel'
+export type { EntryView, OnboardingApplication, OnboardingEligibility } from './onboarding/onboardingModel'
+export { onboardingRepository } from './onboarding/onboardingRepository'
+export { loadOnboardingRepository, loadProviderOnboardingView } from './lazyViews'
+// The provider's console as the hub shows it, fetched with its first use.
+export type { ProviderConsole } from './desk/providerConsole'
+export { loadProviderRepository } from './lazyViews'
+// What orders take from the marketplace: the default order policy, the chat with a provider, contract files.
+export { DEFAULT_ORDER_POLICY, normalizeHexColor } from './providerRecords'
+export { openC2cChat } from './openC2cChat'
+export { fileNameOfUrl, isPictureUrl } from './desk/contractRecords'

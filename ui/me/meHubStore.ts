@@ -7,10 +7,8 @@ import { refreshCachedUserInfo } from '@/auth'
 import { appSettingRepository } from '@/core/repositories/appSettingRepository'
 import { readCachedUserInfo } from '@/core/userRecord'
 import { USER_PROFILE_UPDATED_EVENT } from '@/core/events'
-import type { ProviderConsole } from '@/market/desk/providerConsole'
-import { providerEntry, type EntryView, type OnboardingApplication, type OnboardingEligibility } from '@/market/onboarding/onboardingModel'
-import { providerIdentityStore } from '@/market/providerIdentityStore'
-import type { OrderListTab } from '@/orders/serviceOrderRules'
+import { type EntryView, loadOnboardingRepository, loadProviderRepository, type OnboardingApplication, type OnboardingEligibility, type ProviderConsole, providerEntry, providerIdentityStore } from '@/market'
+import { loadServiceOrderCounts, type OrderListTab } from '@/orders'
 import { toast } from '@/core/toast'
 import { walletEntryTarget, walletRepository, type WalletStatus } from '@/wallet'
 import { youthModeGuard } from '@/core/youth/youthModeGuard'
@@ -51,8 +49,7 @@ function defaults() {
 }
 
 // The repositories behind the hints load with their first use: the rail shows before any of them answers.
-const orders = () => Promise.all([import('@/orders/serviceOrderRepository'), import('@/orders/serviceOrderRules')])
-const onboarding = () => import('@/market/onboarding/onboardingRepository').then((module) => module.onboardingRepository)
+const orders = loadServiceOrderCounts
 
 const state = reactive(defaults())
 let showCallback: (() => void) | null = null
@@ -133,7 +130,7 @@ async function loadIdentity(): Promise<void> {
     const provider = await providerIdentityStore.refresh({ force: true })
     if (mine !== epoch) return
     state.identityFailed = false
-    state.provider = provider ? await import('@/market/desk/providerRepository').then(({ providerRepository }) => providerRepository.mine()).catch(() => null) : null
+    state.provider = provider ? await loadProviderRepository().then((providerRepository) => providerRepository.mine()).catch(() => null) : null
   } catch {
     if (mine === epoch) state.identityFailed = true
   }
@@ -178,7 +175,7 @@ async function loadWalletStatus(): Promise<WalletStatus | null> {
 async function loadEligibility(): Promise<void> {
   const mine = epoch
   try {
-    const eligibility = await (await onboarding()).eligibility()
+    const eligibility = await (await loadOnboardingRepository()).eligibility()
     if (mine === epoch) state.eligibility = eligibility
   } catch {
     // Keeps the last known answer.
@@ -192,7 +189,7 @@ async function loadApplication(): Promise<void> {
     return
   }
   try {
-    const application = await (await onboarding()).mine()
+    const application = await (await loadOnboardingRepository()).mine()
     if (mine === epoch) state.application = application
   } catch {
     // Keeps the last known answer.

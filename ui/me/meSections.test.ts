@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { providerEntry } from '@/market/onboarding/onboardingModel'
+import { providerEntry } from '@/market'
 import type { WalletStatus } from '@/wallet'
 import { buildMeGroups, fallbackSection, type MeGroupsInput } from './meSections'
 

@@ -1,8 +1,7 @@
 // The entries of the Me rail as a pure function of what the hub knows about the account: which entries
 // exist (wallet on, provider or not, staff or not, premium ids on sale), their hints, badges and the
 // trailing texts, grouped in the order the rail lists them.
-import type { EntryView } from '@/market/onboarding/onboardingModel'
-import type { OnboardingEligibility } from '@/market/onboarding/onboardingModel'
+import type { EntryView, OnboardingEligibility } from '@/market'
 import { KYC_TONE_COLORS, kycStateText, kycStateTone, type WalletStatus } from '@/wallet'
 
 export type MeSection =

@@ -12,3 +12,8 @@ export { loadProviderCustomOrderDialog, loadProviderOrderHall, loadWorkbenchPane
 // Whether the order hall is pinned to the side navigation, and the staff's capabilities as stored.
 export { providerHallPinned, reloadProviderHallPinned } from './providerHallPinned'
 export { readCachedCapabilities, readStaffCapabilities } from './staffCapabilitiesStore'
+// The service orders as the me hub takes them: their calls and the list's counts (both loaded with their
+// first use), the list itself (loaded when first shown).
+export { serviceOrderRepository } from './serviceOrderRepository'
+export type { OrderListTab } from './serviceOrderRules'
+export { loadServiceOrderCounts, loadServiceOrderList } from './lazyViews'

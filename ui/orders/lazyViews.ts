@@ -3,3 +3,5 @@
 export const loadProviderCustomOrderDialog = () => import('./create/ProviderCustomOrderDialog.vue')
 export const loadProviderOrderHall = () => import('./hall/ProviderOrderHall.vue')
 export const loadWorkbenchPanes = () => import('./workbench/workbenchPanes')
+export const loadServiceOrderList = () => import('./components/ServiceOrderList.vue')
+export const loadServiceOrderCounts = () => Promise.all([import('./serviceOrderRepository'), import('./serviceOrderRules')])

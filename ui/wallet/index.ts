@@ -45,10 +45,7 @@ export type { MemberConfig, ProviderEntitlementView } from './membership'
 // The gift offered after an order's review.
 export { openOrderReviewGift } from './gifts/orderReviewGift'
 // The fund password setup, the income panel, the recharge dialog and the wallet's setup flow, loaded when first shown.
-export const loadFundPasswordSetupDialog = () => import('./components/FundPasswordSetupDialog.vue')
-export const loadWalletIncomePanel = () => import('./components/WalletIncomePanel.vue')
-export const loadWalletRechargeDialog = () => import('./components/WalletRechargeDialog.vue')
-export const loadWalletSetupFlow = () => import('./components/WalletSetupFlow.vue')
+export { loadFundPasswordSetupDialog, loadWalletIncomePanel, loadWalletRechargeDialog, loadWalletSetupFlow } from './lazyViews'
 // Business cards and group notices inside chat messages, and the gifts sent and received in a chat.
 export {
   GROUP_DISMISSED_EVENT,

@@ -1,7 +1,7 @@
 // The HR workbench's words and display rules: status vocabularies, the application and relation lines, the
 // duration and size texts, attachment names, game colours, and the calendar dates of contracts.
 import { serverTime } from '@/core/envelope'
-import { fileNameOfUrl, isPictureUrl, normalizeHexColor } from '@/market/desk/contractRecords'
+import { fileNameOfUrl, isPictureUrl, normalizeHexColor } from '@/market'
 import type { WorkStatusChoice } from '../workStatus'
 import { decimalText } from '@/core/decimalText'
 

@@ -1,0 +1,3 @@
+// The sign-in area's views that load when first shown. They sit apart from the area's face, so that taking
+// one of these loaders through the face does not bring the rest of the face with it.
+export const loadCancelAccountDialog = () => import('./components/CancelAccountDialog.vue')
