@@ -1,7 +1,11 @@
 // view_idle_cpu_pct: the CPU the app spends while a view just sits on screen. Starts the stand-in the
 // build's runtime payload names, runs the real host binary with its window shown, brings it to the view
 // through a test script, lets it settle, then reads the CPU time of the host process and every process
-// below it (the web view's processes) from /proc over 30 s. Prints for each view
+// below it (the web view's processes) from /proc over 30 s. Settling waits out the tail of loading: for
+// up to half a minute after a view shows, the engine's allocators keep giving the memory of loading back
+// and its script contexts are torn down, which is not what the view costs at rest; the measurement starts
+// once the tree's CPU over windows of a few seconds no longer falls (at least 5 s, at most 60 s).
+// Prints for each view
 //   BENCH view_idle_cpu_pct_<view> <percent of one core> pct
 // signin, landing (the 首页 tab), chats (消息 with a conversation open), contacts, community, me (a 我的
 // page), settings (the settings window over the landing) and hidden (the landing with its window hidden);
@@ -9,6 +13,7 @@
 // inside dbus-run-session.
 //
 //   node tools/bench-view-idle.mjs --app build/orvane --payload build/runtime-config.payload [--seconds 30] [--views landing,hidden]
+//     [--settle <least ms>] [--settle-max <most ms>]
 import { execFileSync } from 'node:child_process'
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
@@ -20,6 +25,8 @@ const app = resolve(args.app ?? 'build/orvane')
 const payload = resolve(args.payload ?? 'build/runtime-config.payload')
 const seconds = Number(args.seconds ?? 30)
 const settleMs = Number(args.settle ?? 5000)
+const settleMaxMs = Number(args['settle-max'] ?? 60000)
+const SETTLE_WINDOW_MS = 5000
 const scratch = mkdtempSync(join(tmpdir(), 'orvane-view-idle-'))
 
 async function waitForText(child, text, timeoutMs) {
@@ -38,16 +45,30 @@ const treeTicks = (rootPid) => new Map(processTree(rootPid).map((p) => [p.pid, p
 
 const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100
 
-/** Percent of one core the tree used over the window; processes that come or go count from when seen. */
-async function idleCpuPercent(rootPid) {
+/** Percent of one core the tree used over `ms`; processes that come or go count from when seen. */
+async function cpuPercent(rootPid, ms) {
   const before = treeTicks(rootPid)
   const t0 = performance.now()
-  await sleep(seconds * 1000)
+  await sleep(ms)
   const after = treeTicks(rootPid)
   const elapsed = (performance.now() - t0) / 1000
   let used = 0
   for (const [pid, ticks] of after) used += ticks - (before.get(pid) ?? 0)
   return (100 * used) / TICKS_PER_SECOND / elapsed
+}
+
+/** Waits out the tail of loading: the least settle time, then windows until one uses no less than the last. */
+async function settle(rootPid) {
+  const start = Date.now()
+  const end = start + settleMaxMs
+  await sleep(settleMs)
+  let last = Infinity
+  while (Date.now() + SETTLE_WINDOW_MS <= end) {
+    const used = await cpuPercent(rootPid, SETTLE_WINDOW_MS)
+    if (used >= last) break
+    last = used
+  }
+  return (Date.now() - start) / 1000
 }
 
 /** What every page script uses: a selector, a pause, a wait on a probe, a filled input. */
@@ -167,8 +188,9 @@ async function measureView(name) {
       const shown = await waitForText(host, `[test-hook] ${window[0]} `, 60000)
       if (!shown.includes('window-ready')) throw new Error(`the ${window[0]} window did not show: ${shown}`)
     }
-    await sleep(settleMs)
-    return await idleCpuPercent(host.pid)
+    const settled = await settle(host.pid)
+    console.error(`bench: view_idle_cpu_pct_${name}: settled for ${settled.toFixed(0)} s`)
+    return await cpuPercent(host.pid, seconds * 1000)
   } finally {
     await stop(host)
   }
