@@ -4,7 +4,8 @@
 
 import { ref } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { ApiError, asObject, decodeData, objects, serverTime, text, toApiError } from '@/core/envelope'
+import { ApiError, asObject, decodeData, objects, serverTime, text } from '@/core/envelope'
+import { guardApi } from '@/core/apiCall'
 import { http } from '@/core/http'
 import { storage, StorageKeys, storedText } from '@/core/storage'
 
@@ -95,14 +96,6 @@ function idsAt(key: string): string[] {
   return Array.isArray(parsed) ? parsed.map((item) => String(item).trim()).filter(Boolean) : []
 }
 
-async function call<T>(fallback: string, run: () => Promise<T>): Promise<T> {
-  try {
-    return await run()
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 function announcementFrom(o: Record<string, unknown>): Announcement {
   return { ...readSummary(o), html: text(o.contentHtml) }
 }
@@ -114,7 +107,7 @@ export const announcementRepository = {
   },
 
   list(): Promise<AnnouncementSummary[]> {
-    return call('获取公告失败', async () => {
+    return guardApi('获取公告失败', async () => {
       const response = await http.get(ApiPath.announcementList, { params })
       const list = summariesOf(rowsOf(decodeData(response.data, '获取公告失败')))
       storage.set(AnnouncementStorage.list, JSON.stringify(list.map(storedSummary)))
@@ -137,7 +130,7 @@ export const announcementRepository = {
   },
 
   detail(id: string, now: number = Date.now()): Promise<Announcement> {
-    return call('获取公告详情失败', async () => {
+    return guardApi('获取公告详情失败', async () => {
       const response = await http.get(`${ApiPath.announcement}/${encodeURIComponent(id.trim())}`, { params })
       const o = asObject(decodeData(response.data, '获取公告详情失败'))
       if (!o) throw new ApiError('获取公告详情失败')
@@ -154,7 +147,7 @@ export const announcementRepository = {
   },
 
   banners(): Promise<AnnouncementBanner[]> {
-    return call('获取公告横幅失败', async () => {
+    return guardApi('获取公告横幅失败', async () => {
       const response = await http.get(ApiPath.announcementBanner, { params })
       const list = bannersOf(decodeData(response.data, '获取公告横幅失败'))
       storage.set(AnnouncementStorage.banners, JSON.stringify(list))
@@ -164,7 +157,7 @@ export const announcementRepository = {
 
   /** The announcement the server wants shown once; none for an empty answer. */
   popup(): Promise<Announcement | null> {
-    return call('获取公告弹窗失败', async () => {
+    return guardApi('获取公告弹窗失败', async () => {
       const response = await http.get(ApiPath.announcementPopup, { params })
       const o = asObject(decodeData(response.data, '获取公告弹窗失败'))
       if (!o || Object.keys(o).length === 0) return null

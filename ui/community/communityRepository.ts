@@ -2,7 +2,8 @@
 // favourites, interaction notices, restrictions and the unread state the whole page shares.
 import { reactive, ref } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, decodeObject, decodePage, envelopeBody, text, toApiError, type ApiPage } from '@/core/envelope'
+import { asObject, decodeData, decodeObject, decodePage, envelopeBody, text, type ApiPage } from '@/core/envelope'
+import { guardApi } from '@/core/apiCall'
 import { http } from '@/core/http'
 import { communityFeedCache } from './communityFeedCache'
 import {
@@ -66,15 +67,6 @@ export function digitIds(ids: readonly string[]): string[] {
 const enc = encodeURIComponent
 const under = (...parts: string[]) => [ApiPath.community, ...parts].join('/')
 
-/** Runs one call; every failure becomes the workbench error with the server's message or the fallback. */
-async function call<T>(fallback: string, run: () => Promise<T>): Promise<T> {
-  try {
-    return await run()
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 function pageParams(pageNum: number, pageSize: number, extra: Record<string, string | undefined> = {}): Record<string, string | number> {
   const params: Record<string, string | number> = { pageNum, pageSize }
   for (const [key, value] of Object.entries(extra)) if (value !== undefined && value.trim() !== '') params[key] = value.trim()
@@ -82,13 +74,13 @@ function pageParams(pageNum: number, pageSize: number, extra: Record<string, str
 }
 
 async function done(fallback: string, run: () => Promise<{ data: unknown }>): Promise<void> {
-  await call(fallback, async () => {
+  await guardApi(fallback, async () => {
     envelopeBody((await run()).data, fallback)
   })
 }
 
 async function loadUnreadCounts(): Promise<number> {
-  return call('加载社区互动未读数失败', async () => {
+  return guardApi('加载社区互动未读数失败', async () => {
     const response = await http.get(`${ApiPath.community}/notice/unreadCounts`)
     return applyUnreadCounts(decodeData(response.data, '加载社区互动未读数失败'))
   })
@@ -105,7 +97,7 @@ export interface PublishInput {
 export const communityRepository = {
   feed(options: { pageNum: number; pageSize?: number; gameId?: string }): Promise<ApiPage<CommunityMoment>> {
     const fallback = '加载社区动态失败'
-    return call(fallback, async () => {
+    return guardApi(fallback, async () => {
       const gameId = options.gameId ?? ''
       const response = await http.get(ApiPath.communityFeed, { params: pageParams(options.pageNum, options.pageSize ?? 20, { gameId }) })
       const page = decodePage(response.data, readCommunityMoment, fallback)
@@ -115,7 +107,7 @@ export const communityRepository = {
   },
 
   newFeedCount(gameId = ''): Promise<number> {
-    return call('检查社区更新失败', async () => {
+    return guardApi('检查社区更新失败', async () => {
       const response = await http.get(ApiPath.communityNewFeedCount, { params: gameId.trim() ? { gameId: gameId.trim() } : {} })
       return count(decodeData(response.data, '检查社区更新失败'))
     })
@@ -123,20 +115,20 @@ export const communityRepository = {
 
   userPage(options: { pageNum: number; pageSize?: number; userId?: string }): Promise<ApiPage<CommunityMoment>> {
     const fallback = '加载用户动态失败'
-    return call(fallback, async () => {
+    return guardApi(fallback, async () => {
       const response = await http.get(ApiPath.communityUserPage, { params: pageParams(options.pageNum, options.pageSize ?? 20, { userId: options.userId }) })
       return decodePage(response.data, readCommunityMoment, fallback)
     })
   },
 
   detail(id: string): Promise<CommunityMoment> {
-    return call('加载动态详情失败', async () => decodeObject((await http.get(under(enc(id)))).data, readCommunityMoment, '加载动态详情失败'))
+    return guardApi('加载动态详情失败', async () => decodeObject((await http.get(under(enc(id)))).data, readCommunityMoment, '加载动态详情失败'))
   },
 
   add(input: PublishInput): Promise<string> {
     const body: Record<string, unknown> = { momentsType: input.momentsType, content: input.content, gameId: input.gameId, mediaKind: input.mediaKind }
     if (input.media.length > 0) body.media = input.media.map((item) => (item.coverOssId ? { ossId: item.ossId, coverOssId: item.coverOssId } : { ossId: item.ossId }))
-    return call('发布动态失败', async () => text(decodeData((await http.post(ApiPath.community, body)).data, '发布动态失败')))
+    return guardApi('发布动态失败', async () => text(decodeData((await http.post(ApiPath.community, body)).data, '发布动态失败')))
   },
 
   deleteMoment(id: string): Promise<void> {
@@ -144,13 +136,13 @@ export const communityRepository = {
   },
 
   comments(momentId: string, pageNum: number, pageSize = 10): Promise<ApiPage<CommunityComment>> {
-    return call('加载评论失败', async () =>
+    return guardApi('加载评论失败', async () =>
       decodePage((await http.get(under(enc(momentId), 'comments'), { params: { pageNum, pageSize } })).data, readCommunityComment, '加载评论失败'),
     )
   },
 
   replies(commentId: string, pageNum: number, pageSize = 10): Promise<ApiPage<CommunityComment>> {
-    return call('加载回复失败', async () =>
+    return guardApi('加载回复失败', async () =>
       decodePage((await http.get(under('comment', enc(commentId), 'replies'), { params: { pageNum, pageSize } })).data, readCommunityComment, '加载回复失败'),
     )
   },
@@ -159,7 +151,7 @@ export const communityRepository = {
     const body: Record<string, string> = { content: input.content }
     if (input.replyUserId) body.replyUserId = input.replyUserId
     if (input.replyCommentId) body.replyCommentId = input.replyCommentId
-    return call('评论失败', async () => decodeObject((await http.post(under(enc(momentId), 'comment'), body)).data, readCommunityComment, '评论失败'))
+    return guardApi('评论失败', async () => decodeObject((await http.post(under(enc(momentId), 'comment'), body)).data, readCommunityComment, '评论失败'))
   },
 
   deleteComment(id: string): Promise<void> {
@@ -175,11 +167,11 @@ export const communityRepository = {
   },
 
   myPrivilege(): Promise<CommunityPrivilege> {
-    return call('加载社区限制状态失败', async () => readCommunityPrivilege(decodeData((await http.get(ApiPath.communityMyPrivilege)).data, '加载社区限制状态失败')))
+    return guardApi('加载社区限制状态失败', async () => readCommunityPrivilege(decodeData((await http.get(ApiPath.communityMyPrivilege)).data, '加载社区限制状态失败')))
   },
 
   unreadSummary(): Promise<CommunityUnreadSummary> {
-    return call('加载社区未读汇总失败', async () => readUnreadSummary(decodeData((await http.get(ApiPath.communityUnreadSummary)).data, '加载社区未读汇总失败')))
+    return guardApi('加载社区未读汇总失败', async () => readUnreadSummary(decodeData((await http.get(ApiPath.communityUnreadSummary)).data, '加载社区未读汇总失败')))
   },
 
   markAllUnreadRead(): Promise<void> {
@@ -187,7 +179,7 @@ export const communityRepository = {
   },
 
   favoritePage(pageNum: number, pageSize = 20): Promise<ApiPage<CommunityMoment>> {
-    return call('加载动态收藏失败', async () =>
+    return guardApi('加载动态收藏失败', async () =>
       decodePage((await http.get(under('favorite', 'page'), { params: { pageNum, pageSize } })).data, readCommunityMoment, '加载动态收藏失败'),
     )
   },
@@ -198,7 +190,7 @@ export const communityRepository = {
   },
 
   notices(pageNum: number, pageSize = 20): Promise<ApiPage<CommunityNotice>> {
-    return call('加载互动通知失败', async () =>
+    return guardApi('加载互动通知失败', async () =>
       decodePage((await http.get(under('notice', 'page'), { params: { pageNum, pageSize } })).data, readCommunityNotice, '加载互动通知失败'),
     )
   },
@@ -219,6 +211,6 @@ export const communityRepository = {
   },
 
   searchByPublicUserId(userId: string, pageNum = 1, pageSize = 10): Promise<ApiPage<CommunityMoment>> {
-    return call('加载动态失败', async () => decodePage((await http.get(ApiPath.communitySearch, { params: { userId, pageNum, pageSize } })).data, readCommunityMoment, '加载动态失败'))
+    return guardApi('加载动态失败', async () => decodePage((await http.get(ApiPath.communitySearch, { params: { userId, pageNum, pageSize } })).data, readCommunityMoment, '加载动态失败'))
   },
 }

@@ -221,19 +221,6 @@ export function toApiError(error: unknown, fallback: string): ApiError {
   return new ApiError(message)
 }
 
-/**
- * Runs one request and reads the data of its envelope with `read`; a failed request, a refusing envelope
- * or a reader that throws all end as an ApiError, with `fallback` where the failure has no text of its own.
- */
-export async function requestData<T>(fallback: string, run: () => Promise<{ data: unknown }>, read: (data: unknown) => T): Promise<T> {
-  try {
-    const response = await run()
-    return read(decodeData(response.data, fallback))
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 /** The staff workbench's name for toApiError. */
 export const toWorkbenchError = toApiError
 

@@ -2,7 +2,8 @@
 // and split answers. Every order answer goes through `normalizeServiceOrder`; every failure becomes the
 // workbench error with the server's message or the operation's fallback text.
 import { ApiPath } from '@/core/apiPath'
-import { StaffWorkbenchError, asObject, envelopeBody, objects, text, toApiError, requestData } from '@/core/envelope'
+import { StaffWorkbenchError, asObject, envelopeBody, objects, text, toApiError } from '@/core/envelope'
+import { requestData } from '@/core/apiCall'
 import { http } from '@/core/http'
 import { normalizeServiceOrder, type OrderDispute, type ServiceOrder } from './serviceOrder'
 

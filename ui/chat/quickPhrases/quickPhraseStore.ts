@@ -3,7 +3,8 @@
 // old order back, so the lists never show an order the server does not have.
 import { reactive } from 'vue'
 import { ApiPath } from '@/core/apiPath'
-import { asObject, requestData, ApiError } from '@/core/envelope'
+import { asObject, ApiError } from '@/core/envelope'
+import { requestData } from '@/core/apiCall'
 import { http } from '@/core/http'
 import { storage, storedText, StorageKeys } from '@/core/storage'
 import { readQuickPhrase, readQuickPhrasePanel, initialRole as pickInitialRole, type QuickPhrase, type QuickPhrasePanel, type QuickPhraseRole } from './quickPhraseRules'

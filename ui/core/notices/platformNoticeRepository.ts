@@ -1,7 +1,8 @@
 // The platform's business notices under /app/notice: pages, unread counts, domain totals, marking read
 // and deleting (in slices of at most 100 ids, one after the other, stopping at the first failure).
 import { ApiPath } from '@/core/apiPath'
-import { asObject, decodeData, decodePage, envelopeBody, toApiError, type ApiPage } from '@/core/envelope'
+import { asObject, decodeData, decodePage, envelopeBody, type ApiPage } from '@/core/envelope'
+import { callApi } from '../apiCall'
 import { http } from '@/core/http'
 import { readBusinessNotice, type BusinessNotice } from './noticeModel'
 
@@ -16,14 +17,6 @@ function counts(data: unknown): Record<string, number> {
   return out
 }
 
-async function call<T>(fallback: string, run: () => Promise<{ data: unknown }>, read: (body: unknown) => T): Promise<T> {
-  try {
-    return read((await run()).data)
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 export interface NoticePageQuery {
   pageNum: number
   pageSize: number
@@ -36,24 +29,24 @@ export const platformNoticeRepository = {
     const params: Record<string, unknown> = { pageNum: query.pageNum, pageSize: query.pageSize }
     if (query.domain?.trim()) params.domain = query.domain.trim()
     if (query.unreadOnly) params.readFlag = '0'
-    return call('获取平台通知失败', () => http.get(`${ApiPath.businessNotice}/page`, { params }), (body) => decodePage(body, readBusinessNotice, '获取平台通知失败'))
+    return callApi('获取平台通知失败', () => http.get(`${ApiPath.businessNotice}/page`, { params }), (body) => decodePage(body, readBusinessNotice, '获取平台通知失败'))
   },
   unreadCounts(): Promise<Record<string, number>> {
-    return call('获取平台通知未读数失败', () => http.get(`${ApiPath.businessNotice}/unreadCounts`), (body) => counts(decodeData(body, '获取平台通知未读数失败')))
+    return callApi('获取平台通知未读数失败', () => http.get(`${ApiPath.businessNotice}/unreadCounts`), (body) => counts(decodeData(body, '获取平台通知未读数失败')))
   },
   domainTotals(): Promise<Record<string, number>> {
-    return call('获取平台通知分类失败', () => http.get(`${ApiPath.businessNotice}/domainTotals`), (body) => counts(decodeData(body, '获取平台通知分类失败')))
+    return callApi('获取平台通知分类失败', () => http.get(`${ApiPath.businessNotice}/domainTotals`), (body) => counts(decodeData(body, '获取平台通知分类失败')))
   },
   markRead(id: string): Promise<void> {
-    return call('标记平台通知已读失败', () => http.post(`${ApiPath.businessNotice}/${encodeURIComponent(id)}/read`), (body) => void envelopeBody(body, '标记平台通知已读失败'))
+    return callApi('标记平台通知已读失败', () => http.post(`${ApiPath.businessNotice}/${encodeURIComponent(id)}/read`), (body) => void envelopeBody(body, '标记平台通知已读失败'))
   },
   markAllRead(): Promise<void> {
-    return call('标记平台通知已读失败', () => http.post(`${ApiPath.businessNotice}/readAll`), (body) => void envelopeBody(body, '标记平台通知已读失败'))
+    return callApi('标记平台通知已读失败', () => http.post(`${ApiPath.businessNotice}/readAll`), (body) => void envelopeBody(body, '标记平台通知已读失败'))
   },
   async deleteBatch(ids: readonly string[]): Promise<void> {
     for (let start = 0; start < ids.length; start += DELETE_SLICE) {
       const slice = ids.slice(start, start + DELETE_SLICE)
-      await call('删除平台通知失败', () => http.post(`${ApiPath.businessNotice}/deleteBatch`, { ids: slice }), (body) => void envelopeBody(body, '删除平台通知失败'))
+      await callApi('删除平台通知失败', () => http.post(`${ApiPath.businessNotice}/deleteBatch`, { ids: slice }), (body) => void envelopeBody(body, '删除平台通知失败'))
     }
   },
 }

@@ -1,6 +1,7 @@
 // Server-side application settings: feature switches, update check, policy pages, service contact, feedback.
 import { ApiPath } from '../apiPath'
-import { ApiError, asObject, decodeData, decodePage, text, toApiError } from '../envelope'
+import { ApiError, asObject, decodeData, decodePage, text } from '../envelope'
+import { guardApi } from '../apiCall'
 import { http, type HttpResponse } from '../http'
 
 type Plain = Record<string, unknown>
@@ -80,14 +81,6 @@ function settingData(response: HttpResponse, fallback: string): unknown {
   return decodeData(response.data, fallback)
 }
 
-async function call<T>(fallback: string, run: () => Promise<T>): Promise<T> {
-  try {
-    return await run()
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 export function readAppFeatures(o: Plain): AppFeatures {
   const hours = Math.trunc(Number(pick(o, ['disputeContactHours', 'dispute_contact_hours'])))
   return {
@@ -126,13 +119,13 @@ export function readServiceContact(o: Plain): ServiceContact {
 
 export const appSettingRepository = {
   getFeatures(): Promise<AppFeatures> {
-    return call('获取功能开关失败', async () => {
+    return guardApi('获取功能开关失败', async () => {
       const response = await http.get(ApiPath.appSettingFeatures, { headers: { responseEncrypt: 'true' } })
       return readAppFeatures(asObject(settingData(response, '获取功能开关失败')) ?? {})
     })
   },
   checkUpdate(platform: string, version?: string, build?: number | string, channel?: string): Promise<UpdateCheckResult> {
-    return call('检查更新失败', async () => {
+    return guardApi('检查更新失败', async () => {
       const params: Record<string, unknown> = { platform }
       if (version !== undefined) params.version = version
       if (build !== undefined) params.build = build
@@ -145,20 +138,20 @@ export const appSettingRepository = {
     })
   },
   getPage(key: string, platform?: string): Promise<PolicyPage> {
-    return call('获取页面失败', async () => {
+    return guardApi('获取页面失败', async () => {
       const response = await http.get(ApiPath.appSettingPage, { params: { key, platform } })
       const data = asObject(settingData(response, '获取页面失败')) ?? {}
       return { title: firstText(data, ['title', 'name']), contentHtml: firstText(data, ['contentHtml', 'content_html', 'content', 'html']) }
     })
   },
   getContact(): Promise<ServiceContact> {
-    return call('获取联系我们失败', async () => {
+    return guardApi('获取联系我们失败', async () => {
       const response = await http.get(ApiPath.appSettingContact)
       return readServiceContact(asObject(settingData(response, '获取联系我们失败')) ?? {})
     })
   },
   submitFeedback(submission: FeedbackSubmission): Promise<boolean> {
-    return call('提交反馈失败', async () => {
+    return guardApi('提交反馈失败', async () => {
       const body: Record<string, unknown> = { platform: submission.platform }
       for (const key of ['appVersion', 'appBuild', 'deviceId', 'contact'] as const) {
         if (submission[key] !== undefined) body[key] = submission[key]
@@ -170,7 +163,7 @@ export const appSettingRepository = {
     })
   },
   loadFeedbacks(pageNum = 1, pageSize = 20): Promise<FeedbackSummary[]> {
-    return call('获取反馈记录失败', async () => {
+    return guardApi('获取反馈记录失败', async () => {
       const response = await http.get(ApiPath.appSettingFeedbackList, { params: { pageNum, pageSize } })
       return decodePage(
         response.data,

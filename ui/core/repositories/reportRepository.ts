@@ -1,7 +1,8 @@
 // Reports of other users and the public blackroom, with the texts of moderation results.
 import { ApiPath } from '../apiPath'
 import { formatDateTime } from '../dateFormat'
-import { bool, decodeData, decodeObject, decodePage, int, objects, serverTime, strings, text, toApiError, type ApiPage } from '../envelope'
+import { bool, decodeData, decodeObject, decodePage, int, objects, serverTime, strings, text, type ApiPage } from '../envelope'
+import { guardApi } from '../apiCall'
 import { http } from '../http'
 
 type Plain = Record<string, unknown>
@@ -153,53 +154,45 @@ export function readReportTarget(o: Plain): ReportTarget {
   }
 }
 
-async function guarded<T>(fallback: string, run: () => Promise<T>): Promise<T> {
-  try {
-    return await run()
-  } catch (error) {
-    throw toApiError(error, fallback)
-  }
-}
-
 export const reportRepository = {
   myReports(pageNum = 1, pageSize = 50): Promise<ApiPage<UserReport>> {
-    return guarded('获取我的举报失败', async () => {
+    return guardApi('获取我的举报失败', async () => {
       const response = await http.get(ApiPath.reportMine, { params: { pageNum, pageSize } })
       return decodePage(response.data, readUserReport, '获取我的举报失败')
     })
   },
   myReport(id: string): Promise<UserReport> {
-    return guarded('获取举报详情失败', async () => {
+    return guardApi('获取举报详情失败', async () => {
       const response = await http.get(`${ApiPath.reportMine}/${encodeURIComponent(id)}`)
       return decodeObject(response.data, readUserReport, '获取举报详情失败')
     })
   },
   blackroom(limit = 50): Promise<BlackroomRecord[]> {
-    return guarded('获取小黑屋失败', async () => {
+    return guardApi('获取小黑屋失败', async () => {
       const response = await http.get(ApiPath.reportBlackroom, { params: { limit } })
       return objects(decodeData(response.data, '获取小黑屋失败'), readBlackroomRecord)
     })
   },
   blackroomDetail(id: string): Promise<BlackroomRecord> {
-    return guarded('获取小黑屋详情失败', async () => {
+    return guardApi('获取小黑屋详情失败', async () => {
       const response = await http.get(`${ApiPath.reportBlackroom}/${encodeURIComponent(id)}`)
       return decodeObject(response.data, readBlackroomRecord, '获取小黑屋详情失败')
     })
   },
   reasons(sceneType: string): Promise<ReportReason[]> {
-    return guarded('获取举报类型失败', async () => {
+    return guardApi('获取举报类型失败', async () => {
       const response = await http.get(ApiPath.reportReasons, { params: { sceneType } })
       return objects(decodeData(response.data, '获取举报类型失败'), readReportReason).filter((reason) => reason.code)
     })
   },
   resolveTarget(account: string): Promise<ReportTarget> {
-    return guarded('确认被举报用户失败', async () => {
+    return guardApi('确认被举报用户失败', async () => {
       const response = await http.get(ApiPath.reportTarget, { params: { account: account.trim() } })
       return decodeObject(response.data, readReportTarget, '确认被举报用户失败')
     })
   },
   submit(context: ReportContext, targetPublicUserId: string, reasonCode: string, content: string, evidenceOssIds: string[]): Promise<void> {
-    return guarded('提交举报失败', async () => {
+    return guardApi('提交举报失败', async () => {
       const body: Record<string, unknown> = {
         targetPublicUserId,
         sceneType: context.sceneType || 'OTHER',

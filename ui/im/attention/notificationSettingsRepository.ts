@@ -1,7 +1,8 @@
 // The account's notification setting and the platform's list of message sounds. On the wire the
 // switches are inverted: "0" means on and "1" means off.
 import { ApiPath } from '@/core/apiPath'
-import { asObject, envelopeBody, text, toApiError, requestData } from '@/core/envelope'
+import { asObject, envelopeBody, text, toApiError } from '@/core/envelope'
+import { requestData } from '@/core/apiCall'
 import { http } from '@/core/http'
 
 export interface NotificationSettings {

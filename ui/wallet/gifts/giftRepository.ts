@@ -2,7 +2,8 @@
 // pending order-review effects the receiving provider plays. Amounts are integer cents throughout.
 import { syncBalanceAfterPayment } from '@/auth'
 import { ApiPath } from '@/core/apiPath'
-import { ApiError, asObject, int, text, requestData } from '@/core/envelope'
+import { ApiError, asObject, int, text } from '@/core/envelope'
+import { requestData } from '@/core/apiCall'
 import { http } from '@/core/http'
 
 export interface GiftItem {
