@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it } from 'vitest'
 import { useStandinForTests } from './testing'
 import { storage, StorageKeys } from '../ui/core/storage'
 import { favoriteRepository } from '../ui/community/favoriteRepository'
+import { messageFavoriteRepository } from '../ui/chat/messageFavoriteRepository'
 import { favoriteRevision, shortVideoRepository } from '../ui/community/starshow/shortVideoRepository'
 import { badgeRepository, readBadgeList } from '../ui/community/badges/badgeRepository'
 
@@ -77,9 +78,9 @@ describe('message favourites', () => {
     const failed = (await favoriteRepository.page({ elemType: 5 })).items.find((item) => item.transferStatus === '2')
     expect(failed?.transferFailReason).toBe('源文件已过期')
 
-    const added = await favoriteRepository.add({ conversationId: 'C2Cx', msgKey: 'loc-1', elemType: 7, fromUserId: DEMO1, fromName: '演示用户一', fromAvatar: '', msgTime: 1_700_000_000, summary: '', locationDesc: '网咖', latitude: 30.1, longitude: 120.2 })
+    const added = await messageFavoriteRepository.add({ conversationId: 'C2Cx', msgKey: 'loc-1', elemType: 7, fromUserId: DEMO1, fromName: '演示用户一', fromAvatar: '', msgTime: 1_700_000_000, summary: '', locationDesc: '网咖', latitude: 30.1, longitude: 120.2 })
     expect(added.duplicated).toBe(false)
-    expect((await favoriteRepository.add({ conversationId: 'C2Cx', msgKey: 'loc-1', elemType: 7, fromUserId: DEMO1, fromName: '', fromAvatar: '', msgTime: 0, summary: '' })).duplicated).toBe(true)
+    expect((await messageFavoriteRepository.add({ conversationId: 'C2Cx', msgKey: 'loc-1', elemType: 7, fromUserId: DEMO1, fromName: '', fromAvatar: '', msgTime: 0, summary: '' })).duplicated).toBe(true)
     const stored = (await favoriteRepository.page({ pageSize: 1 })).items[0]
     expect(stored).toMatchObject({ msgKey: 'loc-1', locationDesc: '网咖', latitude: 30.1, longitude: 120.2 })
   })

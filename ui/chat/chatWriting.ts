@@ -9,7 +9,7 @@ import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
 import { workbenchDialogRequest } from '@/core/workbenchDialog'
 import { avatarOfUserInfo, displayNameOfUserInfo, readCachedUserInfo } from '@/core/userRecord'
-import { favoriteRepository } from '@/community/favoriteRepository'
+import { messageFavoriteRepository } from './messageFavoriteRepository'
 import { followRepository, groupRepository, relationStore } from '@/contacts'
 import {
   imService,
@@ -239,7 +239,7 @@ export function createChatWriting(state: ChatState = chatState) {
       forward: (message) => shareToChat().openMessage(message),
     },
     ops: () => imService,
-    favorites: favoriteRepository,
+    favorites: messageFavoriteRepository,
     emoji: emojiRepository,
     clipboard: () => navigator.clipboard,
     dialog,

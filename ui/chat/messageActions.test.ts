@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import type { FavoriteInput } from '@/community/favoriteRepository'
+import type { FavoriteInput } from './messageFavoriteRepository'
 import type { ChatMessage } from '@/im'
 import { createDangerDialog } from './dangerDialog'
 import { createMessageActions, favoriteImageUrls, type MessageActionHost } from './messageActions'

@@ -2,7 +2,7 @@
 // sticker to the user's own, voice to text, retry and muting a group member. Each ends in one toast;
 // the cached message changes only after the chat service succeeded.
 import type { ChatMessage, ImService } from '@/im'
-import type { FavoriteInput } from '@/community/favoriteRepository'
+import type { FavoriteInput } from './messageFavoriteRepository'
 import { businessConversationId } from './conversationRows'
 import { canFavoriteMessage } from './messageMenu'
 import { replyElemType, replySenderName } from './replyReference'
