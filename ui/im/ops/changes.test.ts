@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { ChatMessage } from '../records'
 import { ConversationOps } from './conversations'
-import type { ImHost } from './host'
-import { settle, useTestWorld } from './testWorld'
+import { hostOver, settle, useTestWorld } from './testWorld'
 
 const t = useTestWorld()
 
@@ -116,17 +115,7 @@ describe('finding a message in a long history', () => {
       },
       findMessage: () => null,
     }
-    const host: ImHost = {
-      tim: () => tim as never,
-      isInitialized: () => true,
-      isLoggedIn: () => true,
-      loginUserId: () => 'alice',
-      ensureInitialized: async () => true,
-      sdkType: (_n, f) => f,
-      normalizeContext: () => ({ loginUserId: 'alice' }),
-      notifyGroupApplications: () => {},
-    }
-    const ops = new ConversationOps(host)
+    const ops = new ConversationOps(hostOver(tim))
     expect(await ops.findMessageInConversation('C2Cbob', 'missing', { maxPages: 1000 })).toBeNull()
     expect(pages).toBe(400)
     pages = 0

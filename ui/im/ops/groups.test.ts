@@ -1,9 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { groupKinds } from '../groupKinds'
 import { GroupOps } from './groups'
-import type { ImHost } from './host'
 import { ProfileOps } from './profiles'
-import { settle, useTestWorld } from './testWorld'
+import { hostOver, settle, useTestWorld } from './testWorld'
 
 const t = useTestWorld()
 
@@ -14,20 +13,6 @@ afterEach(() => {
 const ids = (n: number) => Array.from({ length: n }, (_, i) => `u${i}`)
 const sizes = (method: string, key = 'userIDList') =>
   t.world.calls(method).map((c) => ((c.args[0] as Record<string, unknown[]>)[key] ?? []).length)
-
-/** A host over a hand-made SDK object, for answers the world never gives. */
-function hostOver(tim: Record<string, unknown>): ImHost {
-  return {
-    tim: () => tim as never,
-    isInitialized: () => true,
-    isLoggedIn: () => true,
-    loginUserId: () => 'alice',
-    ensureInitialized: async () => true,
-    sdkType: (_n, f) => f,
-    normalizeContext: () => ({ loginUserId: 'alice' }),
-    notifyGroupApplications: () => {},
-  }
-}
 
 describe('batches', () => {
   it.each([

@@ -5,6 +5,7 @@ import type { ChatWorldInstance } from '../../../standin/chat/sdk'
 import { resetImDepsForTests, setImDeps } from '../deps'
 import { ImService } from '../imService'
 import { setChatSdkLoadersForTests } from '../sdk'
+import type { ImHost } from './host'
 
 export interface TestWorld {
   world: ChatWorld
@@ -87,4 +88,18 @@ function disposeTestWorld(): void {
 /** Lets queued SDK events and promise chains run. */
 export async function settle(ms = 0): Promise<void> {
   await vi.advanceTimersByTimeAsync(ms)
+}
+
+/** A host over a hand-made SDK object, for answers the world never gives. */
+export function hostOver(tim: Record<string, unknown>): ImHost {
+  return {
+    tim: () => tim as never,
+    isInitialized: () => true,
+    isLoggedIn: () => true,
+    loginUserId: () => 'alice',
+    ensureInitialized: async () => true,
+    sdkType: (_n, f) => f,
+    normalizeContext: () => ({ loginUserId: 'alice' }),
+    notifyGroupApplications: () => {},
+  }
 }
