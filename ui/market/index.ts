@@ -1,5 +1,7 @@
 // The marketplace's public face for the areas above it.
 export { default as ServiceTagChips } from './components/ServiceTagChips.vue'
+export { default as ServiceTypeIcon } from './components/ServiceTypeIcon.vue'
+export { default as ZonePicker } from './components/ZonePicker.vue'
 export { serviceTagStore } from './serviceTagStore'
 export { registerMarketSheets } from './marketSheets'
 // The 首页 pane, loaded when the home first shows it.

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { mount } from '@vue/test-utils'
-import ServiceTypeIcon from './components/ServiceTypeIcon.vue'
-import ZonePicker from './components/ZonePicker.vue'
+import { ServiceTypeIcon, ZonePicker } from '@/market'
 import { packageFitsZone } from './packageTemplateRepository'
 import { amountRangeProblem, customAmountCents, sanitizeCustomAmount, yuanAmountText } from './yuanAmount'
 
