@@ -1,7 +1,8 @@
 // Every area's detail-sheet views, registered together when the app loads the home view that shows
 // them, so that a sheet opens from anywhere (a notice, a card in a chat, a search hit) whichever tabs
-// were visited before.
-import { registerAnnouncementSheets, registerCommunitySheets, registerReportSheets } from '@/community'
+// were visited before; and the community's panes behind the chats' system entries.
+import { registerSystemEntryPanes } from '@/chat'
+import { loadCommunityGroupPane, loadCommunityNoticePane, registerAnnouncementSheets, registerCommunitySheets, registerReportSheets } from '@/community'
 import { registerMarketSheets } from '@/market'
 import { registerCreationSheets, registerOrderSheets } from '@/orders'
 
@@ -13,6 +14,7 @@ export function registerDetailSheets(): () => void {
     registerReportSheets(),
     registerCreationSheets(),
     registerOrderSheets(),
+    registerSystemEntryPanes({ community: loadCommunityNoticePane, groups: loadCommunityGroupPane }),
   ]
   return () => releases.forEach((release) => release())
 }

@@ -28,3 +28,5 @@ export { canPlayHevcNatively, needsHevcFallback, probeVideoCodec } from './media
 export { onlineStatusLabel } from './conversationRows'
 // The card of a community moment shared into a chat.
 export { buildMomentShareCard } from './forward/momentShareCard'
+// The panes of the system entries that other areas draw.
+export { registerSystemEntryPanes } from './systemEntryPanes'

@@ -8,3 +8,5 @@ export { loadAnnouncementPopupHost, loadCommunityPane, loadFavoritesView } from 
 export { communityRepository, resetCommunityUnreadState } from './communityRepository'
 export { forwardRecordOf } from './favorites/favoriteModel'
 export type { MessageFavorite } from './favorites/favoriteModel'
+// The community's notices and group directory, shown behind the chats' system entries.
+export { loadCommunityGroupPane, loadCommunityNoticePane } from './lazyViews'

@@ -3,3 +3,5 @@
 export const loadCommunityPane = () => import('./CommunityPane.vue')
 export const loadFavoritesView = () => import('./favorites/FavoritesView.vue')
 export const loadAnnouncementPopupHost = () => import('./announcements/AnnouncementPopupHost.vue')
+export const loadCommunityNoticePane = () => import('./notices/CommunityNoticePane.vue')
+export const loadCommunityGroupPane = () => import('./groups/CommunityGroupPane.vue')
