@@ -2,7 +2,7 @@
 // repositories.
 import { beforeEach, describe, expect, it } from 'vitest'
 import { useStandinForTests } from './testing'
-import { announcementRepository } from '../ui/community/announcementRepository'
+import { announcementRepository } from '../ui/chat/announcementRepository'
 import { appSettingRepository } from '../ui/core/repositories/appSettingRepository'
 import { reportRepository } from '../ui/core/repositories/reportRepository'
 import { storage, StorageKeys } from '../ui/core/storage'

@@ -30,3 +30,6 @@ export { onlineStatusLabel } from './conversationRows'
 export { buildMomentShareCard } from './forward/momentShareCard'
 // The panes of the system entries that other areas draw.
 export { registerSystemEntryPanes } from './systemEntryPanes'
+// The platform announcements, listed among the conversations and shown by the community.
+export { announcementReadRevision, announcementRepository, AnnouncementStorage, DETAIL_CACHE_MS } from './announcementRepository'
+export type { Announcement, AnnouncementBanner, AnnouncementSummary } from './announcementRepository'

@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
-import { announcementRepository } from '@/community/announcementRepository'
+import { announcementRepository } from '../announcementRepository'
 import * as events from '@/core/events'
 import { http, type HttpResponse } from '@/core/http'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from '@/core/shell/fake'
