@@ -4,7 +4,6 @@ export { endStatusSubscriptions, refreshStatuses, resetStatusState } from './sta
 // The chat state and how the home connects it to the session, the relations and the received messages.
 export { chatState } from './state/chatState'
 export { chatRelationHooks, chatVipMarks, connectChatState, onReceivedBatch } from './state/homeConnection'
-export { businessCardStateCache } from './cards/cardStates'
 // What a received message is, for the attention it draws.
 export { groupTipKind, isWalletAppMessage, isWalletOrGiftMessage, isWalletTipMessage, walletMessagePreview } from './messageModel'
 // Sharing into a chat, the emoji centre's requests and the quick phrases kept per account.

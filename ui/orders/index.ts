@@ -17,3 +17,7 @@ export { readCachedCapabilities, readStaffCapabilities } from './staffCapabiliti
 export { serviceOrderRepository } from './serviceOrderRepository'
 export type { OrderListTab } from './serviceOrderRules'
 export { loadServiceOrderCounts, loadServiceOrderList } from './lazyViews'
+// The live states of the quote and split cards the chat shows, the quotes' change event and the request to
+// open an order in the workbench.
+export { businessCardStateCache, cardStateRepository, notifyOrderQuotesChanged, openWorkbenchOrder } from './cardStates'
+export type { CardStateLabel } from './cardStates'

@@ -1,6 +1,6 @@
 // What follows a change of quotes or splits made in this window: the quote lists and the chat reload
 // through `bv:order-quotes-changed`, and the live states of chat cards are asked again.
-import { businessCardStateCache, notifyOrderQuotesChanged } from '@/chat/cards/cardStates'
+import { businessCardStateCache, notifyOrderQuotesChanged } from './cardStates'
 
 export function invalidateCardStates(): void {
   businessCardStateCache.invalidate()

@@ -1,10 +1,9 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { ChatMessage } from '@/im'
-import { orderQuoteRepository } from '@/orders'
+import { businessCardStateCache, cardStateRepository, orderQuoteRepository } from '@/orders'
 import { parseBrenvoBusinessCard, type BusinessCard, type MomentCard, type OrderQuoteCard } from '@/wallet'
 import BusinessCardBubble from '../bubbles/BusinessCardBubble.vue'
-import { businessCardStateCache, cardStateRepository } from './cardStates'
 import { cardActionText, cardHead, gameColorCss, momentFooter, quoteAmount, quoteDescription, splitLines } from './businessCardView'
 
 const card = (type: string, data: Record<string, unknown>) => parseBrenvoBusinessCard(JSON.stringify({ type, ver: 1, data })) as BusinessCard

@@ -2,7 +2,7 @@
 // footer action, decided from the card and its live state. Amounts are read into whole cents once.
 import { formatCents, parseCentsExact } from '@/core/money'
 import { orderProgressStatusLabel, orderProgressStep, orderProgressTone, shortOrderNo, type BusinessCard, type MomentCard, type OrderQuoteCard, type OrderSplitCard } from '@/wallet'
-import type { CardStateLabel } from './cardStates'
+import type { CardStateLabel } from '@/orders'
 
 export type CardTone = 'active' | 'success' | 'danger' | 'closed'
 export type CardSymbol = 'people' | 'receipt' | 'document' | 'split'

@@ -3,7 +3,8 @@
 // (revision, unread counts, their sender's rows read at once), the Windows popup's events, and opening
 // the target of a clicked notification.
 import { computed, ref, watch, type WatchStopHandle } from 'vue'
-import { attentionSuppressedUntil, businessCardStateCache, chatState } from '@/chat'
+import { attentionSuppressedUntil, chatState } from '@/chat'
+import { businessCardStateCache } from '@/orders'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { isShellRuntime, listen, type Unlisten } from '@/core/shell'
 import { detectRuntimePlatform } from '@/core/platform'
