@@ -399,8 +399,18 @@ export function disputeHint(order: Pick<ServiceOrder, 'dispute'>): string {
   }
 }
 
-function disputeAction(order: ServiceOrder): OrderNextAction {
-  return next(disputeHint(order), null, order.dispute?.canCancel ? [cancelDisputeItem] : [])
+/** What a buyer and a provider both see once an order has left its service: a dispute, a cancellation, a refund. */
+function endedAction(order: ServiceOrder): OrderNextAction {
+  switch (order.status) {
+    case 'DISPUTE':
+      return next(disputeHint(order), null, order.dispute?.canCancel ? [cancelDisputeItem] : [])
+    case 'CANCELLED':
+      return next(cancelledHint(order))
+    case 'REFUNDED':
+      return next('订单已退款')
+    default:
+      return next('订单状态更新中')
+  }
 }
 
 export function afterSaleOpen(order: Pick<ServiceOrder, 'afterSaleDeadline'>, now: number): boolean {
@@ -438,14 +448,8 @@ function buyerNextAction(order: ServiceOrder, now: number): OrderNextAction {
       if (!afterSaleOpen(order, now)) return next(base)
       return next(`${base}，${shortTime(order.afterSaleDeadline)} 前可申请售后`, null, [afterSaleItem])
     }
-    case 'DISPUTE':
-      return disputeAction(order)
-    case 'CANCELLED':
-      return next(cancelledHint(order))
-    case 'REFUNDED':
-      return next('订单已退款')
     default:
-      return next('订单状态更新中')
+      return endedAction(order)
   }
 }
 
@@ -506,14 +510,8 @@ function providerRules(order: ServiceOrder): OrderNextAction {
     case 'COMPLETED':
       if (order.settled && order.settledCents > 0) return next(`订单已完成，已结算 ¥${yuanText(order.settledCents)}`)
       return next(order.giftName ? `订单已完成，收到 ${order.giftName}` : '订单已完成')
-    case 'DISPUTE':
-      return disputeAction(order)
-    case 'CANCELLED':
-      return next(cancelledHint(order))
-    case 'REFUNDED':
-      return next('订单已退款')
     default:
-      return next('订单状态更新中')
+      return endedAction(order)
   }
 }
 
