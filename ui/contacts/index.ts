@@ -47,3 +47,7 @@ export { default as FriendRemarkDialog } from './components/FriendRemarkDialog.v
 export { loadContactsView, loadFriendProfilePane, loadGlobalSearchModal, loadMiniProgramPane } from './lazyViews'
 // How long a member stays muted, as the group views and the chat say it.
 export { formatMuteDuration } from './groups/groupRules'
+// The group entry dialogs and the global search the chats workspace shows.
+export { default as GroupEntryDialogs } from './groups/components/GroupEntryDialogs.vue'
+export { default as GlobalSearchModal } from './search/components/GlobalSearchModal.vue'
+export type { SearchConversationTarget } from './search/components/GlobalSearchModal.vue'
