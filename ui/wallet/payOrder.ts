@@ -4,6 +4,7 @@
 import { ApiError, asObject, text } from '@/core/envelope'
 import { field } from './walletModel'
 import { intCents } from '@/core/money'
+import { abortableSleep } from '@/core/abortableSleep'
 
 export interface PayOrder {
   orderNo: string
@@ -95,21 +96,6 @@ export interface WaitOptions {
   signal?: AbortSignal
 }
 
-function sleep(ms: number, signal: AbortSignal | undefined, abort: () => Error): Promise<void> {
-  return new Promise((resolve, reject) => {
-    if (signal?.aborted) return reject(abort())
-    const timer = setTimeout(() => {
-      signal?.removeEventListener('abort', onAbort)
-      resolve()
-    }, ms)
-    function onAbort(): void {
-      clearTimeout(timer)
-      reject(abort())
-    }
-    signal?.addEventListener('abort', onAbort, { once: true })
-  })
-}
-
 /**
  * Polls `load` until the order is paid. A refused or closed order ends the wait with the status error and
  * a definite server refusal ends it with that error; a failure whose outcome is unknown (no answer) only
@@ -133,7 +119,7 @@ export async function waitForPaid(load: () => Promise<PayOrder>, texts: WaitText
       if (isPayOrderPaid(order)) return order
       if (!isPayOrderPending(order)) throw new ApiError(texts.statusError(order.status))
     }
-    await sleep(intervalMs, signal, texts.abort)
+    await abortableSleep(intervalMs, signal, texts.abort)
   }
   throw paymentWaitTimeoutError(texts.timeout)
 }

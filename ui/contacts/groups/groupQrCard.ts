@@ -1,6 +1,7 @@
 // The shareable card of a group: its name, number and a QR code of the invite link, drawn on a canvas at
 // three times its logical size (a 960 x 1,296 PNG).
 import QRCode from 'qrcode'
+import { roundRectPath } from '@/kit/canvas'
 
 export const QR_CARD = Object.freeze({ width: 320, height: 432, scale: 3, radius: 24 })
 const FONT = "-apple-system, BlinkMacSystemFont, 'PingFang SC', 'Microsoft YaHei', sans-serif"
@@ -31,16 +32,6 @@ export function qrCardHeader(groupNo: string): { nameBaseline: number; numberLin
   return number ? { nameBaseline: 44, numberLine: `群号 ${number}` } : { nameBaseline: 53, numberLine: null }
 }
 
-function roundRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number): void {
-  ctx.beginPath()
-  ctx.moveTo(x + r, y)
-  ctx.arcTo(x + w, y, x + w, y + h, r)
-  ctx.arcTo(x + w, y + h, x, y + h, r)
-  ctx.arcTo(x, y + h, x, y, r)
-  ctx.arcTo(x, y, x + w, y, r)
-  ctx.closePath()
-}
-
 /** Draws the card and answers it as a PNG data URL; throws when the canvas cannot be read (tainted). */
 export async function drawQrCard(input: QrCardInput): Promise<string> {
   const canvas = document.createElement('canvas')
@@ -49,13 +40,13 @@ export async function drawQrCard(input: QrCardInput): Promise<string> {
   const ctx = canvas.getContext('2d')
   if (!ctx) throw new Error('canvas unavailable')
   ctx.scale(QR_CARD.scale, QR_CARD.scale)
-  roundRect(ctx, 0, 0, QR_CARD.width, QR_CARD.height, QR_CARD.radius)
+  roundRectPath(ctx, 0, 0, QR_CARD.width, QR_CARD.height, QR_CARD.radius)
   ctx.fillStyle = '#FFFFFF'
   ctx.fill()
 
   // Avatar, or the first character of the name on a tinted square.
   ctx.save()
-  roundRect(ctx, 22, 22, 50, 50, 14)
+  roundRectPath(ctx, 22, 22, 50, 50, 14)
   ctx.clip()
   if (input.avatar) ctx.drawImage(input.avatar, 22, 22, 50, 50)
   else {

@@ -23,6 +23,7 @@ import {
   type PayChannelOption,
   type RenewalContract,
 } from './contractRecords'
+import { abortableSleep } from '@/core/abortableSleep'
 
 export const ProviderContractApiPath = Object.freeze({
   contracts: ApiPath.appProviderContracts,
@@ -56,21 +57,6 @@ function objectData(fallback: string, formatError = fallback) {
 
 const nothing = (fallback: string) => (body: unknown) => {
   decodeData(body, fallback)
-}
-
-function pause(ms: number, signal?: AbortSignal): Promise<void> {
-  return new Promise((resolve, reject) => {
-    if (signal?.aborted) return reject(abortError())
-    const timer = setTimeout(() => {
-      signal?.removeEventListener('abort', onAbort)
-      resolve()
-    }, ms)
-    function onAbort(): void {
-      clearTimeout(timer)
-      reject(abortError())
-    }
-    signal?.addEventListener('abort', onAbort, { once: true })
-  })
 }
 
 // One renewal per contract and one refund per contract and reason: the id is kept until the operation
@@ -175,7 +161,7 @@ export const providerContractRepository = {
         if (status.status === 'paid') return status
         if (status.status !== 'pending') throw new ApiError(DEPOSIT_CLOSED_TEXT)
       }
-      await pause(Math.min(intervalMs, Math.max(0, deadline - Date.now())), signal)
+      await abortableSleep(Math.min(intervalMs, Math.max(0, deadline - Date.now())), signal, abortError)
     }
     throw paymentWaitTimeoutError(DEPOSIT_TIMEOUT_TEXT)
   },

@@ -2,6 +2,7 @@
 // invitation texts and the QR code of the invite link, encoded as a PNG. An avatar that has not loaded
 // within 4 s is given up, so a slow picture server never holds the poster back.
 import { initialOf } from './referralModel'
+import { roundRectPath } from '@/kit/canvas'
 
 export const POSTER_WIDTH = 300
 export const POSTER_HEIGHT = 418
@@ -41,16 +42,6 @@ export function loadPosterImage(url: string, timeoutMs: number, crossOrigin = tr
   })
 }
 
-function roundRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number): void {
-  ctx.beginPath()
-  ctx.moveTo(x + r, y)
-  ctx.arcTo(x + w, y, x + w, y + h, r)
-  ctx.arcTo(x + w, y + h, x, y + h, r)
-  ctx.arcTo(x, y + h, x, y, r)
-  ctx.arcTo(x, y, x + w, y, r)
-  ctx.closePath()
-}
-
 function fitText(ctx: CanvasRenderingContext2D, text: string, width: number): string {
   if (ctx.measureText(text).width <= width) return text
   const chars = Array.from(text)
@@ -63,7 +54,7 @@ export function paintPoster(ctx: CanvasRenderingContext2D, input: PosterInput, a
   const gradient = ctx.createLinearGradient(0, 0, POSTER_WIDTH, POSTER_HEIGHT)
   gradient.addColorStop(0, '#3B2683')
   gradient.addColorStop(1, '#1A0E36')
-  roundRect(ctx, 0, 0, POSTER_WIDTH, POSTER_HEIGHT, 24)
+  roundRectPath(ctx, 0, 0, POSTER_WIDTH, POSTER_HEIGHT, 24)
   ctx.fillStyle = gradient
   ctx.fill()
 
@@ -102,7 +93,7 @@ export function paintPoster(ctx: CanvasRenderingContext2D, input: PosterInput, a
   ctx.font = `12px ${FONT}`
   ctx.fillText('专业陪练 · 高质量陪玩 · 平台担保交易', 150, 134)
 
-  roundRect(ctx, 64, 154, 172, 172, 16)
+  roundRectPath(ctx, 64, 154, 172, 172, 16)
   ctx.fillStyle = '#FFFFFF'
   ctx.fill()
   if (qr) ctx.drawImage(qr, 72, 162, 156, 156)
