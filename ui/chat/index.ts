@@ -16,10 +16,10 @@ export const loadShareToChatHost = () => import('./forward/ShareToChatHost.vue')
 export const loadEmojiCenterPane = () => import('./emoji/EmojiCenterPane.vue')
 export const loadMediaPreviewOverlay = () => import('./media/MediaPreviewOverlay.vue')
 // Media the community shares with the chat: previews, downloads, image files, video covers and H.265 playback.
-export { isAudioPlaying, openImageGallery, openImagePreview, openVideoPreview, toggleAudioPlayback } from './media/useMediaPreview'
+export { isAudioPlaying, openImageGallery, openImagePreview, openVideoPreview, toggleAudioPlayback } from '@/kit/useMediaPreview'
 export { requestFileDownload } from './media/useFileDownload'
 export { default as FileDownloadPopover } from './media/FileDownloadPopover.vue'
-export { compactImageFile, fileSizeMessage } from './imageFiles'
+export { compactImageFile, fileSizeMessage } from '@/kit/imageFiles'
 export { captureVideoCover, coverSeekTimes } from './media/videoCover'
 export { default as HevcVideoPlayer } from './media/HevcVideoPlayer.vue'
 export { canPlayHevcNatively, needsHevcFallback, probeVideoCodec } from './media/hevcSupport'

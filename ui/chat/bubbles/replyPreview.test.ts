@@ -4,7 +4,7 @@ import { computed } from 'vue'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { imService, type ChatMessage } from '@/im'
 import { useFileDownload } from '../media/useFileDownload'
-import { resetMediaPreviewForTests, useMediaPreview } from '../media/useMediaPreview'
+import { resetMediaPreviewForTests, useMediaPreview } from '@/kit/useMediaPreview'
 import type { ReplyReference } from '../replyReference'
 import ReplyPreview from './ReplyPreview.vue'
 

@@ -22,7 +22,7 @@ import {
   stepImageGallery,
   toggleAudioPlayback,
   useMediaPreview,
-} from './useMediaPreview'
+} from '@/kit/useMediaPreview'
 
 describe('media preview store', () => {
   beforeEach(resetMediaPreviewForTests)

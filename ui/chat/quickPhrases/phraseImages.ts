@@ -2,7 +2,7 @@
 // smaller where a JPEG copy is smaller, refused above 5 MiB with its size, and uploaded at once with its
 // progress. A phrase is saved only when every picture has a resource id.
 import { reactive } from 'vue'
-import { compactImageFile, fileSizeMessage } from '../imageFiles'
+import { compactImageFile, fileSizeMessage } from '@/kit/imageFiles'
 
 export const PHRASE_IMAGE_MAX_BYTES = 5 * 1024 * 1024
 

@@ -8,7 +8,7 @@ const toasts: string[] = []
 
 vi.mock('@/core/repositories/uploadRepository', () => ({ uploadRepository: { uploadFile: (file: File, options: { onProgress?: (f: number) => void }) => uploadFile(file, options) } }))
 vi.mock('./badgeRepository', () => ({ badgeRepository: { apply: (input: unknown) => apply(input) } }))
-vi.mock('@/chat/imageFiles', () => ({ compactImageFile: async (file: File) => file }))
+vi.mock('@/kit/imageFiles', () => ({ compactImageFile: async (file: File) => file }))
 vi.mock('@/market/gameCatalogService', () => ({ gameCatalogService: { catalogMap: async () => new Map() } }))
 vi.mock('@/core/toast', () => {
   const push = (t: string) => toasts.push(t)

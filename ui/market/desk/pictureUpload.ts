@@ -2,8 +2,8 @@
 // copies: the checks before and after the upload, with the texts the editor shows.
 import { ApiError } from '@/core/envelope'
 import { uploadRepository, type UploadResult } from '@/core/repositories/uploadRepository'
-import { openImagePreview } from '@/chat/media/useMediaPreview'
-import { compactImageFile, fileSizeMessage } from '@/chat/imageFiles'
+import { openImagePreview } from '@/kit/useMediaPreview'
+import { compactImageFile, fileSizeMessage } from '@/kit/imageFiles'
 import { CONTRACT_FILE_MAX_BYTES } from './contractRecords'
 
 export const PICTURE_MAX_BYTES = 5 * 1024 * 1024
