@@ -11,10 +11,7 @@ export { resetShareToChat, shareToChat } from './forward/shareToChat'
 export { openPackRequest } from './emoji/emojiCenterRequest'
 export { quickPhraseStore } from './quickPhrases/quickPhraseStore'
 // The chats workspace and the chat's overlays, loaded when the home first shows them.
-export const loadChatsWorkspace = () => import('./components/ChatsWorkspace.vue')
-export const loadShareToChatHost = () => import('./forward/ShareToChatHost.vue')
-export const loadEmojiCenterPane = () => import('./emoji/EmojiCenterPane.vue')
-export const loadMediaPreviewOverlay = () => import('./media/MediaPreviewOverlay.vue')
+export { loadChatsWorkspace, loadEmojiCenterPane, loadMediaPreviewOverlay, loadShareToChatHost } from './lazyViews'
 // Media the community shares with the chat: previews, downloads, image files, video covers and H.265 playback.
 export { isAudioPlaying, openImageGallery, openImagePreview, openVideoPreview, toggleAudioPlayback } from '@/kit/useMediaPreview'
 export { requestFileDownload } from './media/useFileDownload'
