@@ -9,6 +9,8 @@ import { currentWindowLabel, invoke, isShellRuntime, processApi, windowApi } fro
 export const FORGOT_WINDOW_LABEL = 'modal-forgot-password'
 export const FORGOT_WINDOW_SIZE = Object.freeze({ width: 380, height: 620 })
 export const AGREEMENT_WINDOW_SIZE = Object.freeze({ width: 960, height: 720 })
+/** The sign-in view's child windows open centred, focused and of a fixed size that only closes. */
+const FIXED_CHILD_WINDOW = Object.freeze({ resizable: false, minimizable: false, maximizable: false, closable: true, center: true, visible: true, focus: true })
 export const MAC_OVERLAY_ID = 'bv-policy-modal-overlay'
 export const WINDOWS_OVERLAY_ID = 'bv-windows-login-child-overlay'
 /** How often the sign-in window looks whether its child windows are still open. */
@@ -166,13 +168,7 @@ export async function openForgotPasswordWindow(overlay: ChildWindowOverlay): Pro
       height: FORGOT_WINDOW_SIZE.height,
       minWidth: FORGOT_WINDOW_SIZE.width,
       minHeight: FORGOT_WINDOW_SIZE.height,
-      resizable: false,
-      minimizable: false,
-      maximizable: false,
-      closable: true,
-      center: true,
-      visible: true,
-      focus: true,
+      ...FIXED_CHILD_WINDOW,
       backgroundColor: '#F8FAFC',
       decorations: !windows,
     }
@@ -218,13 +214,7 @@ export async function openAgreementWindow(kind: AgreementKind, overlay: ChildWin
           title: `Orvane ${agreementTitle(kind)}`,
           width: AGREEMENT_WINDOW_SIZE.width,
           height: AGREEMENT_WINDOW_SIZE.height,
-          resizable: false,
-          minimizable: false,
-          maximizable: false,
-          closable: true,
-          center: true,
-          visible: true,
-          focus: true,
+          ...FIXED_CHILD_WINDOW,
           parent: currentWindowLabel(),
         },
       })
