@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { startEmptyBrowser } from '@/core/testServer'
 import { effectScope } from 'vue'
-import { useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
+import { storage, StorageKeys } from '@/core/storage'
 import type { ScanLoginStatus } from './authRepository'
 import { SCAN_POLL_MS, useScanLogin, type ScanLoginDeps } from './useScanLogin'
 
@@ -29,9 +29,7 @@ function setup(statuses: (string | Promise<ScanLoginStatus>)[]) {
 
 beforeEach(() => {
   vi.useFakeTimers()
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
+  startEmptyBrowser()
 })
 afterEach(() => vi.useRealTimers())
 

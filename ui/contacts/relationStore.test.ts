@@ -1,11 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { startEmptyBrowser } from '@/core/testServer'
 import { createFollowOverlayCache } from './followOverlayCache'
 import { createNewFollowerStore } from './newFollowerStore'
 import { createRelationStore, defaultRelationDeps, FRIEND_DEFAULT_SIGNATURE } from './relationStore'
 import type { FollowListKind, FollowRelation } from './types'
 import { followRelation } from './testRecords'
-import { useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests } from '@/core/storage'
 
 const rel = (id: string, over: Partial<FollowRelation> = {}): FollowRelation =>
   followRelation({ userId: `9${id}`, imUserId: id, nickname: `nick-${id}`, following: true, followedBy: true, mutual: true, ...over })
@@ -25,9 +24,7 @@ function setup(lists: Partial<Record<FollowListKind, FollowRelation[]>> = {}) {
 
 beforeEach(() => {
   vi.useFakeTimers()
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
+  startEmptyBrowser()
 })
 afterEach(() => vi.useRealTimers())
 

@@ -17,11 +17,16 @@ export interface SeenRequest {
   body: unknown
 }
 
-/** A browser page with a signed-in account and an empty store, its requests going to http://api.test. */
-export function startSignedInHttp(rsaPublicKeyBase64 = ''): void {
+/** A browser page (no desktop shell) with an empty store. */
+export function startEmptyBrowser(): void {
   useBrowserRuntimeForTests()
   resetStorageForTests()
   localStorage.clear()
+}
+
+/** A browser page with a signed-in account and an empty store, its requests going to http://api.test. */
+export function startSignedInHttp(rsaPublicKeyBase64 = ''): void {
+  startEmptyBrowser()
   resetHttpForTests()
   runtimeSecretConfig.useConfigForTests({ baseUrls: ['http://api.test'], rsaPublicKeyBase64 })
   localStorage.setItem('access_token', 'at')
