@@ -1,16 +1,12 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { startEmptyBrowser } from '@/core/testServer'
 import AppRoot from './AppRoot.vue'
-import { useBrowserRuntimeForTests } from '@/core/shell/fake'
-import { resetStorageForTests, storage } from '@/core/storage'
+import { storage } from '@/core/storage'
 
 const mounted: { unmount(): void }[] = []
 
-beforeEach(() => {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
-})
+beforeEach(startEmptyBrowser)
 
 afterEach(() => {
   for (const wrapper of mounted.splice(0)) wrapper.unmount()

@@ -1,16 +1,11 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { useBrowserRuntimeForTests } from '../shell/fake'
-import { resetStorageForTests } from '../storage'
+import { startEmptyBrowser } from '../testServer'
 import StartupSplash from './StartupSplash.vue'
 
 const mounted: { unmount(): void }[] = []
 
-beforeEach(() => {
-  useBrowserRuntimeForTests()
-  resetStorageForTests()
-  localStorage.clear()
-})
+beforeEach(startEmptyBrowser)
 
 afterEach(() => {
   for (const wrapper of mounted.splice(0)) wrapper.unmount()
