@@ -1,7 +1,7 @@
 // A test-only page of the browser journeys: two chip rows with real layout, one too wide for its box and
 // one that fits, each recording what it emits. Built only with ORVANE_E2E_PAGES=1.
 import { createApp, defineComponent, h, ref } from 'vue'
-import GroupChips from '../../ui/contacts/components/GroupChips.vue'
+import GroupChips from '../../ui/kit/GroupChips.vue'
 import '../../ui/core/theme/app.css'
 import { applyUiSettingsToDom, loadUiSettings } from '../../ui/core/theme/uiSettings'
 

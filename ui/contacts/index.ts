@@ -26,8 +26,6 @@ export { planContactRefresh, readContactRefreshRequest, requestContactRefresh } 
 export type { ContactPanel, ContactScope } from './types'
 export type { MiniProgramOpenRequest } from './miniPrograms/miniProgramRepository'
 // Group chips and the join dialog the community's group pane shows, and the records they take.
-export { default as GroupChips } from './components/GroupChips.vue'
-export type { ChipItem } from './components/GroupChips.vue'
 export { default as JoinGroupDialog } from './groups/components/JoinGroupDialog.vue'
 export type { BusinessGroup } from './groupRepository'
 export type { UserProfile } from './userQueryRepository'

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import type { ChatMessage } from '@/im'
 import { StorageKeys, resetStorageForTests, storage } from '@/core/storage'
-import { searchHistoryStore } from '../searchHistoryStore'
+import { searchHistoryStore } from '@/core/searchHistoryStore'
 import { conversationAvatar, conversationTitle, highlightRuns, hitSnippet, mergeHits, messageMatches, scopesToSearch, senderOf, threadsOf, type MessageSearchHit, type SearchDirectory } from './searchRules'
 
 const message = (messageID: string, timestampMs: number, text = '') => ({ messageID, timestampMs, text, previewText: '', fileName: '', translatedText: '' }) as unknown as ChatMessage

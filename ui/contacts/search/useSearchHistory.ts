@@ -1,7 +1,7 @@
 // The search dialog's history, one list per tab: a keyword joins it when the user presses Enter, opens
 // a result, or lets it stand for a while. Searching one conversation's chat records keeps no history.
 import { shallowRef } from 'vue'
-import { searchHistoryStore } from '../searchHistoryStore'
+import { searchHistoryStore } from '@/core/searchHistoryStore'
 import { HISTORY_SAVE_MS, type SearchScope } from './searchRules'
 
 export interface SearchHistoryOptions {
