@@ -1,6 +1,6 @@
 // The start-up gate of the main window: find a working API line, load the bootstrap configuration, and
 // either resume the stored session (user reload, chat login) or send the user to the sign-in view.
-import { authRepository, GRANT_EMAIL, GRANT_PASSWORD, GRANT_SCAN, resolveImUserIdFromUserInfo, resolveUserIdFromUserInfo, type UserInfo } from '@/auth/authRepository'
+import { authRepository, GRANT_EMAIL, GRANT_PASSWORD, GRANT_SCAN } from '@/auth'
 import { ensureImSession, imService, messageNotificationSoundService } from '@/im'
 import { clearAccountDirectory, recordCurrentAccount } from '@/core/accountDirectory'
 import { baseUrlManager } from '@/core/baseUrl'
@@ -8,7 +8,7 @@ import { detectRuntimePlatform, type RuntimePlatform } from '@/core/platform'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { storage, StorageKeys, storedText } from '@/core/storage'
 import { isDefaultAppInstance } from '@/core/windowKinds'
-import { writeCachedUserInfo } from '@/core/userRecord'
+import { resolveImUserIdFromUserInfo, resolveUserIdFromUserInfo, writeCachedUserInfo, type UserInfo } from '@/core/userRecord'
 
 export type GateOutcome = 'home' | 'login'
 

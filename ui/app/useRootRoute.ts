@@ -2,7 +2,7 @@
 // view: the document title, the browser path, the window's size and the close behaviour. Popup windows
 // show the one view of their kind.
 import { ref, watch } from 'vue'
-import { authRepository, type CaptchaImage, type RegisterConfig } from '@/auth/authRepository'
+import { authRepository, type CaptchaImage, type RegisterConfig } from '@/auth'
 import { activeAccountId } from '@/core/accountDirectory'
 import { prepareAdditionalLogin, switchToStoredAccount } from '@/core/accountSession'
 import { SESSION_INVALIDATED_EVENT } from '@/core/events'

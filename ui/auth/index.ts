@@ -18,3 +18,8 @@ export { default as ChangePhoneDialog } from './components/ChangePhoneDialog.vue
 export { default as LoginPasswordDialog } from './components/LoginPasswordDialog.vue'
 export { default as CancelAccountDialog } from './components/CancelAccountDialog.vue'
 export { loadCancelAccountDialog } from './lazyViews'
+// The sign-in and password-recovery views the root view shows, the sign-in grants and the sign-in page's records.
+export { default as LoginView } from './views/LoginView.vue'
+export { default as ForgotPasswordView } from './views/ForgotPasswordView.vue'
+export { GRANT_EMAIL, GRANT_PASSWORD, GRANT_SCAN } from './authRepository'
+export type { CaptchaImage, RegisterConfig } from './authRepository'
