@@ -10,7 +10,7 @@ import { installFileDropGuard, installFocusModalityMarker } from './core/pageGua
 import { appBootstrapConfigService } from './core/services/appBootstrapConfigService'
 import { applyCurrentWindowProfile } from './core/windowKinds'
 import { setBusinessTextResolver, setImDeps } from './im'
-import { businessPreviewText } from './wallet/businessCard'
+import { businessPreviewText } from './wallet'
 
 /** Storage cache, runtime configuration, window profile, then the root view; each step awaited. */
 export async function bootstrap(): Promise<void> {

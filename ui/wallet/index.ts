@@ -66,3 +66,6 @@ export { isWalletActive, kycStateLabel, walletNeedsSetup } from './walletModel'
 export { default as FundPasswordSetupDialog } from './components/FundPasswordSetupDialog.vue'
 // The gift effects of orders: the inbox the home attaches and its refresh.
 export { attachOrderGiftEffectInbox, refreshOrderGiftEffects } from './gifts/orderGiftInbox'
+// The gift session of the signed-in account, and the preview line of a business card or group notice.
+export { resetGiftSession } from './gifts/giftSession'
+export { businessPreviewText } from './businessCard'
