@@ -2,7 +2,7 @@
 // unfollowing, the profile card beside a row, answering group applications, the blacklist, and the
 // remembered relations after a reload; plus the chip row with real layout.
 import { resolve } from 'node:path'
-import { DEMO, expect, signInBySession, agreeBefore, test, type LoggedRequest, type Page } from './fixtures'
+import { DEMO, clickUntilShown, expect, signInBySession, agreeBefore, test, type LoggedRequest, type Page } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e/screens')
 const FRIEND = { id: '1790000000000001001', remark: '阿澈教练', publicNumber: '888888' }
@@ -193,7 +193,7 @@ test('contacts: after a reload with lookups held back, the remembered remarks sh
     .toBe(true)
   await expect(row.locator('.conv-row__title')).toHaveText(FRIEND.remark)
   await row.scrollIntoViewIfNeeded()
-  await row.click()
+  await clickUntilShown(row, page.locator('.session-header', { hasText: FRIEND.remark }))
   await expect(page.locator('.session-header')).toContainText(FRIEND.remark)
   await page.screenshot({ path: `${SCREENS}/contacts-remark-in-chats.png` })
   await openContacts(page)

@@ -302,11 +302,20 @@ export async function orderRow(list: Locator, testId: string, text: string): Pro
 export async function openBuyerOrder(page: Page, list: Locator, title: string): Promise<Locator> {
   const row = await orderRow(list, 'buyer-order-row', title)
   const sheet = page.getByTestId('order-detail')
-  await expect(async () => {
-    if ((await sheet.count()) === 0) await row.click({ timeout: 3000 })
-    await expect(sheet).toBeVisible({ timeout: 3000 })
-  }).toPass({ timeout: 30_000 })
+  await clickUntilShown(row, sheet)
   return sheet
+}
+
+/**
+ * Clicks `target` until `shown` is visible, clicking again only while it is not. A list that is still
+ * settling (a virtual list taking its scroll back, rows drawn again as they are measured) can move the
+ * row between the press and the release, and a person would simply click again.
+ */
+export async function clickUntilShown(target: Locator, shown: Locator): Promise<void> {
+  await expect(async () => {
+    if (!(await shown.isVisible())) await target.click({ timeout: 3000 })
+    await expect(shown).toBeVisible({ timeout: 3000 })
+  }).toPass({ timeout: 30_000 })
 }
 
 /**

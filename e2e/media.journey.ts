@@ -3,7 +3,7 @@
 // their withdrawal. Voice messages have their own file (they need Chromium's fake microphone).
 import { resolve } from 'node:path'
 import { RICH_PEER } from '../standin/chat/mediaSeed'
-import { openConversation, DEMO, agreeBefore, expect, signInBySession, test } from './fixtures'
+import { openConversation, DEMO, agreeBefore, clickUntilShown, expect, signInBySession, test } from './fixtures'
 
 const SCREENS = resolve(import.meta.dirname, '../build/e2e-screenshots')
 const RICH = `C2C${RICH_PEER}`
@@ -82,7 +82,7 @@ test('media: without native H.265 the preview probes 4 KiB once and shows the de
   expect(ranges.filter((range) => range === 'bytes=0-4095')).toHaveLength(1)
   await page.getByRole('button', { name: '关闭预览' }).click()
 
-  await videos.nth(0).getByRole('button', { name: '播放视频' }).click()
+  await clickUntilShown(videos.nth(0).getByRole('button', { name: '播放视频' }), preview)
   await expect(preview).toHaveAttribute('data-mode', 'native')
   await expect(preview.locator('.plyr')).toBeVisible()
   await expect(preview.locator('.plyr__controls')).toBeAttached()
