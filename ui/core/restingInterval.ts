@@ -5,6 +5,7 @@
 // costs more than the change is worth while nobody looks. Coming back starts a full period again, so a
 // carousel never jumps the moment the window shows.
 import { getCurrentInstance, onBeforeUnmount, onMounted, watch } from 'vue'
+import { pageInFront } from './pageInFront'
 
 export interface RestingInterval {
   /** Starts the period again from now (after a manual step, for instance). */
@@ -13,8 +14,6 @@ export interface RestingInterval {
   running(): boolean
 }
 
-// A frame inside the page that takes the focus keeps the document focused.
-const pageInFront = () => typeof document === 'undefined' || (document.visibilityState === 'visible' && document.hasFocus())
 
 /**
  * Calls `tick` every `ms` while the page is visible and in front and `active()` holds. Used inside a component's

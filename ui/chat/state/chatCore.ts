@@ -3,6 +3,7 @@
 // (writing a cache entry, showing the open one again, marking it read, a short note to the user).
 
 import { reactive, shallowRef } from 'vue'
+import { pageInFront } from '@/core/pageInFront'
 import { isTypingStatusCustomData, type ChatMessage } from '@/im'
 import { type ConversationRow, conversationPreviewLine } from '../conversationRows'
 import { chatOps } from './chatOps'
@@ -162,8 +163,7 @@ export function createChatCore() {
 
   function canReadNow(): boolean {
     if (!view.chatsTabActive) return false
-    if (typeof document === 'undefined') return true
-    return document.visibilityState === 'visible' && (typeof document.hasFocus !== 'function' || document.hasFocus())
+    return pageInFront()
   }
 
   function markRead(id: string): void {

@@ -8,6 +8,7 @@ import { businessCardStateCache } from '@/orders'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { isShellRuntime, listen, type Unlisten } from '@/core/shell'
 import { detectRuntimePlatform } from '@/core/platform'
+import { pageInFront } from '@/core/pageInFront'
 import { desktopMessageAttentionService, normalizeAttentionTarget, messageNotificationSoundService, imService, type ChatMessage } from '@/im'
 import { bumpPlatformNoticeRevision, platformNoticeStore, refreshPlatformNoticeUnread } from '@/core/notices/platformNoticeStore'
 import { isNoticeSenderRow, platformEntryShown } from '@/core/notices/platformEntry'
@@ -26,11 +27,6 @@ export interface HomeAttentionOptions {
   chatsTabActive: () => boolean
   scheduleRebuild(delayMs: number): void
   navigation: NotifyTargetNavigation
-}
-
-function pageShownAndFocused(): boolean {
-  if (typeof document === 'undefined') return true
-  return document.visibilityState === 'visible' && (typeof document.hasFocus !== 'function' || document.hasFocus())
 }
 
 /** The chat unread count, re-read on demand: a late answer never overwrites a newer one. */
@@ -82,7 +78,7 @@ export function createHomeAttention(options: HomeAttentionOptions) {
 
   function handleBatch(batch: readonly ChatMessage[]): void {
     const usable = desktopMessageAttentionService.canUseSystemAttention
-    const shown = options.chatsTabActive() && pageShownAndFocused()
+    const shown = options.chatsTabActive() && pageInFront()
     const result = buildAttentionBatch({
       batch,
       rows: rowsById(),
