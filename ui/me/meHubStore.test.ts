@@ -4,11 +4,12 @@ import { appSettingRepository, type AppFeatures } from '@/core/repositories/appS
 import { toast } from '@/core/toast'
 import { onboardingRepository, providerIdentityStore } from '@/market'
 import { serviceOrderRepository } from '@/orders'
-import { walletRepository, type WalletStatus } from '@/wallet'
+import { walletRepository } from '@/wallet'
 import * as auth from '@/auth'
 import { meHubStore } from './meHubStore'
 import { youthModeStore } from '@/core/youth/youthModeStore'
 import { defaultYouthStatus } from '@/core/youth/youthModeStatus'
+import { walletStatusOf as walletStatus } from './testWallet'
 
 const features = (patch: Partial<AppFeatures> = {}): AppFeatures => ({
   walletEnabled: true,
@@ -17,19 +18,6 @@ const features = (patch: Partial<AppFeatures> = {}): AppFeatures => ({
   messageSearchEnabled: false,
   disputeContactHours: 24,
   featureEntitlements: null,
-  ...patch,
-})
-
-const walletStatus = (patch: Partial<WalletStatus> = {}): WalletStatus => ({
-  enabled: true,
-  state: 'active',
-  balanceCents: 0,
-  fundPasswordSet: true,
-  realName: '',
-  rejectReason: '',
-  configVersion: 1,
-  kycState: 'approved',
-  kycPhotoRequired: false,
   ...patch,
 })
 

@@ -1,22 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import { providerEntry } from '@/market'
-import type { WalletStatus } from '@/wallet'
 import { buildMeGroups, fallbackSection, type MeGroupsInput } from './meSections'
+import { walletStatusOf as wallet } from './testWallet'
 
 const eligibility = { staff: false, realNameVerified: true, walletActive: true, allowed: true, blockReason: '' }
-const wallet = (patch: Partial<WalletStatus> = {}): WalletStatus => ({
-  enabled: true,
-  state: 'active',
-  balanceCents: 0,
-  fundPasswordSet: true,
-  realName: '',
-  rejectReason: '',
-  configVersion: 1,
-  kycState: 'approved',
-  kycPhotoRequired: false,
-  ...patch,
-})
-
 function input(patch: Partial<MeGroupsInput> = {}): MeGroupsInput {
   const base: MeGroupsInput = {
     eligibility,

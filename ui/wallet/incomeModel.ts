@@ -4,7 +4,7 @@
 import { bool, int, serverTime, text } from '@/core/envelope'
 import { randomHex } from '@/core/requestIdKeeper'
 import { formatCentsAsYuan, intCents } from '@/core/money'
-import { field, has, type Plain } from './walletModel'
+import { field, recordReader, unlessAbsent, type Plain } from './walletModel'
 
 export interface IncomeSummary {
   visible: boolean
@@ -44,26 +44,28 @@ export const EMPTY_INCOME_SUMMARY: Readonly<IncomeSummary> = Object.freeze({
   transferNoticeText: '',
 })
 
+const readIncomeSummary = recordReader<Omit<IncomeSummary, 'withdrawableCents'>>({
+  visible: bool,
+  identity: text,
+  totalCents: intCents,
+  taxableCents: intCents,
+  exemptCents: intCents,
+  lockedCents: intCents,
+  taxEnabled: bool,
+  taxMethod: text,
+  withdrawing: bool,
+  nextReleaseAt: ['nextReleaseTime', serverTime],
+  giftHoldDays: int,
+  taxNoticeText: text,
+  taxNoticeCheckbox: text,
+  taxNoticeAccepted: unlessAbsent(bool, true),
+  transferNoticeText: text,
+})
+
+/** The summary; without a withdrawable amount, all of the total is withdrawable. */
 export function mapIncomeSummary(record: Plain): IncomeSummary {
-  const total = intCents(field(record, 'totalCents'))
-  return {
-    visible: bool(field(record, 'visible')),
-    identity: text(field(record, 'identity')),
-    totalCents: total,
-    taxableCents: intCents(field(record, 'taxableCents')),
-    exemptCents: intCents(field(record, 'exemptCents')),
-    withdrawableCents: has(record, 'withdrawableCents') ? intCents(field(record, 'withdrawableCents')) : total,
-    lockedCents: intCents(field(record, 'lockedCents')),
-    taxEnabled: bool(field(record, 'taxEnabled')),
-    taxMethod: text(field(record, 'taxMethod')),
-    withdrawing: bool(field(record, 'withdrawing')),
-    nextReleaseAt: serverTime(field(record, 'nextReleaseTime')),
-    giftHoldDays: int(field(record, 'giftHoldDays')),
-    taxNoticeText: text(field(record, 'taxNoticeText')),
-    taxNoticeCheckbox: text(field(record, 'taxNoticeCheckbox')),
-    taxNoticeAccepted: has(record, 'taxNoticeAccepted') ? bool(field(record, 'taxNoticeAccepted')) : true,
-    transferNoticeText: text(field(record, 'transferNoticeText')),
-  }
+  const summary = readIncomeSummary(record)
+  return { ...summary, withdrawableCents: unlessAbsent(intCents, summary.totalCents)(field(record, 'withdrawableCents')) }
 }
 
 export function incomeIdentityLabel(identity: string): string {
@@ -121,16 +123,14 @@ export interface IncomeFlow {
   releaseAt: Date | null
 }
 
-export function mapIncomeFlow(record: Plain): IncomeFlow {
-  return {
-    id: text(field(record, 'id')),
-    bizType: text(field(record, 'bizType')),
-    title: text(field(record, 'title')) || '收益账户变动',
-    changeCents: intCents(field(record, 'changeCents')),
-    createdAt: serverTime(field(record, 'createTime')),
-    releaseAt: serverTime(field(record, 'releaseTime')),
-  }
-}
+export const mapIncomeFlow = recordReader<IncomeFlow>({
+  id: text,
+  bizType: text,
+  title: (value) => text(value) || '收益账户变动',
+  changeCents: intCents,
+  createdAt: ['createTime', serverTime],
+  releaseAt: ['releaseTime', serverTime],
+})
 
 export function incomeFlowColor(bizType: string): string {
   switch (bizType) {

@@ -3,7 +3,7 @@
 
 import { asObject, serverTime, text } from '@/core/envelope'
 import { readCentsField } from '@/core/money'
-import { field, type Plain } from './walletModel'
+import { field, recordReader, type Plain } from './walletModel'
 
 export type LedgerCategory = 'recharge' | 'withdraw' | 'member' | 'premiumId' | 'gift' | 'serviceOrder' | 'referral' | 'deposit' | 'other'
 
@@ -74,19 +74,17 @@ export interface BalanceLog {
   serverTitle: string
 }
 
-export function mapBalanceLog(record: Plain): BalanceLog {
-  return {
-    id: text(field(record, 'id')),
-    changeCents: readCentsField(field(record, 'changeAmount')),
-    beforeCents: readCentsField(field(record, 'beforeBalance')),
-    afterCents: readCentsField(field(record, 'afterBalance')),
-    bizType: text(field(record, 'bizType')),
-    bizId: text(field(record, 'bizId')),
-    remark: text(field(record, 'remark')),
-    createdAt: serverTime(field(record, 'createTime')),
-    serverTitle: text(field(record, 'title')),
-  }
-}
+export const mapBalanceLog = recordReader<BalanceLog>({
+  id: text,
+  changeCents: ['changeAmount', readCentsField],
+  beforeCents: ['beforeBalance', readCentsField],
+  afterCents: ['afterBalance', readCentsField],
+  bizType: text,
+  bizId: text,
+  remark: text,
+  createdAt: ['createTime', serverTime],
+  serverTitle: ['title', text],
+})
 
 export function logTitle(log: BalanceLog): string {
   return log.serverTitle || bizTypeRule(log.bizType, log.remark).title

@@ -4,7 +4,7 @@ import { registerAccountReset } from '@/core/accountResets'
 import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, serverTime, text } from '@/core/envelope'
 import { http } from '@/core/http'
 import { syncBalanceAfterPayment } from '@/auth'
-import { field } from './walletModel'
+import { field, recordReader } from './walletModel'
 import { intCents } from '@/core/money'
 import { PAY_PLATFORM, PAY_POLL_INTERVAL_MS, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
 import { callApi } from '@/core/apiCall'
@@ -106,30 +106,27 @@ function unitOf(value: unknown): DurationUnit {
   return unit === 'month' || unit === 'year' ? unit : 'day'
 }
 
+const readMemberPlan = recordReader<Omit<MemberPlan, 'firstPurchase'>>({
+  id: text,
+  title: (value) => text(value) || '权益套餐',
+  vipLevel: (value) => nullableInt(value) ?? 1,
+  duration: ['durationDays', (value) => nullableInt(value) ?? 1],
+  durationUnit: unitOf,
+  priceCents: intCents,
+  originalPriceCents: nullableInt,
+  firstPriceCents: nullableInt,
+})
+
 export function mapMemberPlan(record: Plain, firstPurchase: boolean): MemberPlan {
-  const level = nullableInt(field(record, 'vipLevel'))
-  const duration = nullableInt(field(record, 'durationDays'))
-  return {
-    id: text(field(record, 'id')),
-    title: text(field(record, 'title')) || '权益套餐',
-    vipLevel: level ?? 1,
-    duration: duration ?? 1,
-    durationUnit: unitOf(field(record, 'durationUnit')),
-    priceCents: intCents(field(record, 'priceCents')),
-    originalPriceCents: nullableInt(field(record, 'originalPriceCents')),
-    firstPriceCents: nullableInt(field(record, 'firstPriceCents')),
-    firstPurchase,
-  }
+  return { ...readMemberPlan(record), firstPurchase }
 }
 
-export function mapMemberMe(record: Plain): MemberMe {
-  return {
-    vipLevel: int(field(record, 'vipLevel')),
-    vipActive: bool(field(record, 'vipActive')),
-    vipExpireTime: serverTime(field(record, 'vipExpireTime')),
-    firstPurchaseEligible: bool(field(record, 'firstPurchaseEligible')),
-  }
-}
+export const mapMemberMe = recordReader<MemberMe>({
+  vipLevel: int,
+  vipActive: bool,
+  vipExpireTime: serverTime,
+  firstPurchaseEligible: bool,
+})
 
 const MEMBER_CHANNELS = new Set(['balance', 'wechat', 'alipay'])
 

@@ -2,7 +2,7 @@
 // wait that polls an order until the server reports it paid. Status words compare without case, and a
 // network failure inside the wait never ends it as unpaid: the user may have paid, so it keeps polling.
 import { ApiError, asObject, text } from '@/core/envelope'
-import { field } from './walletModel'
+import { recordReader } from './walletModel'
 import { intCents } from '@/core/money'
 import { abortableSleep } from '@/core/abortableSleep'
 
@@ -15,16 +15,14 @@ export interface PayOrder {
   payPageUrl: string
 }
 
-export function mapPayOrder(record: Record<string, unknown>): PayOrder {
-  return {
-    orderNo: text(field(record, 'orderNo')),
-    channel: text(field(record, 'payChannel')),
-    amountCents: intCents(field(record, 'amountCents')),
-    status: text(field(record, 'payStatus')),
-    qrCode: text(field(record, 'qrCode')),
-    payPageUrl: text(field(record, 'payPageUrl')),
-  }
-}
+export const mapPayOrder = recordReader<PayOrder>({
+  orderNo: text,
+  channel: ['payChannel', text],
+  amountCents: intCents,
+  status: ['payStatus', text],
+  qrCode: text,
+  payPageUrl: text,
+})
 
 export const PAY_PLATFORM = 'pc'
 export const RECOMMENDED_PAY_CHANNEL = 'alipay'

@@ -3,7 +3,7 @@
 
 import { bool, text } from '@/core/envelope'
 import { formatBeanCents, formatCents, formatCentsAsYuan, intCents, parseCentsExact } from '@/core/money'
-import { field, type Plain } from './walletModel'
+import { recordReader, type Plain } from './walletModel'
 
 export interface PayChannelOption {
   code: string
@@ -26,17 +26,19 @@ export interface WalletRules {
   rechargeDailyMaxCents: number
 }
 
-export function mapWalletRules(record: Plain): WalletRules {
-  return {
-    withdrawMinCents: intCents(field(record, 'withdrawMinCents')),
-    withdrawMaxCents: intCents(field(record, 'withdrawMaxCents')),
-    withdrawDailyMaxCents: intCents(field(record, 'withdrawDailyMaxCents')),
-    withdrawFeeRateBasisPoints: parseCentsExact(field(record, 'withdrawFeeRatePercent')) ?? 0,
-    withdrawMinFeeCents: parseCentsExact(field(record, 'withdrawMinFeeYuan')) ?? 0,
-    rechargeMinCents: intCents(field(record, 'rechargeMinCents')),
-    rechargeMaxCents: intCents(field(record, 'rechargeMaxCents')),
-    rechargeDailyMaxCents: intCents(field(record, 'rechargeDailyMaxCents')),
-  }
+export const mapWalletRules = recordReader<WalletRules>({
+  withdrawMinCents: intCents,
+  withdrawMaxCents: intCents,
+  withdrawDailyMaxCents: intCents,
+  withdrawFeeRateBasisPoints: ['withdrawFeeRatePercent', exactCentsOrZero],
+  withdrawMinFeeCents: ['withdrawMinFeeYuan', exactCentsOrZero],
+  rechargeMinCents: intCents,
+  rechargeMaxCents: intCents,
+  rechargeDailyMaxCents: intCents,
+})
+
+function exactCentsOrZero(value: unknown): number {
+  return parseCentsExact(value) ?? 0
 }
 
 const PAYOUT_CHANNEL_BANK = 'bank'
@@ -52,18 +54,16 @@ export interface PayoutAccount {
   status: string
 }
 
-export function mapPayoutAccount(record: Plain): PayoutAccount {
-  return {
-    id: text(field(record, 'id')),
-    channel: text(field(record, 'channel')),
-    accountNo: text(field(record, 'accountNo')),
-    accountName: text(field(record, 'accountName')),
-    bankName: text(field(record, 'bankName')),
-    bankBranch: text(field(record, 'bankBranch')),
-    isDefault: bool(field(record, 'isDefault')),
-    status: text(field(record, 'status')),
-  }
-}
+export const mapPayoutAccount = recordReader<PayoutAccount>({
+  id: text,
+  channel: text,
+  accountNo: text,
+  accountName: text,
+  bankName: text,
+  bankBranch: text,
+  isDefault: bool,
+  status: text,
+})
 
 export function bankCards(accounts: PayoutAccount[]): PayoutAccount[] {
   return accounts.filter((account) => account.channel.toLowerCase() === PAYOUT_CHANNEL_BANK)

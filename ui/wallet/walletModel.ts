@@ -16,6 +16,24 @@ export function has(record: Plain, key: string): boolean {
   return field(record, key) !== undefined && field(record, key) !== null
 }
 
+/** How one field of a record is read: with this reader from the server's field of the same name, or from the
+ *  server's field named first. */
+type FieldRead<V> = ((value: unknown) => V) | readonly [string, (value: unknown) => V]
+
+/** A record's mapper written as the table of its fields; each is looked up with `field`. */
+export function recordReader<T>(fields: { [K in keyof T]: FieldRead<T[K]> }): (record: Plain) => T {
+  const table = Object.entries(fields as Record<string, FieldRead<unknown>>).map(([key, how]) => {
+    const [name, read] = typeof how === 'function' ? [key, how] : how
+    return { key, name, read }
+  })
+  return (record) => Object.fromEntries(table.map(({ key, name, read }) => [key, read(field(record, name))])) as T
+}
+
+/** A reader that answers `fallback` for an absent or null field and reads any other value with `read`. */
+export function unlessAbsent<V>(read: (value: unknown) => V, fallback: V): (value: unknown) => V {
+  return (value) => (value === undefined || value === null ? fallback : read(value))
+}
+
 // ---- Wallet status ----
 
 export type WalletState = 'notOpened' | 'pendingSetup' | 'reviewing' | 'active' | 'frozen' | 'unknown'
@@ -45,19 +63,17 @@ export function kycStateOf(value: unknown): KycState {
   return KYC_STATES[text(value)] ?? 'unknown'
 }
 
-export function mapWalletStatus(record: Plain): WalletStatus {
-  return {
-    enabled: bool(field(record, 'walletEnabled')),
-    state: walletStateOf(field(record, 'walletStatus')),
-    balanceCents: readCentsField(field(record, 'balance')),
-    fundPasswordSet: bool(field(record, 'fundPasswordSet')),
-    realName: text(field(record, 'realName')),
-    rejectReason: text(field(record, 'rejectReason')),
-    configVersion: int(field(record, 'configVersion')),
-    kycState: kycStateOf(field(record, 'kycStatus')),
-    kycPhotoRequired: has(record, 'kycPhotoRequired') ? bool(field(record, 'kycPhotoRequired')) : true,
-  }
-}
+export const mapWalletStatus = recordReader<WalletStatus>({
+  enabled: ['walletEnabled', bool],
+  state: ['walletStatus', walletStateOf],
+  balanceCents: ['balance', readCentsField],
+  fundPasswordSet: bool,
+  realName: text,
+  rejectReason: text,
+  configVersion: int,
+  kycState: ['kycStatus', kycStateOf],
+  kycPhotoRequired: unlessAbsent(bool, true),
+})
 
 export function isWalletActive(status: WalletStatus | null): boolean {
   return Boolean(status?.enabled && status.state === 'active')

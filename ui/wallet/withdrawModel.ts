@@ -3,7 +3,7 @@
 
 import { asObject, nullableInt, serverTime, text } from '@/core/envelope'
 import { formatCents, formatCentsAsYuan, intCents } from '@/core/money'
-import { field, type Plain } from './walletModel'
+import { recordReader, type Plain } from './walletModel'
 import { isWithheldMethod, taxMethodLabel } from './incomeModel'
 
 export interface WithdrawPreview {
@@ -27,18 +27,18 @@ function detailText(value: unknown): string | null {
   }
 }
 
-export function mapWithdrawPreview(record: Plain): WithdrawPreview {
-  return {
-    amountCents: intCents(field(record, 'amountCents')),
-    feeCents: intCents(field(record, 'feeCents')),
-    actualCents: intCents(field(record, 'actualCents')),
-    taxCents: intCents(field(record, 'taxCents')),
-    taxableCents: intCents(field(record, 'taxableCents')),
-    exemptCents: intCents(field(record, 'exemptCents')),
-    taxMethod: text(field(record, 'taxMethod')),
-    taxDetail: detailText(field(record, 'taxDetail')),
-  }
+const WITHDRAW_PREVIEW_FIELDS = {
+  amountCents: intCents,
+  feeCents: intCents,
+  actualCents: intCents,
+  taxCents: intCents,
+  taxableCents: intCents,
+  exemptCents: intCents,
+  taxMethod: text,
+  taxDetail: detailText,
 }
+
+export const mapWithdrawPreview = recordReader<WithdrawPreview>(WITHDRAW_PREVIEW_FIELDS)
 
 export interface WithdrawRecord extends WithdrawPreview {
   id: string
@@ -56,24 +56,22 @@ export interface WithdrawRecord extends WithdrawPreview {
   paidAt: Date | null
 }
 
-export function mapWithdrawRecord(record: Plain): WithdrawRecord {
-  return {
-    ...mapWithdrawPreview(record),
-    id: text(field(record, 'id')),
-    withdrawNo: text(field(record, 'withdrawNo')),
-    taxYear: nullableInt(field(record, 'taxYear')),
-    taxMonth: nullableInt(field(record, 'taxMonth')),
-    payoutChannel: text(field(record, 'payoutChannel')),
-    payoutAccountNo: text(field(record, 'payoutAccountNo')),
-    payoutBankName: text(field(record, 'payoutBankName')),
-    status: text(field(record, 'status')),
-    rejectReason: text(field(record, 'rejectReason')),
-    thirdTransferNo: text(field(record, 'thirdTransferNo')),
-    appliedAt: serverTime(field(record, 'applyTime')),
-    reviewedAt: serverTime(field(record, 'reviewTime')),
-    paidAt: serverTime(field(record, 'paidTime')),
-  }
-}
+export const mapWithdrawRecord = recordReader<WithdrawRecord>({
+  ...WITHDRAW_PREVIEW_FIELDS,
+  id: text,
+  withdrawNo: text,
+  taxYear: nullableInt,
+  taxMonth: nullableInt,
+  payoutChannel: text,
+  payoutAccountNo: text,
+  payoutBankName: text,
+  status: text,
+  rejectReason: text,
+  thirdTransferNo: text,
+  appliedAt: ['applyTime', serverTime],
+  reviewedAt: ['reviewTime', serverTime],
+  paidAt: ['paidTime', serverTime],
+})
 
 const WITHDRAW_STATUS_TEXTS: Record<string, string> = { '0': '待审核', '1': '处理中', '2': '已到账', '3': '已驳回', '4': '失败' }
 

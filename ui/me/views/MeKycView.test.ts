@@ -7,19 +7,9 @@ import { youthModeStore } from '@/core/youth/youthModeStore'
 import { defaultYouthStatus } from '@/core/youth/youthModeStatus'
 import { walletRepository, type WalletStatus } from '@/wallet'
 import MeKycView from './MeKycView.vue'
+import { walletStatusOf } from '../testWallet'
 
-const pendingSetup = (patch: Partial<WalletStatus> = {}): WalletStatus => ({
-  enabled: true,
-  state: 'pendingSetup',
-  balanceCents: 0,
-  fundPasswordSet: true,
-  realName: '',
-  rejectReason: '',
-  configVersion: 1,
-  kycState: 'none',
-  kycPhotoRequired: false,
-  ...patch,
-})
+const pendingSetup = (patch: Partial<WalletStatus> = {}) => walletStatusOf({ state: 'pendingSetup', kycState: 'none', ...patch })
 
 beforeEach(() => {
   useBrowserRuntimeForTests()

@@ -5,19 +5,9 @@ import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { toast } from '@/core/toast'
 import { EMPTY_INCOME_SUMMARY, walletRepository, type WalletStatus } from '@/wallet'
 import MeWalletView from './MeWalletView.vue'
+import { walletStatusOf } from '../testWallet'
 
-const status = (patch: Partial<WalletStatus> = {}): WalletStatus => ({
-  enabled: true,
-  state: 'active',
-  balanceCents: 128850,
-  fundPasswordSet: true,
-  realName: '张三',
-  rejectReason: '',
-  configVersion: 1,
-  kycState: 'approved',
-  kycPhotoRequired: false,
-  ...patch,
-})
+const status = (patch: Partial<WalletStatus> = {}) => walletStatusOf({ balanceCents: 128850, realName: '张三', ...patch })
 
 // The income panel loads on first use: its stand-in takes the request the page hands it.
 const IncomePanelStub = defineComponent({ name: 'WalletIncomePanel', props: { withdrawRequest: { type: Number, default: 0 } }, render: () => null })
