@@ -3,7 +3,7 @@
 //   core       infrastructure: HTTP, storage, the shell bridge, money, paths; imports nothing above it
 //   im         the chat SDK service and its records
 //   kit        shared building blocks without domain (dialogs, buttons, state boxes, lists)
-//   auth < wallet < market < orders < me < settings < contacts < chat < community < home
+//   auth < wallet < market < orders < me < settings < contacts < chat < community < desk < home
 //              the feature areas, ordered by how they import each other today (fewest upward imports)
 //   app        start-up flow, root view and the wiring between areas
 //   entry      the page entry (main.ts, App.vue), which nothing imports
@@ -105,7 +105,7 @@ export function importEdges(uiDir: string): ImportEdge[] {
 }
 
 /** The declared order of layers, bottom first (see the top of this file). */
-export const LAYER_ORDER = ['core', 'im', 'kit', 'auth', 'wallet', 'market', 'orders', 'me', 'settings', 'contacts', 'chat', 'community', 'home', 'app', 'entry'] as const
+export const LAYER_ORDER = ['core', 'im', 'kit', 'auth', 'wallet', 'market', 'orders', 'me', 'settings', 'contacts', 'chat', 'community', 'desk', 'home', 'app', 'entry'] as const
 
 /** Layers whose files are imported directly: libraries without a public face, and the app (only the entry imports it). */
 const OPEN_LAYERS = new Set(['core', 'kit', 'app'])

@@ -10,3 +10,5 @@ export { forwardRecordOf } from './favorites/favoriteModel'
 export type { MessageFavorite } from './favorites/favoriteModel'
 // The community's notices and group directory, shown behind the chats' system entries.
 export { loadCommunityGroupPane, loadCommunityNoticePane } from './lazyViews'
+// The badge centre, which the provider desk shows as one of its sections.
+export { loadBadgeCenterView } from './lazyViews'

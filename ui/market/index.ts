@@ -28,6 +28,23 @@ export { loadOnboardingRepository, loadProviderOnboardingView } from './lazyView
 // The provider's console as the hub shows it, fetched with its first use.
 export type { ProviderConsole } from './desk/providerConsole'
 export { loadProviderRepository } from './lazyViews'
+// The provider desk's sections, its rules and its console, which the desk pane above composes with the
+// orders, badges and me pages.
+export { default as DeskSubpage } from './desk/components/DeskSubpage.vue'
+export { default as ProviderCenterOverview } from './desk/components/ProviderCenterOverview.vue'
+export { default as ProviderContractDetailView } from './desk/components/ProviderContractDetailView.vue'
+export { default as ProviderContractPanel } from './desk/components/ProviderContractPanel.vue'
+export { default as ProviderDeskSide } from './desk/components/ProviderDeskSide.vue'
+export { default as ProviderPageEditor } from './desk/components/ProviderPageEditor.vue'
+export { default as ProviderRenewalView } from './desk/components/ProviderRenewalView.vue'
+export { useAddServiceWalletSteps } from './desk/components/useAddServiceWalletSteps'
+export { ACCEPT_LIMIT_CODES, canEdit as canEditProviderConsole, DESK_MENU, editorCardOf as deskEditorCardOf, IDENTITY_RECHECK_DELAYS_MS, levelText } from './desk/deskRules'
+export type { DeskSection, StepKey as DeskStepKey } from './desk/deskRules'
+export { EMPTY_CONSOLE, readProviderConsole } from './desk/providerConsole'
+export { providerContractRepository } from './desk/providerContractRepository'
+export { readContractArchive, readContractDeposit } from './desk/contractRecords'
+export { providerConsoleRaw } from './desk/consoleFixture'
+export { initialIntentsOf } from './onboarding/onboardingModel'
 // What orders take from the marketplace: the default order policy, the chat with a provider, contract files.
 export { DEFAULT_ORDER_POLICY, normalizeHexColor } from './providerRecords'
 export { openC2cChat } from './openC2cChat'

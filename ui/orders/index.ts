@@ -21,3 +21,8 @@ export { loadServiceOrderCounts, loadServiceOrderList } from './lazyViews'
 // open an order in the workbench.
 export { businessCardStateCache, cardStateRepository, notifyOrderQuotesChanged, openWorkbenchOrder } from './cardStates'
 export type { CardStateLabel } from './cardStates'
+// What the provider desk takes from the orders: the list's tabs and counts, the change event of the
+// orders and the accept-limit dialog.
+export { groupStatusCounts, orderTabs } from './serviceOrderRules'
+export { notifyServiceOrdersChanged, SERVICE_ORDERS_CHANGED_EVENT } from './serviceOrderRepository'
+export { handleAcceptLimitError, showAcceptLimitDialog } from './acceptLimit'
