@@ -4,6 +4,8 @@
 import { createApp, defineComponent, h, nextTick, shallowRef } from 'vue'
 import ConversationListPane from '../../ui/chat/components/ConversationListPane.vue'
 import MessageList from '../../ui/chat/components/MessageList.vue'
+import { provideChatPane } from '../../ui/chat/components/chatPaneContext'
+import { chatPaneForTests } from '../../ui/chat/components/chatPaneForTests'
 import { buildConversationRow, type ConversationRow } from '../../ui/chat/conversationRows'
 import type { ChatConversation, ChatMessage } from '../../ui/im/records'
 
@@ -75,17 +77,18 @@ function conversation(i: number): ChatConversation {
   }
 }
 
-const messages = shallowRef<ChatMessage[]>([])
 const rows = shallowRef<ConversationRow[]>([])
 const view = shallowRef<'none' | 'messages' | 'list'>('none')
-const conversationRef = { id: 'C2Cpeer', kind: 'c2c' as const, title: '基准会话', avatar: '' }
+// The message list shows the open conversation of the chat pane's context.
+const pane = chatPaneForTests({ conversation: { id: 'C2Cpeer', kind: 'c2c', title: '基准会话', avatar: '' } as ConversationRow, messageHistoryFinished: true })
 
 const Root = defineComponent({
   setup() {
+    provideChatPane(pane)
     return () =>
       h('div', { style: 'display:flex;height:100%' }, [
         view.value === 'list' ? h(ConversationListPane, { conversations: rows.value, mode: 'chats' }) : null,
-        view.value === 'messages' ? h('div', { style: 'flex:1;display:flex;flex-direction:column;min-width:0' }, [h(MessageList, { conversation: conversationRef, messages: messages.value, messageHistoryFinished: true })]) : null,
+        view.value === 'messages' ? h('div', { style: 'flex:1;display:flex;flex-direction:column;min-width:0' }, [h(MessageList)]) : null,
       ])
   },
 })
@@ -137,7 +140,7 @@ declare global {
 window.chatBench = {
   async reset() {
     view.value = 'none'
-    messages.value = []
+    pane.messages = []
     rows.value = []
     await nextTick()
     await frame()
@@ -147,7 +150,7 @@ window.chatBench = {
     const list = Array.from({ length: count }, (_, i) => message(i))
     await frame()
     const started = performance.now()
-    messages.value = list
+    pane.messages = list
     view.value = 'messages'
     for (let i = 0; i < 600; i += 1) {
       await frame()

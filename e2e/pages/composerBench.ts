@@ -1,8 +1,11 @@
 // A test-only page for the composer benchmarks: the chat pane's message list and composer with a send
 // pipeline whose chat service creates messages at once and never answers, driven from outside through
 // `window.composerBench`. Built only with ORVANE_E2E_PAGES=1.
-import { createApp, defineComponent, h, ref, shallowRef } from 'vue'
+import { createApp, defineComponent, h, ref } from 'vue'
 import MessageList from '../../ui/chat/components/MessageList.vue'
+import { provideChatPane } from '../../ui/chat/components/chatPaneContext'
+import { chatPaneForTests } from '../../ui/chat/components/chatPaneForTests'
+import type { ConversationRow } from '../../ui/chat/conversationRows'
 import MessageComposer from '../../ui/chat/composer/MessageComposer.vue'
 import { createSendPipeline } from '../../ui/chat/sendPipeline'
 import type { SendOps } from '../../ui/chat/sendPorts'
@@ -20,7 +23,8 @@ declare global {
 }
 
 const conversation = { id: 'C2Cpeer', kind: 'c2c' as const, userId: 'peer', title: 'Peer', avatar: '' }
-const messages = shallowRef<ChatMessage[]>([])
+// The message list shows the open conversation of the chat pane's context.
+const pane = chatPaneForTests({ conversation: conversation as ConversationRow })
 const draft = ref('')
 let counter = 0
 
@@ -51,7 +55,7 @@ const pipeline = createSendPipeline({
     replyTarget: () => null,
     setReplyTarget: () => {},
     clearComposer: () => (draft.value = ''),
-    append: (_id, message) => (messages.value = [...messages.value, message]),
+    append: (_id, message) => (pane.messages = [...pane.messages, message]),
     replace: () => {},
     patch: () => {},
     remove: () => {},
@@ -64,21 +68,23 @@ const pipeline = createSendPipeline({
 
 const state = { drafts: 0, lastDraftAt: 0 }
 
-const Root = defineComponent(() => () =>
-  h('div', { style: 'display:flex;flex-direction:column;height:100%' }, [
-    h(MessageList, { conversation, messages: messages.value, style: 'flex:1;min-height:0' }),
-    h(MessageComposer, {
-      conversation,
-      draft: draft.value,
-      'onUpdate:draft': (text: string) => {
-        state.drafts += 1
-        state.lastDraftAt = performance.now()
-        draft.value = text
-      },
-      onSendMessage: (payload: { text: string; atUserList: string[]; atAll: boolean }) => void pipeline.sendText(payload),
-    }),
-  ]),
-)
+const Root = defineComponent(() => {
+  provideChatPane(pane)
+  return () =>
+    h('div', { style: 'display:flex;flex-direction:column;height:100%' }, [
+      h(MessageList, { style: 'flex:1;min-height:0' }),
+      h(MessageComposer, {
+        conversation,
+        draft: draft.value,
+        'onUpdate:draft': (text: string) => {
+          state.drafts += 1
+          state.lastDraftAt = performance.now()
+          draft.value = text
+        },
+        onSendMessage: (payload: { text: string; atUserList: string[]; atAll: boolean }) => void pipeline.sendText(payload),
+      }),
+    ])
+})
 
 createApp(Root).mount('#app')
 

@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { defineComponent, h } from 'vue'
+import { defineComponent, h, nextTick } from 'vue'
 import { announcementRepository } from '../announcementRepository'
 import * as events from '@/core/events'
 import { http, type HttpResponse } from '@/core/http'
@@ -18,6 +18,8 @@ import ChatSessionHeader from './ChatSessionHeader.vue'
 import ConversationListPane from './ConversationListPane.vue'
 import MessageList from './MessageList.vue'
 import MessageRow from './MessageRow.vue'
+import { chatPaneProvide } from './chatPaneContext'
+import { chatPaneForTests, type TestChatPane } from './chatPaneForTests'
 
 // The lists' virtualisation needs a layout engine; here every row is rendered, so that the panes'
 // own rules can be checked.
@@ -126,11 +128,19 @@ describe('MessageList', () => {
     vi.advanceTimersByTime(20)
     await flushPromises()
   }
+  // The list reads the open conversation from the pane's context, as it does inside the chat pane.
+  const set = async (pane: TestChatPane, fields: Partial<TestChatPane>) => {
+    Object.assign(pane, fields)
+    await nextTick()
+  }
+  const mountList = (pane: TestChatPane) => mount(MessageList, { global: { provide: chatPaneProvide(pane) }, attachTo: document.body })
+  const conversation = (id: string) => row(id)
   const page = (from: number) => Array.from({ length: 20 }, (_, i) => text(`m${from + i}`, { messageID: `m${from + i}`, timestampMs: Date.UTC(2026, 0, 1, 9, 0, from + i) }))
 
   it('asks one older page per arrival at the top, however late the page put in front moves the view down', async () => {
     vi.useFakeTimers()
-    const wrapper = mount(MessageList, { props: { conversation: { id: 'C2Cx', kind: 'c2c', title: 'x', avatar: '' }, messages: page(100) } as never, attachTo: document.body })
+    const pane = chatPaneForTests({ conversation: conversation('C2Cx'), messages: page(100) })
+    const wrapper = mountList(pane)
     const viewport = wrapper.find('[data-testid="message-viewport"]')
     Object.defineProperty(viewport.element, 'scrollHeight', { configurable: true, value: 4000 })
     Object.defineProperty(viewport.element, 'clientHeight', { configurable: true, value: 600 })
@@ -141,25 +151,25 @@ describe('MessageList', () => {
     }
     for (let i = 0; i < 20; i += 1) await frame()
     await scrollTo(0)
-    expect(wrapper.emitted('load-more-messages')).toHaveLength(1)
+    expect(pane.asked('loadOlder')).toHaveLength(1)
     // The page arrives; the view has not moved down yet when the next scroll event comes.
-    await wrapper.setProps({ loadingMoreMessages: true })
-    await wrapper.setProps({ loadingMoreMessages: false, messages: [...page(80), ...page(100)] })
+    await set(pane, { loadingMoreMessages: true })
+    await set(pane, { loadingMoreMessages: false, messages: [...page(80), ...page(100)] })
     for (let i = 0; i < 3; i += 1) await frame()
     await scrollTo(0)
-    expect(wrapper.emitted('load-more-messages')).toHaveLength(1)
+    expect(pane.asked('loadOlder')).toHaveLength(1)
     // Once it has been below the top, the reader's next arrival asks the next page.
     await scrollTo(1400)
     await scrollTo(0)
-    expect(wrapper.emitted('load-more-messages')).toHaveLength(2)
+    expect(pane.asked('loadOlder')).toHaveLength(2)
     wrapper.unmount()
     vi.useRealTimers()
   })
 
   it('leaves a reader who scrolled up right after opening where they are, and a later open settles at the newest again', async () => {
     vi.useFakeTimers()
-    const conversation = (id: string) => ({ id, kind: 'c2c' as const, title: id, avatar: '' })
-    const wrapper = mount(MessageList, { props: { conversation: conversation('C2Cx'), messages: page(100) } as never, attachTo: document.body })
+    const pane = chatPaneForTests({ conversation: conversation('C2Cx'), messages: page(100) })
+    const wrapper = mountList(pane)
     const viewport = wrapper.find('[data-testid="message-viewport"]')
     Object.defineProperty(viewport.element, 'scrollHeight', { configurable: true, value: 4000 })
     Object.defineProperty(viewport.element, 'clientHeight', { configurable: true, value: 600 })
@@ -172,7 +182,7 @@ describe('MessageList', () => {
     await settleOpen()
     expect(viewport.element.scrollTop).toBe(4000)
     // The reader turns the wheel before the list has settled: its late checks keep their hands off.
-    await wrapper.setProps({ conversation: conversation('C2Cy'), messages: page(200) })
+    await set(pane, { conversation: conversation('C2Cy'), messages: page(200) })
     await frame()
     await viewport.trigger('wheel', { deltaY: -600 })
     viewport.element.scrollTop = 2800
@@ -181,7 +191,7 @@ describe('MessageList', () => {
     expect(viewport.element.scrollTop).toBe(2800)
     expect(wrapper.find('[data-testid="return-latest"]').exists()).toBe(true)
     // Opening another conversation starts at its newest message again.
-    await wrapper.setProps({ conversation: conversation('C2Cz'), messages: page(300) })
+    await set(pane, { conversation: conversation('C2Cz'), messages: page(300) })
     await settleOpen()
     expect(viewport.element.scrollTop).toBe(4000)
     expect(wrapper.find('[data-testid="return-latest"]').exists()).toBe(false)
@@ -202,7 +212,8 @@ describe('MessageList', () => {
         disconnect() {}
       },
     )
-    const wrapper = mount(MessageList, { props: { conversation: { id: 'C2Cx', kind: 'c2c', title: 'x', avatar: '' }, messages: page(100) } as never, attachTo: document.body })
+    const pane = chatPaneForTests({ conversation: conversation('C2Cx'), messages: page(100) })
+    const wrapper = mountList(pane)
     const viewport = wrapper.find('[data-testid="message-viewport"]')
     let height = 4000
     Object.defineProperty(viewport.element, 'scrollHeight', { configurable: true, get: () => height })
@@ -234,6 +245,11 @@ describe('MessageList', () => {
     vi.useRealTimers()
   })
 })
+
+// The header shows the open conversation of the pane's context.
+function mountHeader(fields: Parameters<typeof chatPaneForTests>[0]) {
+  return mount(ChatSessionHeader, { global: { provide: chatPaneProvide(chatPaneForTests(fields)) } })
+}
 
 function row(id: string, fields: Partial<ConversationRow> = {}): ConversationRow {
   return { ...buildConversationRow({ id, kind: id.startsWith('GROUP') ? 'group' : 'c2c', userId: id.replace(/^C2C/, ''), title: id, preview: '', previewBody: 'hello', unread: 0, pinned: false, muted: false, avatar: '', sortTimeMs: 1, atInfoList: [], atMe: false, atAll: false, atInfoSynced: true } as never), ...fields }
@@ -318,7 +334,7 @@ describe('one avatar for a person in every chat place', () => {
     const conversation = row('C2Cpeer', { title: 'bob 的小号', avatar })
     return [
       mount(ConversationListPane, { props: { conversations: [conversation] } as never }).find('.conv-row__avatar'),
-      mount(ChatSessionHeader, { props: { conversation } }).find('.session-header__avatar'),
+      mountHeader({ conversation }).find('.session-header__avatar'),
       mount(MessageRow, { props: { message: text('hi', { from: 'peer' }), conversationKind: 'c2c', conversationTitle: conversation.title, conversationAvatar: avatar } }).find('.message-row__avatar'),
     ]
   }
@@ -404,7 +420,7 @@ describe('service chips of chat users', () => {
     ['an official peer', row('C2Cpro'), true, null],
     ['a group', row('GROUPpro'), false, null],
   ])('shows clickable chips in the chat header for %s only', async (_name, conversation, isOfficialAccount, chips) => {
-    const wrapper = mount(ChatSessionHeader, { props: { conversation, isOfficialAccount } })
+    const wrapper = mountHeader({ conversation, isOfficialAccount })
     await settle()
     const tags = wrapper.find('[data-testid="session-service-tags"]')
     expect(tags.exists() ? tags.text() : null).toBe(chips)
@@ -414,7 +430,7 @@ describe('service chips of chat users', () => {
 
   it('opens the peer’s provider page from the header chips by the public id the user query answers', async () => {
     const open = vi.spyOn(events, 'dispatchOpenDetailSheet').mockImplementation(() => {})
-    const wrapper = mount(ChatSessionHeader, { props: { conversation: row('C2Cpro') } })
+    const wrapper = mountHeader({ conversation: row('C2Cpro') })
     await settle()
     await wrapper.find('[data-testid="session-service-tags"]').trigger('click')
     await flushPromises()
