@@ -16,6 +16,25 @@ export interface RestingInterval {
 
 
 /**
+ * Calls `changed` whenever the page may have come to the front or left it (shown or hidden, focus gained or
+ * lost), from the component's mount to its unmount, and once on mount. Used inside a component's setup.
+ */
+export function watchPageInFront(changed: () => void): void {
+  if (!getCurrentInstance()) return
+  onMounted(() => {
+    document.addEventListener('visibilitychange', changed)
+    window.addEventListener('focus', changed)
+    window.addEventListener('blur', changed)
+    changed()
+  })
+  onBeforeUnmount(() => {
+    document.removeEventListener('visibilitychange', changed)
+    window.removeEventListener('focus', changed)
+    window.removeEventListener('blur', changed)
+  })
+}
+
+/**
  * Calls `tick` every `ms` while the page is visible and in front and `active()` holds. Used inside a component's
  * setup: it starts on mount and ends with the component.
  */
@@ -32,22 +51,13 @@ export function useRestingInterval(tick: () => void, ms: number, active: () => b
     if (should && timer === null) timer = setInterval(tick, ms)
     else if (!should) stop()
   }
-  const onPageState = () => sync()
 
   if (getCurrentInstance()) {
     watch(active, sync)
-    onMounted(() => {
-      mounted = true
-      document.addEventListener('visibilitychange', onPageState)
-      window.addEventListener('focus', onPageState)
-      window.addEventListener('blur', onPageState)
-      sync()
-    })
+    onMounted(() => (mounted = true))
+    watchPageInFront(sync)
     onBeforeUnmount(() => {
       mounted = false
-      document.removeEventListener('visibilitychange', onPageState)
-      window.removeEventListener('focus', onPageState)
-      window.removeEventListener('blur', onPageState)
       stop()
     })
   }

@@ -2,14 +2,38 @@ import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import ChatIdleGreeting from './ChatIdleGreeting.vue'
 
-beforeEach(() => vi.useFakeTimers())
-afterEach(() => vi.useRealTimers())
+let visibility: DocumentVisibilityState = 'visible'
+let focused = true
+const setVisibility = (state: DocumentVisibilityState) => {
+  visibility = state
+  document.dispatchEvent(new Event('visibilitychange'))
+}
+const setFocused = (value: boolean) => {
+  focused = value
+  window.dispatchEvent(new Event(value ? 'focus' : 'blur'))
+}
+
+beforeEach(() => {
+  vi.useFakeTimers()
+  visibility = 'visible'
+  focused = true
+  vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility)
+  vi.spyOn(document, 'hasFocus').mockImplementation(() => focused)
+})
+afterEach(() => {
+  vi.useRealTimers()
+  vi.unstubAllGlobals()
+  vi.restoreAllMocks()
+})
+
+function mountGreeting() {
+  const wrapper = mount(ChatIdleGreeting)
+  return { wrapper, title: () => wrapper.get('h2').text(), subtitle: () => wrapper.get('p').text() }
+}
 
 describe('the idle greeting', () => {
   it('types the title, then the subtitle, erases both and goes on with the next pair', async () => {
-    const wrapper = mount(ChatIdleGreeting)
-    const title = () => wrapper.get('h2').text()
-    const subtitle = () => wrapper.get('p').text()
+    const { wrapper, title, subtitle } = mountGreeting()
     // A letter every 78 ms, a pause of 1.7 s on the whole pair, then erased a letter every 34 ms.
     const start = Date.now()
     const at = async (ms: number) => vi.advanceTimersByTimeAsync(start + ms - Date.now())
@@ -31,8 +55,50 @@ describe('the idle greeting', () => {
   })
 
   it('stops typing once it is no longer shown', async () => {
-    const wrapper = mount(ChatIdleGreeting)
+    const { wrapper } = mountGreeting()
     wrapper.unmount()
     expect(vi.getTimerCount()).toBe(0)
+  })
+
+  it.each([
+    ['the window is hidden', () => setVisibility('hidden'), () => setVisibility('visible')],
+    ['another window is in front', () => setFocused(false), () => setFocused(true)],
+  ])('rests while %s, caret still, and types on from where it stopped when it comes back', async (_label, leave, back) => {
+    const { wrapper, title } = mountGreeting()
+    await vi.advanceTimersByTimeAsync(78 * 3)
+    expect(title()).toBe('挑一个会')
+    leave()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(vi.getTimerCount()).toBe(0)
+    expect(wrapper.get('[data-testid="chat-idle"]').classes()).toContain('chat-idle--resting')
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(title()).toBe('挑一个会')
+    back()
+    await vi.advanceTimersByTimeAsync(77)
+    expect(title()).toBe('挑一个会')
+    await vi.advanceTimersByTimeAsync(1)
+    expect(title()).toBe('挑一个会话')
+    expect(wrapper.get('[data-testid="chat-idle"]').classes()).not.toContain('chat-idle--resting')
+    wrapper.unmount()
+  })
+
+  it('starts resting when it is shown behind another window', async () => {
+    focused = false
+    const { wrapper, title } = mountGreeting()
+    await vi.advanceTimersByTimeAsync(10_000)
+    expect(title()).toBe('')
+    setFocused(true)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(title()).toBe('挑')
+    wrapper.unmount()
+  })
+
+  it('shows the first pair whole and still, without a caret, when less motion is asked for', async () => {
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query === '(prefers-reduced-motion: reduce)' }))
+    const { wrapper, title, subtitle } = mountGreeting()
+    expect([title(), subtitle()]).toEqual(['挑一个会话，聊点今天的新鲜事', '也许下一条消息，会刚好让你今天开心一点。'])
+    expect(wrapper.find('.chat-idle__caret').exists()).toBe(false)
+    expect(vi.getTimerCount()).toBe(0)
+    wrapper.unmount()
   })
 })

@@ -7,6 +7,7 @@ import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { answerGets, envelope } from '@/core/testSupport'
 import { announcementReadRevision, announcementRepository, AnnouncementStorage, DETAIL_CACHE_MS } from '@/chat'
 import { announcementCopyText, announcementListTime, announcementPlainText, popupBodyLayout } from './announcementText'
+import AnnouncementListView from './AnnouncementListView.vue'
 import AnnouncementPopupHost from './AnnouncementPopupHost.vue'
 import { resetPopupQuestionForTests } from './popupGate'
 
@@ -191,5 +192,64 @@ describe('AnnouncementPopupHost', () => {
     expect(reload.find('[data-testid="announcement-popup"]').exists()).toBe(false)
     again.unmount()
     reload.unmount()
+  })
+})
+
+describe('the announcement banners', () => {
+  let visibility: DocumentVisibilityState = 'visible'
+  let focused = true
+
+  beforeEach(() => {
+    vi.useFakeTimers()
+    visibility = 'visible'
+    focused = true
+    vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility)
+    vi.spyOn(document, 'hasFocus').mockImplementation(() => focused)
+    const banners = ['b1', 'b2', 'b3'].map((id) => ({ id, title: `title ${id}`, coverUrl: `data:image/png;base64,${id}` }))
+    vi.spyOn(announcementRepository, 'readCachedBanners').mockReturnValue(banners)
+    vi.spyOn(announcementRepository, 'banners').mockResolvedValue(banners)
+    vi.spyOn(announcementRepository, 'list').mockResolvedValue([])
+  })
+  afterEach(() => vi.useRealTimers())
+
+  const shown = (wrapper: ReturnType<typeof mount>) => wrapper.get('.announcement-banner__card').attributes('data-banner-id')
+
+  it('moves on every 4200 ms and wraps around', async () => {
+    const wrapper = mount(AnnouncementListView)
+    await flushPromises()
+    expect(shown(wrapper)).toBe('b1')
+    await vi.advanceTimersByTimeAsync(4199)
+    expect(shown(wrapper)).toBe('b1')
+    await vi.advanceTimersByTimeAsync(1)
+    expect(shown(wrapper)).toBe('b2')
+    await vi.advanceTimersByTimeAsync(8400)
+    expect(shown(wrapper)).toBe('b1')
+    wrapper.unmount()
+  })
+
+  it.each([
+    ['the window is hidden', () => (visibility = 'hidden'), () => document.dispatchEvent(new Event('visibilitychange'))],
+    ['another window is in front', () => (focused = false), () => window.dispatchEvent(new Event('blur'))],
+  ])('holds still, with no timer left running, while %s', async (_label, leave, tell) => {
+    const wrapper = mount(AnnouncementListView)
+    await flushPromises()
+    leave()
+    tell()
+    expect(vi.getTimerCount()).toBe(0)
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(shown(wrapper)).toBe('b1')
+    wrapper.unmount()
+  })
+
+  it('holds still while the pointer is over it', async () => {
+    const wrapper = mount(AnnouncementListView)
+    await flushPromises()
+    await wrapper.get('.announcement-banner').trigger('mouseenter')
+    await vi.advanceTimersByTimeAsync(20_000)
+    expect(shown(wrapper)).toBe('b1')
+    await wrapper.get('.announcement-banner').trigger('mouseleave')
+    await vi.advanceTimersByTimeAsync(4200)
+    expect(shown(wrapper)).toBe('b2')
+    wrapper.unmount()
   })
 })
