@@ -32,7 +32,7 @@ for script in \
   tools/bench-composer.ts tools/bench-market.ts tools/bench-im-media.ts ui/im/bench/normalizeBench.ts ui/im/bench/opsBench.ts \
   ui/contacts/bench/relationsBench.ts \
   ui/contacts/bench/groupsBench.ts \
-  ui/home/attention/attentionBench.ts tools/bench-attention.ts \
+  ui/app/frame/attention/attentionBench.ts tools/bench-attention.ts \
   tools/bench-emoji.ts tools/bench-desk.ts tools/bench-orders.ts tools/bench-order-ways.ts tools/bench-hevc-probe.ts \
   tools/bench-community.ts tools/bench-workbench.ts tools/bench-me.ts; do
   [[ -f "$script" ]] || continue

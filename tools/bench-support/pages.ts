@@ -174,7 +174,7 @@ export function entryGzipKb(outDir: string): number {
  * The home area as the app loads it with the signed-in home view: a chunk of its own that every area of
  * the main window is opened from.
  */
-export const HOME_VIEW = 'ui/home/index.ts'
+export const HOME_VIEW = 'ui/app/frame/HomeFrame.vue'
 
 /**
  * Gzip size in KB of what opening the given source modules loads beyond the entry and the modules the

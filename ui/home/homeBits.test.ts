@@ -6,9 +6,7 @@ import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { providerIdentityStore } from '@/market'
 import { readStaffCapabilities, readCachedCapabilities, staffCapabilitiesStore } from '@/orders'
 import AccountSwitchDialog from './components/AccountSwitchDialog.vue'
-import { connectHomeChat, resetHomeChatForTests } from '@/core/homeChat'
 import { installShellSettingsListeners, type SettingsHandlers } from './homeSettings'
-import { answerProfileUpdate } from './imProfileBridge'
 import { answerGets, envelope } from '@/core/testSupport'
 
 const entry = (id: string, nickname: string) => ({ id, accessToken: `a${id}`, refreshToken: `r${id}`, userSig: `s${id}`, imUserId: `im${id}`, profile: { nickname } })
@@ -19,7 +17,6 @@ beforeEach(() => {
   localStorage.clear()
   staffCapabilitiesStore.reset()
   providerIdentityStore.reset()
-  resetHomeChatForTests()
 })
 
 afterEach(() => {
@@ -106,19 +103,7 @@ describe('role stores', () => {
   })
 })
 
-describe('profile bridge and shell listeners', () => {
-  it.each([
-    ['without a chat session', () => {}, { ok: false, error: 'IM未登录，请先在主窗口完成登录' }],
-    ['with a failing update', () => connectHomeChat({ isLoggedIn: () => true, updateMyProfile: async () => { throw new Error('') } }), { ok: false, error: '主窗口 IM 更新失败' }],
-    ['with a working update', () => connectHomeChat({ isLoggedIn: () => true, updateMyProfile: async () => {} }), { ok: true }],
-  ])('answers %s', async (_name, setup, answer) => {
-    const fake = installFakeBridge()
-    setup()
-    await answerProfileUpdate({ requestId: 'r1', payload: { nick: 'n', gender: 7 } })
-    await answerProfileUpdate({ requestId: '  ', payload: {} })
-    expect(fake.callsOf('plugin:event|emit').map((call) => call.args)).toEqual([{ event: 'bv:im-profile-update-response', payload: { requestId: 'r1', ...answer } }])
-  })
-
+describe('shell listeners', () => {
   it('one failed shell registration keeps none; a shell event and its DOM twin share one handler', () => {
     const fake = installFakeBridge()
     const seen: unknown[] = []

@@ -1,7 +1,7 @@
 // Benchmark: the attention rules over one batch of 500 received messages in 100 conversations (a mix of
 // texts, group messages with senders, muted rows and red packets), median of 30 runs after 10 warm-up
 // runs. Prints one BENCH line.
-//   npx tsx ui/home/attention/attentionBench.ts
+//   npx tsx ui/app/frame/attention/attentionBench.ts
 import { performance } from 'node:perf_hooks'
 import type { ChatMessage } from '@/im'
 import { buildAttentionBatch, type AttentionRow } from './attentionBatch'

@@ -10,7 +10,7 @@ import { groupKinds, imService, desktopMessageAttentionService } from '@/im'
 import { youthModeStore } from '@/core/youth/youthModeStore'
 import { quickPhraseStore, resetAttentionHoldBack, resetShareToChat, resetStatusState } from '@/chat'
 import { registerAccountReset } from '@/core/accountResets'
-import { connectHomeChatOperations } from './homeChatOperations'
+import { connectHomeChatOperations } from './chatOperations'
 import { resetPlatformNoticeStore } from '@/core/notices/platformNoticeStore'
 
 registerAccountReset('staffCapabilities', 'roles', () => staffCapabilitiesStore.reset())

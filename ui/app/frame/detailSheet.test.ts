@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, onMounted, onUnmounted } from 'vue'
 import { dispatchOpenDetailSheet, OPEN_DETAIL_SHEET_EVENT, type DetailSheetTarget } from '@/core/events'
-import DetailSheetHost from './components/DetailSheetHost.vue'
+import DetailSheetHost from './DetailSheetHost.vue'
 import { SheetStack } from './detailSheetStack'
 import { registerDetailSheetView } from '@/core/detailSheetViews'
 

@@ -15,10 +15,10 @@ import { providerIdentityStore, loadMastersPane } from '@/market'
 import { loadChatsWorkspace } from '@/chat'
 import { messageGroupingSettings } from '@/settings'
 import { staffCapabilitiesStore } from '@/orders'
-import HomeView from './HomeView.vue'
+import HomeFrame from './HomeFrame.vue'
 import { answerGets, envelope } from '@/core/testSupport'
 
-type Home = VueWrapper<InstanceType<typeof HomeView>>
+type Home = VueWrapper<InstanceType<typeof HomeFrame>>
 
 let capabilities: unknown = { staff: false, roles: [] }
 let provider: unknown = false
@@ -36,7 +36,7 @@ function serve(extra: Record<string, unknown> = {}): void {
 }
 
 async function mountHome(): Promise<Home> {
-  const wrapper = mount(HomeView, { attachTo: document.body }) as Home
+  const wrapper = mount(HomeFrame, { attachTo: document.body }) as Home
   await flushPromises()
   return wrapper
 }
@@ -276,7 +276,7 @@ const SHELL_ONLY = new Set(['bv:open-notify-conversation'])
 // The names of the request events the interface sends on the window, read from its sources: a new one
 // fails the start-up check below until something that is mounted at start-up listens for it.
 function requestEvents(): string[] {
-  const ui = join(import.meta.dirname, '..')
+  const ui = join(import.meta.dirname, '..', '..')
   const sources = (readdirSync(ui, { recursive: true }) as string[])
     .filter((path) => /\.(ts|vue)$/.test(path) && !path.endsWith('.test.ts'))
     .map((path) => readFileSync(join(ui, path), 'utf8'))
