@@ -4,8 +4,10 @@
 //   im         the chat SDK service and its records
 //   kit        shared building blocks without domain (dialogs, buttons, state boxes, lists)
 //   auth < wallet < market < orders < me < settings < contacts < chat < community < desk < home
-//              the feature areas, ordered by how they import each other today (fewest upward imports)
-//   app        start-up flow, root view and the wiring between areas
+//              the feature areas, ordered by how they import each other today (fewest upward imports);
+//              home holds the signed-in main window's own pieces (side rail, prompts, window behaviour),
+//              takes only roles and the updater from below and is imported by app alone
+//   app        start-up flow, root view and the wiring between areas (app/frame: the signed-in main window)
 //   entry      the page entry (main.ts, App.vue), which nothing imports
 //
 // Rules, checked over every import of ui/ (type-only imports included unless said otherwise):
