@@ -25,4 +25,8 @@ bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri) {
   return true;
 }
 
+Compositing compositing_for(const std::filesystem::path& dri) {
+  return has_gpu_render_node(dri) ? Compositing::Gpu : Compositing::Direct;
+}
+
 }  // namespace orvane::shell

@@ -7,6 +7,7 @@
 
 #include "shell/bridge_protocol.hpp"
 #include "shell/internal.hpp"
+#include "shell/render_path.hpp"
 
 namespace orvane::shell {
 
@@ -170,6 +171,11 @@ Status App::create_window(const WindowConfig& config) {
   WebKitSettings* settings = webkit_web_view_get_settings(entry->view.get());
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Decided once: whether the machine has a GPU does not change while the app runs.
+  static const Compositing compositing = compositing_for();
+  if (compositing == Compositing::Direct) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   attach_bridge(*entry);
   for (auto& hook : m_impl->view_hooks) hook(*entry);
 

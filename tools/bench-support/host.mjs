@@ -62,8 +62,8 @@ export function hostEnv(dir, script) {
     XDG_CACHE_HOME: join(dir, 'cache'),
     XDG_CONFIG_HOME: join(dir, 'config'),
     ORVANE_TEST_SCRIPT: script,
-    // As tools/run.sh starts the app here.
-    WEBKIT_DISABLE_COMPOSITING_MODE: process.env.WEBKIT_DISABLE_COMPOSITING_MODE ?? '1',
+    // As tools/run.sh starts the app: how the web view draws is the app's own choice (directly into the
+    // window on a machine without a GPU), so a figure is what a user's machine spends.
     NO_AT_BRIDGE: '1',
   }
 }

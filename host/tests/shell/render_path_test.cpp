@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "test_support.hpp"
 
@@ -63,6 +64,25 @@ TEST_F(RenderPathTest, UsersChoiceStands) {
   test_support::write_file(dri / "renderD128", "");
   EXPECT_TRUE(prefer_cpu_rendering_without_gpu(dri.path()));
   EXPECT_EQ(variable(), "1");
+}
+
+TEST_F(RenderPathTest, CompositesThroughTheGpuOnlyWithARenderNode) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> nodes;
+    Compositing expected;
+  };
+  const Case cases[] = {
+      {"no device folder", {}, Compositing::Direct},
+      {"a display card without a render node", {"card0"}, Compositing::Direct},
+      {"a render node", {"card0", "renderD128"}, Compositing::Gpu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempDir folder;
+    for (const char* node : c.nodes) test_support::write_file(folder / node, "");
+    EXPECT_EQ(compositing_for(c.nodes.empty() ? folder / "missing" : folder.path()), c.expected);
+  }
 }
 
 }  // namespace

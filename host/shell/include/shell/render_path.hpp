@@ -16,4 +16,10 @@ bool has_gpu_render_node(const std::filesystem::path& dri = "/dev/dri");
 // has one thread. Answers whether the CPU renderer is chosen.
 bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri = "/dev/dri");
 
+// How a web view puts its layers together. Without a render node the compositor's OpenGL is the same
+// software rasterizer: the home page at rest, whose banner fades every few seconds, costs a fifth of
+// a core composited and a thirtieth drawn straight into the window, so such a machine draws directly.
+enum class Compositing { Gpu, Direct };
+Compositing compositing_for(const std::filesystem::path& dri = "/dev/dri");
+
 }  // namespace orvane::shell
