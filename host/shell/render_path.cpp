@@ -8,6 +8,7 @@ namespace orvane::shell {
 
 namespace {
 constexpr const char* kCpuRenderingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+constexpr const char* kMemoryMonitorVariable = "WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR";
 }
 
 bool has_gpu_render_node(const std::filesystem::path& dri) {
@@ -28,5 +29,7 @@ bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri) {
 Compositing compositing_for(const std::filesystem::path& dri) {
   return has_gpu_render_node(dri) ? Compositing::Gpu : Compositing::Direct;
 }
+
+void leave_memory_checks_to_web_processes() { ::setenv(kMemoryMonitorVariable, "1", 0); }
 
 }  // namespace orvane::shell

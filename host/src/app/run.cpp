@@ -93,6 +93,7 @@ int run(int argc, char** argv) {
   logging::install_early_logging();
   // Before any thread starts and before the first web view.
   shell::prefer_cpu_rendering_without_gpu();
+  shell::leave_memory_checks_to_web_processes();
 
   // The application directories come first: the commands, the setup hook and the shell all use
   // them. Without them the app still starts far enough to report why in the setup hook.

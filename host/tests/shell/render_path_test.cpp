@@ -85,5 +85,28 @@ TEST_F(RenderPathTest, CompositesThroughTheGpuOnlyWithARenderNode) {
   }
 }
 
+TEST(EngineMemoryMonitor, SwitchedOffUnlessTheUserChose) {
+  constexpr const char* kMonitor = "WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR";
+  std::optional<std::string> saved;
+  if (const char* value = std::getenv(kMonitor)) saved = value;
+  const std::optional<std::string> cases[] = {std::nullopt, "0", "1"};
+  for (const auto& chosen : cases) {
+    SCOPED_TRACE(chosen.value_or("(unset)"));
+    if (chosen) {
+      ::setenv(kMonitor, chosen->c_str(), 1);
+    } else {
+      ::unsetenv(kMonitor);
+    }
+    leave_memory_checks_to_web_processes();
+    const char* now = std::getenv(kMonitor);
+    EXPECT_EQ(now ? std::string(now) : "(unset)", chosen.value_or("1"));
+  }
+  if (saved) {
+    ::setenv(kMonitor, saved->c_str(), 1);
+  } else {
+    ::unsetenv(kMonitor);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::shell

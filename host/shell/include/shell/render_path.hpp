@@ -22,4 +22,12 @@ bool prefer_cpu_rendering_without_gpu(const std::filesystem::path& dri = "/dev/d
 enum class Compositing { Gpu, Direct };
 Compositing compositing_for(const std::filesystem::path& dri = "/dev/dri");
 
+// The engine's monitor of the machine's memory runs in the app process and reads the kernel's memory
+// table every one to five seconds, a byte per read: most of what the app spends while its window is
+// hidden. Each web process checks its own memory on a slower clock (the web context's pressure
+// settings), and that is what the app relies on, so the monitor is switched off unless the user set
+// WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR either way. Call before the first web view, while the process
+// has one thread.
+void leave_memory_checks_to_web_processes();
+
 }  // namespace orvane::shell
