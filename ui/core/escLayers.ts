@@ -122,3 +122,51 @@ export function installEscFallback(mayCloseWindow: () => boolean = () => false, 
   window.addEventListener('keydown', onKeyDown)
   return () => window.removeEventListener('keydown', onKeyDown)
 }
+
+// ---- The stack of open dialogs ----
+// Dialogs drawn by the base dialog enter this stack when they open and leave it when they close; the one
+// opened last takes Escape, unless a layer of another kind (a menu, a popover, an older dialog) is shown
+// in front of it: inside it, or outside it with a higher stacking level or, at the same level, later in
+// the document. A layer that holds the dialog is behind it.
+
+const dialogStack: HTMLElement[] = []
+
+/** Puts a dialog's outermost element on top of the stack; answers the function that takes it off. */
+export function pushDialogLayer(element: HTMLElement): () => void {
+  dialogStack.push(element)
+  return () => {
+    const at = dialogStack.lastIndexOf(element)
+    if (at >= 0) dialogStack.splice(at, 1)
+  }
+}
+
+function belongsToStackedDialog(layer: Element): boolean {
+  return dialogStack.some((dialog) => dialog === layer || layer.parentElement === dialog)
+}
+
+/** The stacking level of the outermost element around (or at) `element` that sets one. */
+function outerZIndex(element: Element): number {
+  let level = 0
+  for (let node: Element | null = element; node && node !== document.body; node = node.parentElement) {
+    const value = Number.parseInt(getComputedStyle(node).zIndex, 10)
+    if (Number.isFinite(value)) level = value
+  }
+  return level
+}
+
+function inFrontOf(layer: Element, dialog: HTMLElement): boolean {
+  if (layer.contains(dialog)) return false
+  if (dialog.contains(layer)) return true
+  const layerLevel = outerZIndex(layer)
+  const dialogLevel = outerZIndex(dialog)
+  if (layerLevel !== dialogLevel) return layerLevel > dialogLevel
+  return Boolean(dialog.compareDocumentPosition(layer) & Node.DOCUMENT_POSITION_FOLLOWING)
+}
+
+/** The dialog is the last one opened, and no other rendered layer is in front of it. */
+export function isTopDialogLayer(element: HTMLElement): boolean {
+  if (dialogStack[dialogStack.length - 1] !== element) return false
+  return ![...document.querySelectorAll(PRIORITY_SELECTOR)].some(
+    (layer) => !belongsToStackedDialog(layer) && isRendered(layer) && inFrontOf(layer, element),
+  )
+}

@@ -3,6 +3,7 @@ export const Z_LAYER = Object.freeze({
   splash: 999,
   reloginMask: 1200,
   youthModePage: 1900,
+  dialog: 2000,
   dangerConfirm: 2000,
   reportDialog: 2000,
   workbenchDialog: 2000,
