@@ -22,7 +22,3 @@ export function podiumProgress(elapsed: number, index: number): number {
   const x = Math.min(1, Math.max(0, (elapsed - 110 * index) / 620))
   return 1 - (1 - x) ** 3
 }
-
-export function prefersReducedMotion(): boolean {
-  return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches
-}

@@ -8,7 +8,7 @@ import { toast } from '@/core/toast'
 import { gameCatalogService, onGameCatalogChanged, type GameCatalogEntry } from './gameCatalogService'
 import { DEFAULT_ORDER_POLICY, easeOutCubic } from './providerRecords'
 import { publicProviderRepository } from './publicProviderRepository'
-import { prefersReducedMotion } from './rankVocabulary'
+import { prefersReducedMotion } from '@/core/reducedMotion'
 import type { OrderPolicy, PublicProvider } from './types'
 
 interface Page<T> {
