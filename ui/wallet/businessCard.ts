@@ -5,6 +5,7 @@
 // that does not read is no card, and the caller shows the message its own way.
 
 import { type AnyRecord, isRecord } from '@/im'
+import { recordReader } from './walletModel'
 
 export const ORDER_PROGRESS_TYPE = 'bv_order_progress'
 export const ORDER_QUOTE_TYPE = 'bv_order_quote'
@@ -145,73 +146,95 @@ function payloadOf(envelope: AnyRecord, type: string): AnyRecord | null {
 
 // ---- Card mappers: null unless the required fields are there ----
 
+/** A card's fields are read under their own names, never a snake_case twin. */
+const own = (d: AnyRecord, key: string): unknown => d[key]
+
+const readOrderProgress = recordReader<OrderProgressCard>(
+  {
+    kind: () => 'order-progress',
+    orderId: str,
+    orderNo: str,
+    action: str,
+    status: str,
+    title: str,
+    content: str,
+    imageUrl: str,
+    buyerIm: str,
+    providerIm: str,
+    atMs: ['at', integer],
+  },
+  own,
+)
+
 function orderProgress(d: AnyRecord): OrderProgressCard | null {
-  const card: OrderProgressCard = {
-    kind: 'order-progress',
-    orderId: str(d.orderId),
-    orderNo: str(d.orderNo),
-    action: str(d.action),
-    status: str(d.status),
-    title: str(d.title),
-    content: str(d.content),
-    imageUrl: str(d.imageUrl),
-    buyerIm: str(d.buyerIm),
-    providerIm: str(d.providerIm),
-    atMs: integer(d.at),
-  }
+  const card = readOrderProgress(d)
   return card.orderId && card.title ? card : null
 }
 
+const readOrderQuote = recordReader<OrderQuoteCard>(
+  {
+    kind: () => 'order-quote',
+    quoteId: str,
+    quoteNo: str,
+    orderSource: str,
+    issuerType: str,
+    quoteKind: (value) => str(value).toUpperCase() || 'CUSTOM',
+    status: str,
+    title: str,
+    content: str,
+    amount: str,
+    expireAtMs: ['expireAt', integer],
+    zoneName: str,
+  },
+  own,
+)
+
 function orderQuote(d: AnyRecord): OrderQuoteCard | null {
-  const card: OrderQuoteCard = {
-    kind: 'order-quote',
-    quoteId: str(d.quoteId),
-    quoteNo: str(d.quoteNo),
-    orderSource: str(d.orderSource),
-    issuerType: str(d.issuerType),
-    quoteKind: str(d.quoteKind).toUpperCase() || 'CUSTOM',
-    status: str(d.status),
-    title: str(d.title),
-    content: str(d.content),
-    amount: str(d.amount),
-    expireAtMs: integer(d.expireAt),
-    zoneName: str(d.zoneName),
-  }
+  const card = readOrderQuote(d)
   return card.quoteId && card.title ? card : null
 }
 
+const readOrderSplit = recordReader<OrderSplitCard>(
+  {
+    kind: () => 'order-split',
+    orderId: str,
+    orderNo: str,
+    slotNo: integer,
+    percent: str,
+    gameName: str,
+    title: str,
+    ownerName: str,
+    estimate: str,
+    invitee: str,
+    invitedAt: (value) => (str(value) ? integer(value) : null),
+  },
+  own,
+)
+
 function orderSplit(d: AnyRecord): OrderSplitCard | null {
-  const invitedAt = str(d.invitedAt)
-  const card: OrderSplitCard = {
-    kind: 'order-split',
-    orderId: str(d.orderId),
-    orderNo: str(d.orderNo),
-    slotNo: integer(d.slotNo),
-    percent: str(d.percent),
-    gameName: str(d.gameName),
-    title: str(d.title),
-    ownerName: str(d.ownerName),
-    estimate: str(d.estimate),
-    invitee: str(d.invitee),
-    invitedAt: invitedAt ? integer(d.invitedAt) : null,
-  }
+  const card = readOrderSplit(d)
   return card.orderId && card.percent ? card : null
 }
 
+const readMoment = recordReader<MomentCard>(
+  {
+    kind: () => 'moment',
+    momentId: str,
+    authorName: str,
+    authorAvatar: str,
+    content: str,
+    mediaKind: str,
+    coverUrl: str,
+    mediaCount: integer,
+    gameName: str,
+    gameIconUrl: str,
+    gameThemeColor: str,
+  },
+  own,
+)
+
 function moment(d: AnyRecord): MomentCard | null {
-  const card: MomentCard = {
-    kind: 'moment',
-    momentId: str(d.momentId),
-    authorName: str(d.authorName),
-    authorAvatar: str(d.authorAvatar),
-    content: str(d.content),
-    mediaKind: str(d.mediaKind),
-    coverUrl: str(d.coverUrl),
-    mediaCount: integer(d.mediaCount),
-    gameName: str(d.gameName),
-    gameIconUrl: str(d.gameIconUrl),
-    gameThemeColor: str(d.gameThemeColor),
-  }
+  const card = readMoment(d)
   return card.momentId ? card : null
 }
 

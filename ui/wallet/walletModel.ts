@@ -20,13 +20,13 @@ export function has(record: Plain, key: string): boolean {
  *  server's field named first. */
 type FieldRead<V> = ((value: unknown) => V) | readonly [string, (value: unknown) => V]
 
-/** A record's mapper written as the table of its fields; each is looked up with `field`. */
-export function recordReader<T>(fields: { [K in keyof T]: FieldRead<T[K]> }): (record: Plain) => T {
+/** A record's mapper written as the table of its fields; each is looked up with `lookup` (by default `field`). */
+export function recordReader<T>(fields: { [K in keyof T]: FieldRead<T[K]> }, lookup: (record: Plain, key: string) => unknown = field): (record: Plain) => T {
   const table = Object.entries(fields as Record<string, FieldRead<unknown>>).map(([key, how]) => {
     const [name, read] = typeof how === 'function' ? [key, how] : how
     return { key, name, read }
   })
-  return (record) => Object.fromEntries(table.map(({ key, name, read }) => [key, read(field(record, name))])) as T
+  return (record) => Object.fromEntries(table.map(({ key, name, read }) => [key, read(lookup(record, name))])) as T
 }
 
 /** A reader that answers `fallback` for an absent or null field and reads any other value with `read`. */
