@@ -8,7 +8,7 @@ export { registerMarketSheets } from './marketSheets'
 export { loadMastersPane } from './lazyViews'
 // The game catalogue: games, their zones and package groups.
 export { gameCatalogService, groupByPackageGroup, zonesOfGame } from './gameCatalogService'
-export type { GameCatalogEntry } from './gameCatalogService'
+export type { GameCatalogEntry, PackageGroup } from './gameCatalogService'
 // Providers as customers see them, and the provider's own console.
 export type { ProviderAuthorization } from './desk/providerConsole'
 export type { ProviderPackage, PublicProvider } from './types'

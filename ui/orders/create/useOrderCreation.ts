@@ -15,6 +15,11 @@ export function beansOfYuan(yuan: number): string {
   return formatCents(yuanToCents(yuan) ?? 0)
 }
 
+/** The requirement an order carries: the appointment time only for a companion service, and the note. */
+export function requirementOf(content: DraftContent, companion: boolean): { scheduleText: string; buyerNote: string } {
+  return { scheduleText: companion ? (content.schedule ?? '').trim() : '', buyerNote: (content.note ?? '').trim() }
+}
+
 export function useOrderCreation(options: { content: () => DraftContent; replace: (target: DetailSheetTarget) => void }) {
   const draft = createCreationDraft<ServiceOrder>()
   const busy = ref(false)
@@ -29,6 +34,12 @@ export function useOrderCreation(options: { content: () => DraftContent; replace
   /** What the payment asks: the created order's total, else the chosen package's price. */
   function payAmountText(priceYuan: number | undefined): string {
     return formatCents(createdOrder.value?.totalCents ?? yuanToCents(priceYuan ?? 0) ?? 0)
+  }
+
+  /** Opens the payment again when the order of this content is already created; says whether it did. */
+  function resumePayment(): boolean {
+    if (createdOrder.value) payOpen.value = true
+    return Boolean(createdOrder.value)
   }
 
   /** Creates the order of the current content under its request id, then asks for the fund password. */
@@ -73,5 +84,5 @@ export function useOrderCreation(options: { content: () => DraftContent; replace
     options.replace({ kind: 'order', orderId: order.id })
   }
 
-  return { draft, busy, payOpen, createdOrder, payAmountText, create, pay, cancelPay }
+  return { draft, busy, payOpen, createdOrder, payAmountText, resumePayment, create, pay, cancelPay }
 }
