@@ -8,6 +8,7 @@ import {
   envelopeBody,
   envelopeCode,
   errorMessage,
+  fieldsOf,
   formatDeposit,
   formatIncome,
   formatStaffDate,
@@ -16,6 +17,7 @@ import {
   money,
   nullableInt,
   nullableText,
+  nullableUpper,
   objects,
   serverTime,
   serviceTypeColor,
@@ -25,6 +27,7 @@ import {
   strings,
   text,
   toApiError,
+  upper,
 } from './envelope'
 import { HttpError } from './http'
 
@@ -35,9 +38,16 @@ describe('field coercers', () => {
     ['int', int, ['42', ' 7 ', 'x', 3.9, null, '12abc'], [42, 7, 0, 3, 0, 12]],
     ['nullableInt', nullableInt, ['x', '5', Number.NaN, undefined], [null, 5, null, null]],
     ['money', money, ['12.50', 3, 'abc', null, Number.POSITIVE_INFINITY], [12.5, 3, 0, 0, 0]],
+    ['upper', upper, [' paid ', null, 'Done'], ['PAID', '', 'DONE']],
+    ['nullableUpper', nullableUpper, [' paid ', '  ', undefined], ['PAID', null, null]],
     ['bool', bool, [true, 1, '1', 'TRUE', ' Yes ', 'y', 'no', 0, false, '0', null, 2], [true, true, true, true, true, true, false, false, false, false, false, false]],
   ] as const)('%s', (_name, fn, inputs, outputs) => {
     expect((inputs as readonly unknown[]).map((value) => (fn as (v: unknown) => unknown)(value))).toEqual(outputs)
+  })
+
+  it('reads the named fields of a record with one coercer, an absent one as the coercer reads nothing', () => {
+    expect(fieldsOf({ a: '4', b: 2.7, c: 'x', d: '9' }, int, 'a', 'b', 'c', 'e')).toEqual({ a: 4, b: 2, c: 0, e: 0 })
+    expect(fieldsOf({ a: 1 }, text)).toEqual({})
   })
 
   it('reads ids and fails on blank ones with the label', () => {

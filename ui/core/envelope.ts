@@ -121,6 +121,22 @@ export function strings(list: unknown): string[] {
   return out
 }
 
+/** A code the server may write in any case, upper-case. */
+export function upper(value: unknown): string {
+  return text(value).toUpperCase()
+}
+
+export function nullableUpper(value: unknown): string | null {
+  return nullableText(value)?.toUpperCase() ?? null
+}
+
+/** Fields of a record read with one coercer each: `fieldsOf(o, int, 'a', 'b')` is `{ a: int(o.a), b: int(o.b) }`. */
+export function fieldsOf<K extends string, T>(record: Plain, read: (value: unknown) => T, ...keys: K[]): Record<K, T> {
+  const out = {} as Record<K, T>
+  for (const key of keys) out[key] = read(record[key])
+  return out
+}
+
 const ZONE_SUFFIX = /(Z|[+-]\d{2}:?\d{2})$/i
 
 /** Server times without a zone are UTC+08:00; a finite number is milliseconds since the epoch. */

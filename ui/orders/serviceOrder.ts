@@ -1,6 +1,6 @@
 // The service order as the client holds it: one reader turns every order the server sends (lists,
 // detail, action answers, the hall) into a `ServiceOrder`, so no view ever reads raw JSON.
-import { asObject, bool, id, int, money, nullableInt, objects, serverTime, strings, text } from '@/core/envelope'
+import { asObject, bool, fieldsOf, id, int, money, nullableInt, objects, serverTime, strings, text, upper } from '@/core/envelope'
 import { readCentsField } from '@/core/money'
 
 export type ServiceOrderStatus =
@@ -205,8 +205,6 @@ export interface ServiceOrder {
 
 type Plain = Record<string, unknown>
 
-const upper = (value: unknown) => text(value).toUpperCase()
-
 /** True only for the JSON value true. */
 function strict(value: unknown): boolean {
   return value === true
@@ -220,16 +218,14 @@ function cents(value: unknown): number {
 export function normalizePerson(raw: unknown): OrderPerson | null {
   const data = asObject(raw)
   if (!data) return null
-  return { userId: text(data.userId) || null, publicUserId: text(data.publicUserId), nickname: text(data.nickname), avatar: text(data.avatar) }
+  return { userId: text(data.userId) || null, ...fieldsOf(data, text, 'publicUserId', 'nickname', 'avatar') }
 }
 
 function normalizeProof(data: Plain): OrderProof {
   return {
+    ...fieldsOf(data, text, 'url', 'caption', 'uploaderUserId'),
     kind: upper(data.kind),
-    url: text(data.url),
-    caption: text(data.caption),
     uploadedAt: serverTime(data.uploadedAt),
-    uploaderUserId: text(data.uploaderUserId),
     mine: data.mine !== false,
   }
 }
@@ -238,19 +234,13 @@ function normalizeDispute(raw: unknown): OrderDispute | null {
   const data = asObject(raw)
   if (!data) return null
   return {
-    id: text(data.id),
+    ...fieldsOf(data, text, 'id', 'disputeNo', 'reason', 'description', 'decisionReason', 'closeReason'),
+    ...fieldsOf(data, upper, 'status', 'decision'),
     version: int(data.version),
     canCancel: strict(data.canCancel),
-    disputeNo: text(data.disputeNo),
-    status: upper(data.status),
-    reason: text(data.reason),
-    description: text(data.description),
     evidenceUrls: strings(data.evidenceUrls),
-    decisionReason: text(data.decisionReason),
-    closeReason: text(data.closeReason),
     buyerRefundCents: cents(data.buyerRefundAmount),
     depositPenaltyCents: cents(data.depositPenaltyAmount),
-    decision: upper(data.decision),
     providerSettlementCents: cents(data.providerSettlementAmount),
     createTime: serverTime(data.createTime),
   }
@@ -264,8 +254,7 @@ function normalizeSlot(data: Plain): SplitSlot {
     percent: money(data.percent),
     member: normalizePerson(data.member),
     amountCents: data.amount === null || data.amount === undefined ? null : cents(data.amount),
-    startProof: bool(data.startProof),
-    finishProof: bool(data.finishProof),
+    ...fieldsOf(data, bool, 'startProof', 'finishProof'),
     stalledReclaimable: strict(data.stalledReclaimable),
     stalledReclaimableAt: serverTime(data.stalledReclaimableAt),
     adjustable: data.adjustable !== false,
@@ -277,21 +266,15 @@ export function normalizeSplitPlan(raw: unknown): SplitPlan | null {
   if (!data) return null
   const hours = int(data.proofTimeoutHours)
   return {
-    orderId: text(data.orderId),
-    orderNo: text(data.orderNo),
-    parts: int(data.parts),
+    ...fieldsOf(data, text, 'orderId', 'orderNo'),
+    ...fieldsOf(data, int, 'parts', 'maxParts'),
+    ...fieldsOf(data, upper, 'viewerRole', 'viewerSlotStatus'),
+    ...fieldsOf(data, strict, 'editable', 'inService', 'canCreate', 'viewerProofDone'),
     ownerPercent: money(data.ownerPercent),
     owner: normalizePerson(data.owner),
     slots: objects(data.slots, normalizeSlot),
-    viewerRole: upper(data.viewerRole),
-    editable: strict(data.editable),
-    inService: strict(data.inService),
     allAccepted: bool(data.allAccepted),
-    canCreate: strict(data.canCreate),
-    maxParts: int(data.maxParts),
-    viewerProofDone: strict(data.viewerProofDone),
     viewerSlotNo: nullableInt(data.viewerSlotNo),
-    viewerSlotStatus: upper(data.viewerSlotStatus),
     proofTimeoutHours: hours > 0 ? hours : 1,
   }
 }
@@ -308,70 +291,27 @@ export function normalizeServiceOrder(raw: unknown): ServiceOrder {
   const settledCents = cents(data.settledAmount)
   return {
     id: id(data.id, '订单主键'),
-    orderNo: text(data.orderNo),
-    buyerUserId: text(data.buyerUserId),
-    status: upper(data.status),
-    viewerRole: upper(data.viewerRole),
-    orderSource: upper(data.orderSource),
-    gameId: text(data.gameId),
-    gameName: text(data.gameName),
-    serviceType: upper(data.serviceType),
-    zoneId: text(data.zoneId),
-    zoneName: text(data.zoneName),
-    orderKind: upper(data.orderKind),
-    packageName: text(data.packageName),
-    serviceSpec: text(data.serviceSpec),
+    ...fieldsOf(data, text, 'orderNo', 'buyerUserId', 'gameId', 'gameName', 'zoneId', 'zoneName', 'packageName', 'serviceSpec', 'providerUserId', 'counterpartImUserId', 'groupNo', 'groupChatId'),
+    ...fieldsOf(data, text, 'masterName', 'masterAvatar', 'customerName', 'customerAvatar', 'csStaffName', 'csStaffAvatar'),
+    ...fieldsOf(data, text, 'region', 'roleName', 'currentRank', 'targetRank', 'preference', 'buyerNote', 'durationText', 'scheduleText'),
+    ...fieldsOf(data, text, 'reviewText', 'giftName', 'eta', 'aftersaleReason', 'frozenReason', 'externalOrderNo'),
+    ...fieldsOf(data, upper, 'status', 'viewerRole', 'orderSource', 'serviceType', 'orderKind'),
+    ...fieldsOf(data, bool, 'reviewed', 'settled'),
+    ...fieldsOf(data, serverTime, 'warrantyUntil', 'settledAt', 'afterSaleDeadline', 'createTime', 'payTime', 'acceptTime', 'serviceStartTime', 'submitTime', 'completeTime'),
+    ...fieldsOf(data, serverTime, 'autoConfirmTime', 'payDeadline', 'hallDeadline'),
     totalCents,
     providerIncomeCents: incomeCents,
     progress: int(data.progress),
-    providerUserId: text(data.providerUserId),
-    masterName: text(data.masterName),
-    masterAvatar: text(data.masterAvatar),
-    customerName: text(data.customerName),
-    customerAvatar: text(data.customerAvatar),
-    csStaffName: text(data.csStaffName),
-    csStaffAvatar: text(data.csStaffAvatar),
-    counterpartImUserId: text(data.counterpartImUserId),
-    groupNo: text(data.groupNo),
-    groupChatId: text(data.groupChatId),
-    region: text(data.region),
-    roleName: text(data.roleName),
-    currentRank: text(data.currentRank),
-    targetRank: text(data.targetRank),
-    preference: text(data.preference),
-    buyerNote: text(data.buyerNote),
-    durationText: text(data.durationText),
-    scheduleText: text(data.scheduleText),
-    reviewed: bool(data.reviewed),
     rating: rating !== null && rating > 0 ? rating : null,
-    reviewText: text(data.reviewText),
-    giftName: text(data.giftName),
     giftCents: cents(data.giftAmount),
-    eta: text(data.eta),
-    aftersaleReason: text(data.aftersaleReason),
-    warrantyUntil: serverTime(data.warrantyUntil),
-    settled: bool(data.settled),
     settledCents,
-    settledAt: serverTime(data.settledAt),
-    afterSaleDeadline: serverTime(data.afterSaleDeadline),
     // Only the text "1" counts: the server's flag is 0/1, and a JSON true is not its form.
     frozen: (typeof data.frozen === 'string' || typeof data.frozen === 'number') && String(data.frozen) === '1',
-    frozenReason: text(data.frozenReason),
-    externalOrderNo: text(data.externalOrderNo),
     proofs: objects(data.proofs, normalizeProof),
     events: objects(data.events, (event) => ({ title: text(event.title), description: text(event.description), time: serverTime(event.time) })),
     dispute: normalizeDispute(data.dispute),
     split: normalizeSplitPlan(data.split),
     splitPartners: Array.isArray(data.splitPartners) ? data.splitPartners.map(normalizePerson).filter((p): p is OrderPerson => p !== null) : [],
-    createTime: serverTime(data.createTime),
-    payTime: serverTime(data.payTime),
-    acceptTime: serverTime(data.acceptTime),
-    serviceStartTime: serverTime(data.serviceStartTime),
-    submitTime: serverTime(data.submitTime),
-    completeTime: serverTime(data.completeTime),
-    autoConfirmTime: serverTime(data.autoConfirmTime),
-    payDeadline: serverTime(data.payDeadline),
-    hallDeadline: serverTime(data.hallDeadline),
     version: int(data.version),
   }
 }

@@ -11,6 +11,7 @@ import {
   bool,
   decodeData,
   decodePage,
+  fieldsOf,
   id,
   int,
   nullableInt,
@@ -19,10 +20,12 @@ import {
   strings,
   text,
   type ApiPage,
+  upper,
 } from '@/core/envelope'
 import { http } from '@/core/http'
 import { yuanToCents } from '@/core/money'
 import { compactFields, dataObject, getCompact, noData } from './staffCalls'
+import { readStaffAutoReplies, type StaffAutoReplies } from './workbench/autoMessage'
 
 type Plain = Record<string, unknown>
 
@@ -34,7 +37,7 @@ export interface StaffScope {
   serviceType: string
 }
 
-export interface StaffOrderProfile {
+export interface StaffOrderProfile extends StaffAutoReplies {
   staffId: string
   staffNo: string
   nickname: string
@@ -47,12 +50,6 @@ export interface StaffOrderProfile {
   scopes: StaffScope[]
   orderWelcomeMode: string
   orderWelcomeMessage: string | null
-  platformWelcomeMessage: string
-  effectiveWelcomeMessage: string
-  offlineReplyMode: string
-  offlineReplyMessage: string | null
-  platformOfflineReply: string
-  effectiveOfflineReply: string
 }
 
 export interface StaffOrderSummary {
@@ -186,10 +183,6 @@ export interface ExternalOrderCheck {
   message: string
 }
 
-function upper(value: unknown): string {
-  return text(value).toUpperCase()
-}
-
 function absent(value: unknown): boolean {
   return value === null || value === undefined || (typeof value === 'string' && value.trim() === '')
 }
@@ -213,36 +206,21 @@ function percent(value: unknown): number {
 export function readStaffOrderProfile(o: Plain): StaffOrderProfile {
   return {
     staffId: id(o.staffId, '客服主键'),
-    staffNo: text(o.staffNo),
-    nickname: text(o.nickname),
-    avatar: text(o.avatar),
+    ...fieldsOf(o, text, 'staffNo', 'nickname', 'avatar'),
+    ...fieldsOf(o, int, 'version', 'activeTaskCount', 'maxActiveTasks'),
     workStatus: upper(o.workStatus),
-    version: int(o.version),
-    activeTaskCount: int(o.activeTaskCount),
-    maxActiveTasks: int(o.maxActiveTasks),
     weight: nullableInt(o.weight),
     scopes: objects(o.scopes, (scope) => ({ gameId: nullableText(scope.gameId), gameName: text(scope.gameName), serviceType: upper(scope.serviceType) })),
     orderWelcomeMode: upper(o.orderWelcomeMode) || 'PLATFORM',
     orderWelcomeMessage: nullableText(o.orderWelcomeMessage),
-    platformWelcomeMessage: text(o.platformWelcomeMessage),
-    effectiveWelcomeMessage: text(o.effectiveWelcomeMessage),
-    offlineReplyMode: upper(o.offlineReplyMode) || 'PLATFORM',
-    offlineReplyMessage: nullableText(o.offlineReplyMessage),
-    platformOfflineReply: text(o.platformOfflineReply),
-    effectiveOfflineReply: text(o.effectiveOfflineReply),
+    ...readStaffAutoReplies(o),
   }
 }
 
 export function readStaffOrderSummary(o: Plain): StaffOrderSummary {
   return {
-    pendingDispatchCount: int(o.pendingDispatchCount),
-    hallOpenCount: int(o.hallOpenCount),
-    inProgressCount: int(o.inProgressCount),
-    submittedCount: int(o.submittedCount),
-    disputeCount: int(o.disputeCount),
+    ...fieldsOf(o, int, 'pendingDispatchCount', 'hallOpenCount', 'inProgressCount', 'submittedCount', 'disputeCount', 'firstHandlingSampleCount30d', 'dispatchTimeoutCount30d'),
     averageFirstHandlingSeconds30d: nullableInt(o.averageFirstHandlingSeconds30d),
-    firstHandlingSampleCount30d: int(o.firstHandlingSampleCount30d),
-    dispatchTimeoutCount30d: int(o.dispatchTimeoutCount30d),
   }
 }
 
@@ -250,21 +228,11 @@ function readDispute(raw: unknown): StaffDispute | null {
   const o = asObject(raw)
   if (!o) return null
   return {
-    id: text(o.id),
-    disputeNo: text(o.disputeNo),
-    status: upper(o.status),
-    applicantRole: upper(o.applicantRole),
-    reason: text(o.reason),
-    description: text(o.description),
+    ...fieldsOf(o, text, 'id', 'disputeNo', 'reason', 'description', 'decisionReason', 'closeReason', 'createTime', 'reviewedTime', 'closedTime'),
+    ...fieldsOf(o, upper, 'status', 'applicantRole', 'decision'),
     evidenceUrls: strings(o.evidenceUrls),
-    decision: upper(o.decision),
     buyerRefundCents: cents(o.buyerRefundAmount),
     providerSettlementCents: cents(o.providerSettlementAmount),
-    decisionReason: text(o.decisionReason),
-    closeReason: text(o.closeReason),
-    createTime: text(o.createTime),
-    reviewedTime: text(o.reviewedTime),
-    closedTime: text(o.closedTime),
   }
 }
 
@@ -276,15 +244,12 @@ function readSplit(raw: unknown): StaffOrder['split'] {
     members: objects(o.members, (member) => {
       const user = asObject(member.user) ?? {}
       return {
+        ...fieldsOf(member, bool, 'owner', 'startProof', 'finishProof'),
+        ...fieldsOf(user, text, 'nickname', 'avatar'),
         slotNo: int(member.slotNo),
-        owner: bool(member.owner),
         status: upper(member.status),
-        nickname: text(user.nickname),
-        avatar: text(user.avatar),
         percent: percent(member.percent),
         amountCents: optionalCents(member.amount),
-        startProof: bool(member.startProof),
-        finishProof: bool(member.finishProof),
       }
     }),
   }
@@ -293,46 +258,14 @@ function readSplit(raw: unknown): StaffOrder['split'] {
 export function readStaffOrder(o: Plain): StaffOrder {
   return {
     id: id(o.id, '订单主键'),
-    orderNo: text(o.orderNo),
-    status: upper(o.status),
-    orderSource: upper(o.orderSource),
-    gameName: text(o.gameName),
-    serviceType: upper(o.serviceType),
-    packageName: text(o.packageName),
-    serviceSpec: text(o.serviceSpec),
+    ...fieldsOf(o, text, 'orderNo', 'gameName', 'packageName', 'serviceSpec', 'buyerNickname', 'buyerAvatar', 'masterName', 'masterAvatar', 'gameId', 'zoneName', 'region', 'roleName'),
+    ...fieldsOf(o, text, 'currentRank', 'targetRank', 'preference', 'durationText', 'scheduleText', 'buyerNote', 'externalOrderNo', 'frozenReason', 'frozenTime', 'groupChatId', 'groupNo'),
+    ...fieldsOf(o, text, 'createTime', 'payTime', 'csDispatchDeadline', 'hallPublishTime', 'hallDeadline', 'grabTime'),
+    ...fieldsOf(o, upper, 'status', 'orderSource', 'serviceType', 'grabSource'),
+    ...fieldsOf(o, nullableText, 'buyerUserId', 'providerUserId'),
+    ...fieldsOf(o, bool, 'accepted', 'cancellable', 'externalRefundPending'),
     totalCents: cents(o.totalAmount),
-    buyerUserId: nullableText(o.buyerUserId),
-    buyerNickname: text(o.buyerNickname),
-    buyerAvatar: text(o.buyerAvatar),
-    providerUserId: nullableText(o.providerUserId),
-    masterName: text(o.masterName),
-    masterAvatar: text(o.masterAvatar),
-    gameId: text(o.gameId),
-    zoneName: text(o.zoneName),
-    region: text(o.region),
-    roleName: text(o.roleName),
-    currentRank: text(o.currentRank),
-    targetRank: text(o.targetRank),
-    preference: text(o.preference),
-    durationText: text(o.durationText),
-    scheduleText: text(o.scheduleText),
-    buyerNote: text(o.buyerNote),
-    createTime: text(o.createTime),
-    payTime: text(o.payTime),
-    csDispatchDeadline: text(o.csDispatchDeadline),
-    hallPublishTime: text(o.hallPublishTime),
-    hallDeadline: text(o.hallDeadline),
-    grabTime: text(o.grabTime),
-    grabSource: upper(o.grabSource),
-    groupNo: text(o.groupNo),
-    accepted: bool(o.accepted),
-    externalOrderNo: text(o.externalOrderNo),
     frozen: text(o.frozen) === '1',
-    frozenReason: text(o.frozenReason),
-    frozenTime: text(o.frozenTime),
-    groupChatId: text(o.groupChatId),
-    cancellable: bool(o.cancellable),
-    externalRefundPending: bool(o.externalRefundPending),
     proofs: objects(o.proofs, (proof) => ({ kind: upper(proof.kind), url: text(proof.url), caption: text(proof.caption), uploadedAt: text(proof.uploadedAt) })),
     dispute: readDispute(o.dispute),
     events: objects(o.events, (event) => ({ title: text(event.title), description: text(event.description), time: text(event.time) })),
@@ -347,12 +280,9 @@ export function readEntryOptions(o: Plain): StaffEntryOptions {
     serviceTypes: strings(o.serviceTypes).map((type) => type.toUpperCase()),
     packages: objects(o.packages, (pkg) => ({
       id: id(pkg.id, '套餐主键'),
-      packageName: text(pkg.packageName),
+      ...fieldsOf(pkg, text, 'packageName', 'serviceSpec', 'groupId', 'groupName'),
       priceCents: cents(pkg.price),
       durationMinutes: int(pkg.durationMinutes),
-      serviceSpec: text(pkg.serviceSpec),
-      groupId: text(pkg.groupId),
-      groupName: text(pkg.groupName),
       zoneIds: strings(pkg.zoneIds),
     })),
     customMinCents: optionalCents(o.customMinAmount),

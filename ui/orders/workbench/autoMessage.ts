@@ -1,7 +1,27 @@
 // The automatic message editor's rules (welcome text and offline reply of both staff workbenches): what
 // the editor starts from, what a save sends, and whether anything was changed.
 
+import { fieldsOf, nullableText, text, upper } from '@/core/envelope'
+
 export type AutoMessageMode = 'PLATFORM' | 'PERSONAL'
+
+/** The welcome texts and the offline reply that both staff profiles carry beside their own welcome mode. */
+export interface StaffAutoReplies {
+  platformWelcomeMessage: string
+  effectiveWelcomeMessage: string
+  offlineReplyMode: string
+  offlineReplyMessage: string | null
+  platformOfflineReply: string
+  effectiveOfflineReply: string
+}
+
+export function readStaffAutoReplies(o: Record<string, unknown>): StaffAutoReplies {
+  return {
+    ...fieldsOf(o, text, 'platformWelcomeMessage', 'effectiveWelcomeMessage', 'platformOfflineReply', 'effectiveOfflineReply'),
+    offlineReplyMode: upper(o.offlineReplyMode) || 'PLATFORM',
+    offlineReplyMessage: nullableText(o.offlineReplyMessage),
+  }
+}
 
 /** The stored record the editor opens: its mode, the personal message, the platform's text. */
 export interface AutoMessageRecord {

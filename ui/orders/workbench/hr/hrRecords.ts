@@ -1,52 +1,30 @@
 // Readers of the HR workbench's records from the server's answers. An absent relation reads as an empty
 // one; upper-case codes are kept upper-case whatever the server sends.
 
-import { asObject, bool, id, int, money, nullableInt, nullableText, objects, strings, text } from '@/core/envelope'
+import { asObject, bool, fieldsOf, id, int, money, nullableInt, nullableText, nullableUpper, objects, strings, text, upper } from '@/core/envelope'
+import { readStaffAutoReplies } from '../autoMessage'
 import type { HrStaffProfile, HrSummary, HrIntent, HrApplication, HrApplicationLog, HrContract, HrRelation, HrContractArchive, HrRelationMember, HrRelationDetail } from './hrTypes'
 
 type Plain = Record<string, unknown>
 
-function upper(value: unknown): string {
-  return text(value).toUpperCase()
-}
-
-function nullableUpper(value: unknown): string | null {
-  return nullableText(value)?.toUpperCase() ?? null
-}
-
 export function readHrStaffProfile(o: Plain): HrStaffProfile {
   return {
     id: id(o.id, '员工ID'),
-    staffNo: text(o.staffNo),
-    publicUserId: text(o.publicUserId),
-    nickname: text(o.nickname),
+    ...fieldsOf(o, text, 'staffNo', 'publicUserId', 'nickname'),
+    ...fieldsOf(o, int, 'version', 'activeTaskCount', 'maxActiveTasks'),
     avatar: nullableText(o.avatar),
     workStatus: upper(o.workStatus),
-    version: int(o.version),
-    activeTaskCount: int(o.activeTaskCount),
-    maxActiveTasks: int(o.maxActiveTasks),
     onboardingWelcomeMode: upper(o.onboardingWelcomeMode) || 'PLATFORM',
     onboardingWelcomeMessage: nullableText(o.onboardingWelcomeMessage),
-    platformWelcomeMessage: text(o.platformWelcomeMessage),
-    effectiveWelcomeMessage: text(o.effectiveWelcomeMessage),
-    offlineReplyMode: upper(o.offlineReplyMode) || 'PLATFORM',
-    offlineReplyMessage: nullableText(o.offlineReplyMessage),
-    platformOfflineReply: text(o.platformOfflineReply),
-    effectiveOfflineReply: text(o.effectiveOfflineReply),
+    ...readStaffAutoReplies(o),
     scopes: objects(o.scopes, (scope) => ({ gameId: nullableText(scope.gameId), gameName: nullableText(scope.gameName), serviceType: nullableText(scope.serviceType) })),
   }
 }
 
 export function readHrSummary(o: Plain): HrSummary {
   return {
-    assignedCount: int(o.assignedCount),
-    communicatingCount: int(o.communicatingCount),
-    contractPendingCount: int(o.contractPendingCount),
-    reviewPendingCount: int(o.reviewPendingCount),
-    depositPendingCount: int(o.depositPendingCount),
-    activeRelationCount: int(o.activeRelationCount),
+    ...fieldsOf(o, int, 'assignedCount', 'communicatingCount', 'contractPendingCount', 'reviewPendingCount', 'depositPendingCount', 'activeRelationCount', 'firstHandlingSampleCount30d'),
     averageFirstHandlingSeconds30d: nullableInt(o.averageFirstHandlingSeconds30d),
-    firstHandlingSampleCount30d: int(o.firstHandlingSampleCount30d),
   }
 }
 
@@ -54,39 +32,22 @@ function readIntent(o: Plain): HrIntent {
   return {
     id: id(o.id, '申请意向ID'),
     gameId: id(o.gameId, '游戏ID'),
+    ...fieldsOf(o, nullableText, 'gameIconOssId', 'gameIconUrl', 'rejectReason'),
+    ...fieldsOf(o, upper, 'serviceType', 'reviewStatus'),
+    ...fieldsOf(o, strings, 'zoneIds', 'zoneNames'),
     gameName: text(o.gameName),
-    gameIconOssId: nullableText(o.gameIconOssId),
-    gameIconUrl: nullableText(o.gameIconUrl),
-    serviceType: upper(o.serviceType),
-    zoneIds: strings(o.zoneIds),
-    zoneNames: strings(o.zoneNames),
-    reviewStatus: upper(o.reviewStatus),
-    rejectReason: nullableText(o.rejectReason),
   }
 }
 
 export function readHrApplication(o: Plain): HrApplication {
   return {
     id: id(o.id, '申请ID'),
-    applicationNo: text(o.applicationNo),
-    applicantPublicUserId: text(o.applicantPublicUserId),
-    applicantNickname: text(o.applicantNickname),
-    applicantAvatar: nullableText(o.applicantAvatar),
-    intentGameId: nullableText(o.intentGameId),
-    intentGameName: nullableText(o.intentGameName),
-    intentServiceType: nullableText(o.intentServiceType),
+    ...fieldsOf(o, text, 'applicationNo', 'applicantPublicUserId', 'applicantNickname', 'submittedTime', 'firstCommunicationTime', 'lastStatusTime', 'depositPayDeadline'),
+    ...fieldsOf(o, nullableText, 'applicantAvatar', 'intentGameId', 'intentGameName', 'intentServiceType', 'rejectReason'),
+    ...fieldsOf(o, nullableInt, 'maxGameCountSnapshot', 'maxServicesPerGameSnapshot', 'submitToCommunicationSeconds'),
+    ...fieldsOf(o, bool, 'contractEffective', 'hasInitialContract'),
     intents: objects(o.intents, readIntent),
-    maxGameCountSnapshot: nullableInt(o.maxGameCountSnapshot),
-    maxServicesPerGameSnapshot: nullableInt(o.maxServicesPerGameSnapshot),
     status: upper(o.status),
-    submittedTime: text(o.submittedTime),
-    firstCommunicationTime: text(o.firstCommunicationTime),
-    submitToCommunicationSeconds: nullableInt(o.submitToCommunicationSeconds),
-    lastStatusTime: text(o.lastStatusTime),
-    rejectReason: nullableText(o.rejectReason),
-    contractEffective: bool(o.contractEffective),
-    hasInitialContract: bool(o.hasInitialContract),
-    depositPayDeadline: text(o.depositPayDeadline),
     version: int(o.version),
   }
 }
@@ -94,10 +55,7 @@ export function readHrApplication(o: Plain): HrApplication {
 export function readHrApplicationLog(o: Plain): HrApplicationLog {
   return {
     id: id(o.id, '日志ID'),
-    actionType: upper(o.actionType),
-    fromStatus: upper(o.fromStatus),
-    toStatus: upper(o.toStatus),
-    operatorType: upper(o.operatorType),
+    ...fieldsOf(o, upper, 'actionType', 'fromStatus', 'toStatus', 'operatorType'),
     content: nullableText(o.content),
     createTime: text(o.createTime),
   }
@@ -107,24 +65,10 @@ export function readHrContract(o: Plain): HrContract {
   return {
     id: id(o.id, '合同ID'),
     applicationId: id(o.applicationId, '申请ID'),
-    providerId: nullableText(o.providerId),
-    publicUserId: nullableText(o.publicUserId),
-    previousContractId: nullableText(o.previousContractId),
-    contractNo: nullableText(o.contractNo),
-    contractType: upper(o.contractType),
-    startTime: text(o.startTime),
-    endTime: text(o.endTime),
-    attachmentOssIds: strings(o.attachmentOssIds),
-    attachmentUrls: strings(o.attachmentUrls),
-    applicantAttachmentOssIds: strings(o.applicantAttachmentOssIds),
-    applicantAttachmentUrls: strings(o.applicantAttachmentUrls),
-    status: upper(o.status),
-    submittedTime: text(o.submittedTime),
-    reviewedBy: nullableText(o.reviewedBy),
-    reviewerName: nullableText(o.reviewerName),
-    reviewedTime: text(o.reviewedTime),
-    rejectReason: nullableText(o.rejectReason),
-    terminateReason: nullableText(o.terminateReason),
+    ...fieldsOf(o, nullableText, 'providerId', 'publicUserId', 'previousContractId', 'contractNo', 'reviewedBy', 'reviewerName', 'rejectReason', 'terminateReason'),
+    ...fieldsOf(o, text, 'startTime', 'endTime', 'submittedTime', 'reviewedTime', 'createTime'),
+    ...fieldsOf(o, strings, 'attachmentOssIds', 'attachmentUrls', 'applicantAttachmentOssIds', 'applicantAttachmentUrls'),
+    ...fieldsOf(o, upper, 'contractType', 'status'),
     scopes: objects(o.scopes, (scope) => ({
       gameId: id(scope.gameId, '合同游戏ID'),
       gameName: nullableText(scope.gameName),
@@ -133,37 +77,23 @@ export function readHrContract(o: Plain): HrContract {
       zoneNames: strings(scope.zoneNames),
     })),
     version: int(o.version),
-    createTime: text(o.createTime),
   }
 }
 
 export function readHrRelation(o: Plain): HrRelation {
+  return { ...relationFields(o), id: id(o.id, '关系ID'), applicationId: id(o.applicationId, '申请ID') }
+}
+
+function relationFields(o: Plain): Omit<HrRelation, 'id' | 'applicationId'> {
   return {
-    id: id(o.id, '关系ID'),
-    publicUserId: text(o.publicUserId),
-    nickname: text(o.nickname),
-    avatar: nullableText(o.avatar),
-    applicationId: id(o.applicationId, '申请ID'),
-    applicationNo: nullableText(o.applicationNo),
-    applicationStatus: nullableUpper(o.applicationStatus),
-    imUserId: nullableText(o.imUserId),
-    gameId: nullableText(o.gameId),
-    gameName: nullableText(o.gameName),
-    serviceType: nullableText(o.serviceType),
-    contractStatus: nullableUpper(o.contractStatus),
-    contractEndTime: text(o.contractEndTime),
+    ...fieldsOf(o, text, 'publicUserId', 'nickname', 'contractEndTime', 'startedTime'),
+    ...fieldsOf(o, nullableText, 'avatar', 'applicationNo', 'imUserId', 'gameId', 'gameName', 'serviceType', 'renewalContractId', 'renewalContractNo'),
+    ...fieldsOf(o, nullableUpper, 'applicationStatus', 'contractStatus', 'renewalContractStatus'),
     activeContractCount: nullableInt(o.activeContractCount),
     contractExpiring: bool(o.contractExpiring),
-    renewalContractId: nullableText(o.renewalContractId),
-    renewalContractNo: nullableText(o.renewalContractNo),
-    renewalContractStatus: nullableUpper(o.renewalContractStatus),
-    startedTime: text(o.startedTime),
     authorizations: objects(o.authorizations, (entry) => ({
-      gameId: nullableText(entry.gameId),
-      gameName: nullableText(entry.gameName),
-      serviceType: nullableText(entry.serviceType),
+      ...fieldsOf(entry, nullableText, 'gameId', 'gameName', 'serviceType', 'suspensionSource'),
       status: text(entry.status),
-      suspensionSource: nullableText(entry.suspensionSource),
       zoneNames: strings(entry.zoneNames),
     })),
   }
@@ -171,63 +101,24 @@ export function readHrRelation(o: Plain): HrRelation {
 
 /** An absent relation object reads as an empty relation (no id to check against). */
 function emptyRelation(): HrRelation {
-  return {
-    id: '',
-    publicUserId: '',
-    nickname: '',
-    avatar: null,
-    applicationId: '',
-    applicationNo: null,
-    applicationStatus: null,
-    imUserId: null,
-    gameId: null,
-    gameName: null,
-    serviceType: null,
-    contractStatus: null,
-    contractEndTime: '',
-    activeContractCount: null,
-    contractExpiring: false,
-    renewalContractId: null,
-    renewalContractNo: null,
-    renewalContractStatus: null,
-    startedTime: '',
-    authorizations: [],
-  }
+  return { ...relationFields({}), id: '', applicationId: '' }
 }
 
 function readHrContractArchive(o: Plain): HrContractArchive {
   return {
-    contractNo: text(o.contractNo),
-    previousContractNo: nullableText(o.previousContractNo),
-    contractType: upper(o.contractType),
-    status: upper(o.status),
-    startTime: text(o.startTime),
-    endTime: text(o.endTime),
-    staffAttachmentUrls: strings(o.staffAttachmentUrls),
-    applicantAttachmentUrls: strings(o.applicantAttachmentUrls),
-    submittedTime: text(o.submittedTime),
-    reviewedTime: text(o.reviewedTime),
-    rejectReason: nullableText(o.rejectReason),
-    terminateReason: nullableText(o.terminateReason),
+    ...fieldsOf(o, text, 'contractNo', 'startTime', 'endTime', 'submittedTime', 'reviewedTime', 'createTime'),
+    ...fieldsOf(o, nullableText, 'previousContractNo', 'rejectReason', 'terminateReason', 'renewalContractNo'),
+    ...fieldsOf(o, upper, 'contractType', 'status', 'depositStatus'),
+    ...fieldsOf(o, strings, 'staffAttachmentUrls', 'applicantAttachmentUrls'),
     scopes: objects(o.scopes, (scope) => ({
-      gameId: text(scope.gameId),
-      gameName: text(scope.gameName),
-      gameIconUrl: text(scope.gameIconUrl),
-      themeColor: text(scope.themeColor),
-      serviceType: upper(scope.serviceType),
-      status: upper(scope.status),
+      ...fieldsOf(scope, text, 'gameId', 'gameName', 'gameIconUrl', 'themeColor'),
+      ...fieldsOf(scope, upper, 'serviceType', 'status'),
       zoneNames: strings(scope.zoneNames),
     })),
-    createTime: text(o.createTime),
-    depositStatus: upper(o.depositStatus),
-    depositRequiredAmount: money(o.depositRequiredAmount),
-    depositPaidAmount: money(o.depositPaidAmount),
-    depositForfeitedAmount: money(o.depositForfeitedAmount),
-    depositRefundableAmount: money(o.depositRefundableAmount),
+    ...fieldsOf(o, money, 'depositRequiredAmount', 'depositPaidAmount', 'depositForfeitedAmount', 'depositRefundableAmount'),
     renewalPending: o.renewalPending === true,
     renewalStatus: nullableUpper(o.renewalStatus),
     canRequestRenewal: o.canRequestRenewal === true,
-    renewalContractNo: nullableText(o.renewalContractNo),
   }
 }
 
@@ -247,18 +138,9 @@ export function readHrRelationDetail(o: Plain): HrRelationDetail {
   const relation = asObject(o.relation)
   return {
     relation: relation ? readHrRelation(relation) : emptyRelation(),
-    providerNo: nullableText(o.providerNo),
-    displayName: nullableText(o.displayName),
-    introduction: nullableText(o.introduction),
-    profileStatus: nullableText(o.profileStatus),
-    shopName: nullableText(o.shopName),
-    shopAnnouncement: nullableText(o.shopAnnouncement),
-    shopTags: strings(o.shopTags),
-    shopCoverUrl: nullableText(o.shopCoverUrl),
-    shopMediaUrls: strings(o.shopMediaUrls),
-    shopStatus: nullableText(o.shopStatus),
-    openOrderCount: int(o.openOrderCount),
-    openDisputeCount: int(o.openDisputeCount),
+    ...fieldsOf(o, nullableText, 'providerNo', 'displayName', 'introduction', 'profileStatus', 'shopName', 'shopAnnouncement', 'shopCoverUrl', 'shopStatus'),
+    ...fieldsOf(o, strings, 'shopTags', 'shopMediaUrls'),
+    ...fieldsOf(o, int, 'openOrderCount', 'openDisputeCount'),
     contracts: objects(o.contracts, readHrContractArchive),
     member: readMember(o.member),
   }

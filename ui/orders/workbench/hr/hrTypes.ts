@@ -1,13 +1,15 @@
 // The HR workbench's records: the advisor's profile and summary, provider applications and their logs,
 // contracts and their archive, the providers in the advisor's care and their member levels.
 
+import type { StaffAutoReplies } from '../autoMessage'
+
 interface HrScope {
   gameId: string | null
   gameName: string | null
   serviceType: string | null
 }
 
-export interface HrStaffProfile {
+export interface HrStaffProfile extends StaffAutoReplies {
   id: string
   staffNo: string
   publicUserId: string
@@ -19,12 +21,6 @@ export interface HrStaffProfile {
   maxActiveTasks: number
   onboardingWelcomeMode: string
   onboardingWelcomeMessage: string | null
-  platformWelcomeMessage: string
-  effectiveWelcomeMessage: string
-  offlineReplyMode: string
-  offlineReplyMessage: string | null
-  platformOfflineReply: string
-  effectiveOfflineReply: string
   scopes: HrScope[]
 }
 
