@@ -7,6 +7,7 @@ import { useStandinForTests } from './testing'
 import { storage, StorageKeys } from '../ui/core/storage'
 import { isOutcomeUnknown } from '../ui/core/envelope'
 import { providerRepository } from '../ui/market/desk/providerRepository'
+import { badgeRepository } from '../ui/community/badges/badgeRepository'
 import { providerContractRepository } from '../ui/market/desk/providerContractRepository'
 import { amountDueCents, depositPaidText } from '../ui/market/desk/contractRecords'
 import { canEdit, statusChip } from '../ui/market/desk/deskRules'
@@ -65,7 +66,7 @@ describe('provider console', () => {
   it('builds the badge wall and the certified avatar pictures', async () => {
     await signIn(DEMO2)
     const console = await providerRepository.mine()
-    const wall = await providerRepository.badgeWall(console)
+    const wall = await badgeRepository.wall(console)
     expect(wall.map((badge) => [badge.name, badge.earned, badge.pending])).toEqual([
       ['金牌大神', true, false],
       ['头像本人', false, false],

@@ -5,7 +5,6 @@
 import { createApp, h } from 'vue'
 import ProviderCenterOverview from '../../ui/market/desk/components/ProviderCenterOverview.vue'
 import { readProviderConsole } from '../../ui/market/desk/providerConsole'
-import { providerRepository } from '../../ui/market/desk/providerRepository'
 import { gameCatalogService, readGameCatalog } from '../../ui/market/gameCatalogService'
 
 const GAMES = ['101', '102', '103']
@@ -40,7 +39,6 @@ const data = readProviderConsole({
   })),
 })
 
-providerRepository.badgeWall = async () => []
 gameCatalogService.fetchEnabled = async () => catalog
 
 declare global {
@@ -54,7 +52,7 @@ window.__deskBench = () =>
     const host = document.getElementById('app') as HTMLElement
     host.textContent = ''
     const started = performance.now()
-    const app = createApp({ render: () => h(ProviderCenterOverview, { data, canEdit: true, savingListings: new Set<string>() }) })
+    const app = createApp({ render: () => h(ProviderCenterOverview, { data, canEdit: true, savingListings: new Set<string>(), loadBadgeWall: async () => [] }) })
     const check = () => {
       if (document.querySelector('[data-testid="package-9119"]')) {
         requestAnimationFrame(() => {

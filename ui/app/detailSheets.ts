@@ -2,13 +2,13 @@
 // them, so that a sheet opens from anywhere (a notice, a card in a chat, a search hit) whichever tabs
 // were visited before; and the community's panes behind the chats' system entries.
 import { registerSystemEntryPanes } from '@/chat'
-import { loadCommunityGroupPane, loadCommunityNoticePane, registerAnnouncementSheets, registerCommunitySheets, registerReportSheets } from '@/community'
+import { communityRepository, loadCommunityGroupPane, loadCommunityNoticePane, registerAnnouncementSheets, registerCommunitySheets, registerReportSheets } from '@/community'
 import { registerMarketSheets } from '@/market'
 import { registerCreationSheets, registerOrderSheets } from '@/orders'
 
 export function registerDetailSheets(): () => void {
   const releases = [
-    registerMarketSheets(),
+    registerMarketSheets((publicUserId, pageNum, pageSize) => communityRepository.searchByPublicUserId(publicUserId, pageNum, pageSize)),
     registerCommunitySheets(),
     registerAnnouncementSheets(),
     registerReportSheets(),

@@ -10,5 +10,7 @@ export { forwardRecordOf } from './favorites/favoriteModel'
 export type { MessageFavorite } from './favorites/favoriteModel'
 // The community's notices and group directory, shown behind the chats' system entries.
 export { loadCommunityGroupPane, loadCommunityNoticePane } from './lazyViews'
-// The badge centre, which the provider desk shows as one of its sections.
+// The badge centre, which the provider desk shows as one of its sections, and the badge calls, whose wall
+// the desk's overview shows.
 export { loadBadgeCenterView } from './lazyViews'
+export { badgeRepository } from './badges/badgeRepository'

@@ -8,6 +8,7 @@ import { resetToastsForTests, toast } from '@/core/toast'
 import { notifyServiceOrdersChanged, serviceOrderRepository } from '@/orders'
 import { gameCatalogService, providerConsoleRaw as consoleRaw, providerContractRepository, providerIdentityStore, providerRepository, readContractArchive, readContractDeposit, readProviderConsole, resetGameCatalogForTests } from '@/market'
 import { mapWalletStatus, walletRepository } from '@/wallet'
+import { badgeRepository } from '@/community'
 import ProviderDeskPane from './ProviderDeskPane.vue'
 
 // The views of other areas the contract section shows are stood in by their events.
@@ -51,7 +52,7 @@ beforeEach(() => {
   providerIdentityStore.reset()
   vi.spyOn(gameCatalogService, 'fetchEnabled').mockResolvedValue([])
   vi.spyOn(serviceOrderRepository, 'statusCounts').mockRejectedValue(new Error('no counts'))
-  vi.spyOn(providerRepository, 'badgeWall').mockResolvedValue([])
+  vi.spyOn(badgeRepository, 'wall').mockResolvedValue([])
   vi.spyOn(providerRepository, 'certifiedAvatarImages').mockResolvedValue([])
   vi.spyOn(providerContractRepository, 'contractDeposit').mockResolvedValue(readContractDeposit({ contractNo: 'C1' }))
 })

@@ -4,6 +4,9 @@ export { default as ServiceTypeIcon } from './components/ServiceTypeIcon.vue'
 export { default as ZonePicker } from './components/ZonePicker.vue'
 export { serviceTagStore } from './serviceTagStore'
 export { registerMarketSheets } from './marketSheets'
+// "找客服" and the staff check before ordering, with the source of their answers the app registers.
+export { findCustomerService, isStaffAccount, registerCustomerServiceSource } from './customerServiceEntry'
+export type { CustomerServiceSource } from './customerServiceEntry'
 // The 首页 pane, loaded when the home first shows it.
 export { loadMastersPane } from './lazyViews'
 // The game catalogue: games, their zones and package groups.
@@ -26,7 +29,7 @@ export type { EntryView, OnboardingApplication, OnboardingEligibility } from './
 export { onboardingRepository } from './onboarding/onboardingRepository'
 export { loadOnboardingRepository, loadProviderOnboardingView } from './lazyViews'
 // The provider's console as the hub shows it, fetched with its first use.
-export type { ProviderConsole } from './desk/providerConsole'
+export type { BadgeWallEntry, ProviderConsole } from './desk/providerConsole'
 export { loadProviderRepository } from './lazyViews'
 // The provider desk's sections, its rules and its console, which the desk pane above composes with the
 // orders, badges and me pages.

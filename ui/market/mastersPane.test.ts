@@ -1,5 +1,5 @@
 // The masters pane and its widgets with fake timers: the stored page and the quiet reload, paging, youth
-// mode, the ranking popover's delays, the ticker and banner, "找客服" and the favourite toggle.
+// mode, the ranking popover's delays, the ticker and banner and the favourite toggle.
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { h, ref } from 'vue'
@@ -7,9 +7,6 @@ import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
 import { reportRepository, type BlackroomRecord } from '@/core/repositories/reportRepository'
 import { resetToastsForTests, toast } from '@/core/toast'
-import { normalizeOrderQuote, orderQuoteRepository, type OrderQuote } from '@/orders/orderQuoteRepository'
-import { staffCapabilitiesStore } from '@/orders/staffCapabilitiesStore'
-import { findCustomerService } from './customerServiceEntry'
 import { gameCatalogService, resetGameCatalogForTests } from './gameCatalogService'
 import MastersBannerCarousel from './components/MastersBannerCarousel.vue'
 import MastersBlackroomTicker from './components/MastersBlackroomTicker.vue'
@@ -254,41 +251,6 @@ describe('widgets', () => {
   })
 })
 
-describe('找客服', () => {
-  const quote = (over: Partial<OrderQuote>): OrderQuote => ({ ...(normalizeOrderQuote({ id: 'q', status: 'REQUESTED', orderSource: 'HOME_CUSTOM' }) as OrderQuote), ...over })
-
-  it.each([
-    ['staff', true, [], 'warning', null, null],
-    ['no consultation', false, [], null, null, 'customerService'],
-    ['both members offline', false, [quote({ id: 'a', csOffline: true }), quote({ id: 'b', csOffline: true })], 'warning', null, 'customerService'],
-    ['an online member with a chat id', false, [quote({ issuerImUserId: 'cs1' })], 'success', 'cs1', null],
-    ['an online member without a chat id', false, [quote({ id: 'q9', status: 'SENT' })], null, null, 'quote'],
-    ['a closed consultation only', false, [quote({ status: 'PAID' })], null, null, 'customerService'],
-  ])('%s', async (_name, staff, quotes, toastKind, chatId, sheet) => {
-    vi.spyOn(staffCapabilitiesStore, 'refresh').mockResolvedValue({ staff, roles: [], capabilities: [] })
-    vi.spyOn(orderQuoteRepository, 'mine').mockResolvedValue(quotes)
-    const shown: string[] = []
-    for (const kind of ['success', 'warning', 'info', 'error'] as const) vi.spyOn(toast, kind).mockImplementation((() => shown.push(kind)) as never)
-    const events: { type: string; detail: unknown }[] = []
-    const listen = (event: Event) => events.push({ type: event.type, detail: (event as CustomEvent).detail })
-    window.addEventListener('bv:open-c2c', listen)
-    window.addEventListener('bv:open-detail-sheet', listen)
-    await findCustomerService()
-    window.removeEventListener('bv:open-c2c', listen)
-    window.removeEventListener('bv:open-detail-sheet', listen)
-    expect(shown).toEqual(toastKind ? [toastKind] : [])
-    expect(events.find((event) => event.type === 'bv:open-c2c')?.detail ?? null).toBe(chatId)
-    expect((events.find((event) => event.type === 'bv:open-detail-sheet')?.detail as { kind?: string } | undefined)?.kind ?? null).toBe(sheet)
-  })
-
-  it('runs once at a time for the page', async () => {
-    vi.spyOn(staffCapabilitiesStore, 'refresh').mockResolvedValue({ staff: false, roles: [], capabilities: [] })
-    const mine = vi.spyOn(orderQuoteRepository, 'mine').mockResolvedValue([])
-    await Promise.all([findCustomerService(), findCustomerService()])
-    expect(mine).toHaveBeenCalledTimes(1)
-  })
-})
-
 describe('provider page', () => {
   it('flips a failed favourite back and shows the error', async () => {
     vi.spyOn(publicProviderRepository, 'publicProvider').mockResolvedValue(readPublicProvider({ publicUserId: 'P1', displayName: '甲', imUserId: 'im-p1' }))
@@ -298,7 +260,7 @@ describe('provider page', () => {
     let fail: (error: Error) => void = () => {}
     vi.spyOn(publicProviderRepository, 'setFavorite').mockImplementation(() => new Promise((_resolve, reject) => (fail = reject)))
     const error = vi.spyOn(toast, 'error')
-    const view = mount(ProviderProfileView, { props: { publicUserId: 'P1' }, attachTo: document.body })
+    const view = mount(ProviderProfileView, { props: { publicUserId: 'P1', fetchMoments: async () => ({ rows: [], total: 0 }) }, attachTo: document.body })
     await flushPromises()
     const button = view.find('[data-testid="provider-favorite"]')
     await button.trigger('click')

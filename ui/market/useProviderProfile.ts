@@ -88,7 +88,7 @@ function useCountUp(delayMs = 240, durationMs = 900) {
 
 export interface ProviderProfileOptions<M> {
   publicUserId: () => string
-  /** The provider's community posts; they live in another area, which the view reaches. */
+  /** The provider's community posts; they live in another area, which the sheet's registration hands in. */
   fetchMoments: (publicUserId: string, pageNum: number, pageSize: number) => Promise<Page<M>>
   /** The sheet's title: the provider's name, or the page's own name when there is none. */
   onTitle: (title: string) => void

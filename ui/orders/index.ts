@@ -7,6 +7,8 @@ export { consultationSummaryText, isUnacceptedConsultation, normalizeOrderQuote,
 export type { OrderQuote } from './quoteRules'
 export { awaitingQuoteStore } from './awaitingQuoteStore'
 export { staffCapabilitiesStore } from './staffCapabilitiesStore'
+// The answers the marketplace's "找客服" asks of the orders.
+export { customerServiceSource } from './customerServiceSource'
 // The provider's custom order dialog, the order hall and the workbench panes, loaded when first shown.
 export { loadProviderCustomOrderDialog, loadProviderOrderHall, loadWorkbenchPanes } from './lazyViews'
 // Whether the order hall is pinned to the side navigation, and the staff's capabilities as stored.

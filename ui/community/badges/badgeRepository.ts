@@ -1,10 +1,11 @@
-// Badge calls: the centre's three lists (read together while the provider console is looked up),
-// applying, cancelling an application and wearing.
+// Badge calls: the centre's three lists (read together while the provider console is looked up), the
+// provider desk's badge wall, applying, cancelling an application and wearing.
 import { callApi } from '@/core/apiCall'
-import { ApiError, asObject, decodeData, errorMessage } from '@/core/envelope'
+import { ApiError, asObject, decodeData, errorMessage, objects } from '@/core/envelope'
 import { http } from '@/core/http'
-import { providerRepository } from '@/market'
+import { providerRepository, type BadgeWallEntry, type ProviderConsole } from '@/market'
 import { consoleFailureReason, mergeBadges, normalizeBadgeApplication, type Badge, type BadgeApplication, type ConsoleFacts } from './badgeModel'
+import { badgeWallOf } from './badgeWall'
 import { ApiPath } from '@/core/apiPath'
 
 type Plain = Record<string, unknown>
@@ -61,6 +62,21 @@ export const badgeRepository = {
     } catch (error) {
       throw error instanceof ApiError ? error : new ApiError(errorMessage(error, '获取勋章信息失败'))
     }
+  },
+
+  /** The desk's wall: every badge the provider may hold, lit where held; without the applications when they fail. */
+  async wall(console: ProviderConsole, now = new Date()): Promise<BadgeWallEntry[]> {
+    const fallback = '获取勋章目录失败'
+    const rows = (body: unknown) => {
+      const data = decodeData(body, fallback)
+      return Array.isArray(data) ? objects(data, (item) => item) : objects(asObject(data)?.rows, (item) => item)
+    }
+    const [catalogue, mine, applications] = await Promise.all([
+      callApi(fallback, () => http.get(BadgePath.catalogue), rows),
+      callApi(fallback, () => http.get(BadgePath.mine), rows),
+      callApi(fallback, () => http.get(BadgePath.applications), rows).catch(() => null),
+    ])
+    return badgeWallOf({ catalogue, mine, applications: applications ?? [], console, now })
   },
 
   apply(input: { badgeId: string; gameId?: string; formData: Record<string, string>; evidenceOssIds: string[] }): Promise<void> {

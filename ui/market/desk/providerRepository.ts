@@ -1,19 +1,16 @@
 // The provider's own business calls: the console, the writes of the desk, the page editor and the
-// zones dialog, the membership entitlement with its grace period, and the badge wall. Every failure is
-// the shared error with the server's message or the call's fallback; every successful write except the
+// zones dialog, and the membership entitlement with its grace period. Every failure is the shared error with the server's message or the call's fallback; every successful write except the
 // grace retention marks the public provider data as changed so cached provider pages refresh.
 import { callApi } from '@/core/apiCall'
-import { ApiError, asObject, decodeData, objects, text } from '@/core/envelope'
+import { ApiError, asObject, decodeData, text } from '@/core/envelope'
 import { http } from '@/core/http'
 import { markProviderDataChanged } from '../providerPageCache'
-import { badgeWallOf } from './badgeWall'
 import { ApiPath } from '@/core/apiPath'
 import {
   certifiedAvatarImagesOf,
   readEntitlement,
   readProviderConsole,
   type AcceptStatusChoice,
-  type BadgeWallEntry,
   type CertifiedAvatarImage,
   type EntitlementGrace,
   type ProviderConsole,
@@ -32,8 +29,6 @@ export const ProviderApiPath = Object.freeze({
   pageTags: ApiPath.appProviderPageTags,
   entitlement: ApiPath.appMemberProviderEntitlement,
   retainScopes: (graceId: string) => `${ApiPath.appMemberProviderEntitlementGrace}/${encodeURIComponent(graceId)}/retain`,
-  badges: ApiPath.appBadges,
-  myBadges: ApiPath.appBadgesMe,
   myBadgeApplications: ApiPath.appBadgesApplicationsMe,
 })
 
@@ -131,20 +126,6 @@ export const providerRepository = {
   certifiedAvatarImages(): Promise<CertifiedAvatarImage[]> {
     const fallback = '获取头像本人认证图片失败'
     return callApi(fallback, () => http.get(ProviderApiPath.myBadgeApplications), (body) => certifiedAvatarImagesOf(decodeData(body, fallback)))
-  },
-
-  async badgeWall(console: ProviderConsole, now = new Date()): Promise<BadgeWallEntry[]> {
-    const fallback = '获取勋章目录失败'
-    const list = (body: unknown) => {
-      const data = decodeData(body, fallback)
-      return Array.isArray(data) ? objects(data, (item) => item) : objects(asObject(data)?.rows, (item) => item)
-    }
-    const [catalogue, mine, applications] = await Promise.all([
-      callApi(fallback, () => http.get(ProviderApiPath.badges), list),
-      callApi(fallback, () => http.get(ProviderApiPath.myBadges), list),
-      callApi(fallback, () => http.get(ProviderApiPath.myBadgeApplications), list).catch(() => null),
-    ])
-    return badgeWallOf({ catalogue, mine, applications: applications ?? [], console, now })
   },
 }
 

@@ -1,8 +1,8 @@
-// The desk's badge wall: the catalogue, lit where the provider holds the badge, marked pending where an
+// The provider desk's badge wall: the catalogue, lit where the provider holds the badge, marked pending where an
 // application waits, and restricted to the service types the provider may actually serve.
 import { text } from '@/core/envelope'
-import { isApplicationOpen, isUserBadgeActive, LOST_BADGE_STATUSES, normalizeBadgeApplication, normalizeUserBadge, WAITING_BADGE_STATUSES } from '@/community/badges/badgeModel'
-import type { BadgeWallEntry, ProviderConsole } from './providerConsole'
+import type { BadgeWallEntry, ProviderConsole } from '@/market'
+import { isApplicationOpen, isUserBadgeActive, LOST_BADGE_STATUSES, normalizeBadgeApplication, normalizeUserBadge, WAITING_BADGE_STATUSES } from './badgeModel'
 
 type Plain = Record<string, unknown>
 
