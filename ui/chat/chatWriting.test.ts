@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { installContactsSession, resetContactsSession } from '@/contacts'
-import { resetServer, serve } from '@/contacts/testServer'
+import { serveAnswers, startSignedInHttp } from '@/core/testServer'
 import { resetToastsForTests, toast } from '@/core/toast'
 import type { ChatConversation } from '@/im'
 import { createChatWriting } from './chatWriting'
@@ -16,7 +16,7 @@ const conversation = { id: ID, kind: 'c2c', userId: PEER, title: 'Che', avatar: 
 let release: () => void = () => {}
 
 beforeEach(() => {
-  resetServer()
+  startSignedInHttp()
   resetToastsForTests()
   resetContactsSession()
   chatState.reset()
@@ -45,7 +45,7 @@ const settle = () => new Promise((done) => setTimeout(done, 0))
 describe('the remark action of the open chat', () => {
   it('saves through the follow calls and the row and header title take the new remark', async () => {
     let remark = ''
-    const sent = serve({
+    const sent = serveAnswers({
       // The server sends the platform id as a bare 19-digit number.
       'POST /app/follow/overlay': () => `{"code":200,"data":[{"userId":${PEER},"imUserId":"${PEER}","nickname":"Che","following":true,"remark":"${remark}"}]}`,
       'PUT /app/follow/remark': (request) => {
@@ -70,7 +70,7 @@ describe('the remark action of the open chat', () => {
   })
 
   it('keeps the dialog and the old name when saving fails', async () => {
-    serve({
+    serveAnswers({
       'POST /app/follow/overlay': `{"code":200,"data":[{"userId":${PEER},"imUserId":"${PEER}","nickname":"Che","following":true,"remark":"Old"}]}`,
       'PUT /app/follow/remark': { code: 500, msg: ' ' },
     })
@@ -95,7 +95,7 @@ describe('the relation actions of the open chat', () => {
     ['follow', 'POST /app/follow', { targetUserId: PEER }, { code: 500, msg: '关注太频繁' }, 'error', '关注太频繁'],
   ])('%s sends %s and tells the relation store', async (action, route, body, answer, kind, text) => {
     let lookups = 0
-    const sent = serve({
+    const sent = serveAnswers({
       'POST /app/follow/overlay': () => {
         lookups += 1
         return `{"code":200,"data":[{"userId":${PEER},"imUserId":"${PEER}","nickname":"Che"}]}`

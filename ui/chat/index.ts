@@ -10,6 +10,8 @@ export { groupTipKind, isWalletAppMessage, isWalletOrGiftMessage, isWalletTipMes
 export { resetShareToChat, shareToChat } from './forward/shareToChat'
 export { openPackRequest } from './emoji/emojiCenterRequest'
 export { quickPhraseStore } from './quickPhrases/quickPhraseStore'
+// The emoji cache as the storage settings show and clear it.
+export { emojiCacheControl } from './emoji/emojiCacheControl'
 // The chats workspace and the chat's overlays, loaded when the home first shows them.
 export { loadChatsWorkspace, loadEmojiCenterPane, loadMediaPreviewOverlay, loadShareToChatHost } from './lazyViews'
 // Media the community shares with the chat: previews, downloads, image files, video covers and H.265 playback.

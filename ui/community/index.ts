@@ -14,3 +14,5 @@ export { loadCommunityGroupPane, loadCommunityNoticePane } from './lazyViews'
 // the desk's overview shows.
 export { loadBadgeCenterView } from './lazyViews'
 export { badgeRepository } from './badges/badgeRepository'
+// The list of the account's reports, which the Me page's reports section shows.
+export { loadMyReportsList } from './lazyViews'

@@ -6,3 +6,4 @@ export const loadAnnouncementPopupHost = () => import('./announcements/Announcem
 export const loadCommunityNoticePane = () => import('./notices/CommunityNoticePane.vue')
 export const loadCommunityGroupPane = () => import('./groups/CommunityGroupPane.vue')
 export const loadBadgeCenterView = () => import('./badges/BadgeCenterView.vue')
+export const loadMyReportsList = () => import('./reports/MyReportsList.vue')

@@ -1,5 +1,4 @@
 // The contacts area's public face for the areas above it.
-export { userQueryRepository } from './userQueryRepository'
 export { canCreateGroup, loadGroupCreatePermission, resetGroupCreatePermission } from './groupCreatePermission'
 // Relations with other accounts: follows and the relation cache.
 export { relationStore } from './contactsSession'
@@ -28,7 +27,6 @@ export type { MiniProgramOpenRequest } from './miniPrograms/miniProgramRepositor
 // Group chips and the join dialog the community's group pane shows, and the records they take.
 export { default as JoinGroupDialog } from './groups/components/JoinGroupDialog.vue'
 export type { BusinessGroup } from './groupRepository'
-export type { UserProfile } from './userQueryRepository'
 // Mini programs opened from chat cards.
 export { matchMiniProgramEntry, miniProgramRepository, openMiniProgram } from './miniPrograms/miniProgramRepository'
 // The open group's profile and notice, and the group and friend dialogs the chat shows.

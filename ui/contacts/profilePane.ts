@@ -1,5 +1,5 @@
 // Rules of the profile card: its data from the three sources, its texts, and where the popup goes.
-import type { UserProfile } from './userQueryRepository'
+import type { UserProfile } from '@/core/repositories/userQueryRepository'
 import { FRIEND_DEFAULT_SIGNATURE } from './relationStore'
 import type { FollowRelation, FriendEntry } from './types'
 

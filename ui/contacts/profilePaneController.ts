@@ -6,7 +6,7 @@ import { contactsChat } from './contactsChat'
 import { followRepository } from './followRepository'
 import { buildPaneData, type ChatUserProfile, type PaneSources, type ProfilePaneData } from './profilePane'
 import type { RelationStore } from './relationStore'
-import { userQueryRepository, type UserProfile } from './userQueryRepository'
+import { userQueryRepository, type UserProfile } from '@/core/repositories/userQueryRepository'
 
 export interface OpenProfileRequest {
   userId: unknown

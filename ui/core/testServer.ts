@@ -70,3 +70,31 @@ export function serveHandlers(handlers: Record<string, (request: TransportReques
     return handler ? { body: handler(request, url) } : undefined
   }, seenRequest)
 }
+
+/** An answer by "METHOD /path": a raw JSON text, so that bare 19-digit integers arrive as the server sends them, an object sent as JSON, or a function of the request that gives one. */
+export type Answer = string | object | ((request: TransportRequest, url: URL) => string | object | Promise<string | object>)
+
+/** A request as `serveAnswers` saw it: its query by name, its body parsed and exactly as it went out. */
+export interface SentRequest {
+  method: string
+  path: string
+  query: Record<string, string>
+  body: unknown
+  bodyText: string
+}
+
+/** Answers "METHOD /path" from a table; a request the table does not name never reaches the server. */
+export function serveAnswers(answers: Record<string, Answer>): SentRequest[] {
+  return serveReplies(
+    async (request, url) => {
+      const entry = answers[`${request.method} ${url.pathname}`]
+      if (entry === undefined) return 'network'
+      const value = typeof entry === 'function' ? await entry(request, url) : entry
+      return { text: typeof value === 'string' ? value : JSON.stringify(value) }
+    },
+    (request, url) => {
+      const bodyText = typeof request.body === 'string' ? request.body : ''
+      return { method: request.method, path: url.pathname, query: Object.fromEntries(url.searchParams), body: bodyText ? JSON.parse(bodyText) : undefined, bodyText }
+    },
+  )
+}

@@ -12,4 +12,6 @@ export { loadMeKycView, loadMeMemberView, loadMeWalletView } from './lazyViews'
 export { default as MeSideRail } from './components/MeSideRail.vue'
 export { default as MinorModeHost } from './youth/components/MinorModeHost.vue'
 export { meHubStore } from './meHubStore'
+// The Me page's views that other areas draw, which the app registers.
+export { meSectionView, registerMeSectionViews } from './meSectionViews'
 export type { MeSection } from './meHubStore'

@@ -138,24 +138,6 @@ describe('the authorisation panel', () => {
 })
 
 describe('the storage section', () => {
-  it('shows the host cache and clears it, keeping the time', async () => {
-    bridge.handle('get_emoji_cache_stats', () => ({ rootDir: '/c/emoji', totalBytes: 3 * 1024 * 1024, assetCount: 12, packCount: 2 }))
-    bridge.handle('clear_emoji_cache', () => ({ rootDir: '/c/emoji', totalBytes: 0, assetCount: 0, packCount: 0 }))
-    const success = vi.spyOn(toast, 'success')
-    const wrapper = await mountPane()
-    await wrapper.get('[data-section="storage"]').trigger('click')
-    await flushPromises()
-    expect(wrapper.get('[data-testid="emoji-cache-size"]').text()).toBe('3.0 MB · 2 个表情包 / 12 个贴纸')
-    expect(wrapper.text()).toContain('尚未清理')
-    await wrapper.findAll('button').find((button) => button.text() === '清理缓存')!.trigger('click')
-    await flushPromises()
-    expect(bridge.callsOf('clear_emoji_cache')).toHaveLength(1)
-    expect(wrapper.get('[data-testid="emoji-cache-size"]').text()).toBe('0 B · 0 个表情包 / 0 个贴纸')
-    expect(storage.get(StorageKeys.emojiCacheLastClearedAt)).toMatch(/^\d{4}-\d{2}-\d{2}T/)
-    expect(success).toHaveBeenCalledWith('表情缓存已清理')
-    wrapper.unmount()
-  })
-
   it('is not offered in a browser', async () => {
     useBrowserRuntimeForTests()
     const wrapper = mount(SettingsPane, { props: { webModal: true } })

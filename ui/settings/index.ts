@@ -7,6 +7,11 @@ export { audioDeviceCatalog } from './audioDeviceCatalog'
 export { requestMediaPermission } from './mediaPermissionService'
 // The settings and about panes, loaded when a window or the home first shows them.
 export { loadAboutPane, loadSettingsPane } from './lazyViews'
+// The feedback form, which the Me page shows as one of its sections.
+export { loadFeedbackPanel } from './lazyViews'
+// The emoji cache the storage section shows, which the app registers.
+export { registerEmojiCache } from './emojiCacheSource'
+export type { EmojiCache } from './emojiCacheSource'
 // The main window's device watch and the desktop updater.
 export { startMainWindowDeviceService } from './mainWindowDevices'
 export { desktopUpdater, resetDesktopUpdaterForTests } from './desktopUpdater'

@@ -2,7 +2,8 @@
 // prefetch with progress), the chat service's callbacks, the per-account reset, and the rows' side of
 // the relation store (remarks, friends' names and VIP marks on the conversation rows).
 
-import { relationStore, userQueryRepository } from '@/contacts'
+import { relationStore } from '@/contacts'
+import { userQueryRepository } from '@/core/repositories/userQueryRepository'
 import { registerAccountReset } from '@/core/accountResets'
 import { connectHomeChat } from '@/core/homeChat'
 import { applyStatusPush, onlineLabels } from '../statusRefresh'

@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { OPEN_REPORT_DIALOG_EVENT } from '@/core/events'
-import { resetServer, serve } from '../testServer'
+import { serveAnswers, startSignedInHttp } from '@/core/testServer'
 import { setContactsChatForTests, type GroupApplication } from '../contactsChat'
 import { newFollowerStore } from '../newFollowerStore'
 import ContactsDetailPane from './ContactsDetailPane.vue'
@@ -24,7 +24,7 @@ const XSS = '<img src=x onerror=alert(1)>'
 const row = (id: string, over: Record<string, unknown> = {}) => ({ userId: id, imUserId: `im${id}`, nickname: `n${id}`, following: true, followedBy: true, mutual: true, ...over })
 
 beforeEach(() => {
-  resetServer()
+  startSignedInHttp()
   newFollowerStore.reset()
 })
 afterEach(() => setContactsChatForTests(null))
@@ -38,7 +38,7 @@ async function mountPane(panel = 'follows') {
 describe('ContactsDetailPane', () => {
   it('removes an unfollowed row on "我的关注" and lowers the total', async () => {
     let cancelled = false
-    const sent = serve({
+    const sent = serveAnswers({
       'GET /app/follow/following': () => ({ code: 200, rows: cancelled ? [row('2')] : [row('1'), row('2')], total: cancelled ? 1 : 2 }),
       'POST /app/follow/cancel': () => {
         cancelled = true
@@ -59,7 +59,7 @@ describe('ContactsDetailPane', () => {
   })
 
   it('draws a follow row\'s avatar by the same rule as the chats: a picture of this origin, else the name\'s first character', async () => {
-    serve({ 'GET /app/follow/following': { code: 200, rows: [row('1', { nickname: '演示用户一', avatar: '/standin-files/7/avatar.svg' }), row('2', { nickname: 'bob', avatar: 'avatar-2' })], total: 2 } })
+    serveAnswers({ 'GET /app/follow/following': { code: 200, rows: [row('1', { nickname: '演示用户一', avatar: '/standin-files/7/avatar.svg' }), row('2', { nickname: 'bob', avatar: 'avatar-2' })], total: 2 } })
     const wrapper = await mountPane()
     const [picture, letter] = wrapper.findAll('[data-testid="follow-row"] .contacts-pane__avatar')
     expect(picture.attributes('src')).toBe('/standin-files/7/avatar.svg')
@@ -69,7 +69,7 @@ describe('ContactsDetailPane', () => {
 
   it('keeps an unfollowed row on "我的粉丝" with "回关"', async () => {
     let cancelled = false
-    serve({
+    serveAnswers({
       'GET /app/follow/following': { code: 200, rows: [], total: 0 },
       'GET /app/follow/followers': () => ({ code: 200, rows: [cancelled ? row('1', { following: false, mutual: false }) : row('1')], total: 1 }),
       'POST /app/follow/cancel': () => {
@@ -93,7 +93,7 @@ describe('ContactsDetailPane', () => {
     newFollowerStore.bindAccount('me')
     newFollowerStore.reconcile(['im1', 'im2', 'im3'])
     newFollowerStore.reconcile(['im1', 'im2', 'im3', 'im4', 'im5'])
-    serve({
+    serveAnswers({
       'GET /app/follow/following': { code: 200, rows: [], total: 0 },
       'GET /app/follow/followers': { code: 200, rows: [row('5'), row('1'), row('4'), row('2'), row('3')], total: 9 },
     })

@@ -7,7 +7,7 @@
 import { inject, ref } from 'vue'
 import { requestContactRefresh } from '@/contacts/contactRefresh'
 import { HOME_PROFILE_CARD, type ProfilePaneController } from '@/contacts/profilePaneController'
-import type { UserProfile } from '@/contacts/userQueryRepository'
+import type { UserProfile } from '@/core/repositories/userQueryRepository'
 
 export interface FindDialogOptions {
   /** Where a group chosen in the dialog (or a group just created) opens. */

@@ -9,7 +9,7 @@ import { groupRepository } from '../groupRepository'
 import { createHomeProfileController } from '../contactsSession'
 import { HOME_PROFILE_CARD } from '../profilePaneController'
 import { federatedSearchRepository } from '../search/federatedSearchRepository'
-import { resetServer } from '../testServer'
+import { startSignedInHttp } from '@/core/testServer'
 import ContactsView from './ContactsView.vue'
 
 // The virtual list draws nothing without layout; the friends are not what these cases look at.
@@ -19,7 +19,7 @@ vi.mock('virtua/vue', async () => {
 })
 
 beforeEach(() => {
-  resetServer()
+  startSignedInHttp()
   resetGroupCreatePermission()
   vi.spyOn(appFeatureEntitlementService, 'messageSearchEnabled', 'get').mockReturnValue(true)
   vi.spyOn(imService, 'getGroupList').mockResolvedValue([])

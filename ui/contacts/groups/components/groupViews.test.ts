@@ -6,8 +6,8 @@ import { imService, type GroupMember, type GroupProfile } from '@/im'
 import { gameCatalogService } from '@/market'
 import { followRepository } from '../../followRepository'
 import { groupRepository } from '../../groupRepository'
-import { userQueryRepository } from '../../userQueryRepository'
-import { resetServer } from '../../testServer'
+import { userQueryRepository } from '@/core/repositories/userQueryRepository'
+import { startSignedInHttp } from '@/core/testServer'
 import AddFriendGroupDialog from './AddFriendGroupDialog.vue'
 import GroupChatSidebar from './GroupChatSidebar.vue'
 import GroupCreateDialog from './GroupCreateDialog.vue'
@@ -54,7 +54,7 @@ const profile = (over: Partial<GroupProfile> = {}): GroupProfile => ({
 
 let toasts: string[] = []
 beforeEach(() => {
-  resetServer()
+  startSignedInHttp()
   toasts = []
   for (const kind of ['success', 'error', 'warning', 'info'] as const) vi.spyOn(toast, kind).mockImplementation((message) => void toasts.push(String(message)))
   vi.spyOn(groupRepository, 'detail').mockResolvedValue(null)

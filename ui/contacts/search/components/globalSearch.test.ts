@@ -6,7 +6,7 @@ import { toast } from '@/core/toast'
 import { imService, type ChatMessage, type SearchPage, type CloudMessageGroup } from '@/im'
 import { publicProviderRepository } from '@/market'
 import { groupRepository } from '../../groupRepository'
-import { resetServer } from '../../testServer'
+import { startSignedInHttp } from '@/core/testServer'
 import { federatedSearchRepository } from '../federatedSearchRepository'
 import GlobalSearchModal from './GlobalSearchModal.vue'
 
@@ -14,7 +14,7 @@ const message = (messageID: string, text: string, timestampMs: number) => ({ mes
 const page = (list: CloudMessageGroup[]): SearchPage<CloudMessageGroup> => ({ list, nextCursor: '', finished: true, totalCount: list.length, cloudEnabled: true, unavailableReason: '' })
 
 beforeEach(() => {
-  resetServer()
+  startSignedInHttp()
   vi.useFakeTimers()
   vi.spyOn(appFeatureEntitlementService, 'messageSearchEnabled', 'get').mockReturnValue(true)
   vi.spyOn(toast, 'error').mockImplementation(() => {})

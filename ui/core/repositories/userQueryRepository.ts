@@ -67,7 +67,7 @@ function optBool(value: unknown): boolean | undefined {
   return t === 'true' || t === '1' || t === 'yes'
 }
 
-export function mapUserProfile(o: Plain): UserProfile {
+function mapUserProfile(o: Plain): UserProfile {
   const profile: UserProfile = { id: asText(o.id), username: asText(o.username), nickname: asText(o.nickname) }
   const optional: Partial<UserProfile> = {
     avatar: optText(o.avatar),

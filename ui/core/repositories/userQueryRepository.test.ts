@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import { resetServer, serve } from './testServer'
+import { serveAnswers, startSignedInHttp } from '@/core/testServer'
 import { userQueryRepository } from './userQueryRepository'
 
-beforeEach(resetServer)
+beforeEach(() => startSignedInHttp())
 
 const answer = (data: unknown) => ({ 'GET /app/user/query': { code: 200, data } })
 
@@ -11,13 +11,13 @@ describe('userQueryRepository.query', () => {
     ['only a type', { type: 'id' }],
     ['blank criteria', { id: '  ', username: '', keyword: null }],
   ])('answers null without a request for %s', async (_name, criteria) => {
-    const sent = serve({})
+    const sent = serveAnswers({})
     expect(await userQueryRepository.query(criteria)).toBeNull()
     expect(sent).toHaveLength(0)
   })
 
   it('sends the trimmed non-empty criteria', async () => {
-    const sent = serve(answer({ id: 1 }))
+    const sent = serveAnswers(answer({ id: 1 }))
     await userQueryRepository.query({ id: ' 17 ', type: 'id', phone: ' ' })
     expect(sent[0].query).toEqual({ id: '17', type: 'id' })
   })
@@ -35,13 +35,13 @@ describe('userQueryRepository.query', () => {
     ['an empty snake_case cover hides the camelCase one', { profile_card_cover: '', profileCardCover: 'https://x/c.png' }, 'profileCardCover', undefined],
     ['avatar ""', { avatar: '' }, 'avatar', undefined],
   ])('%s', async (_name, data, field, expected) => {
-    serve(answer({ id: 1, ...data }))
+    serveAnswers(answer({ id: 1, ...data }))
     const profile = await userQueryRepository.query({ id: '1' })
     expect((profile as unknown as Record<string, unknown>)[field]).toEqual(expected)
   })
 
   it('keeps a 19-digit id exact and trims the texts', async () => {
-    serve({ 'GET /app/user/query': '{"code":200,"data":{"id":1790000000000001001,"username":" 888888 ","nickname":" 陈澈 "}}' })
+    serveAnswers({ 'GET /app/user/query': '{"code":200,"data":{"id":1790000000000001001,"username":" 888888 ","nickname":" 陈澈 "}}' })
     expect(await userQueryRepository.query({ id: '1790000000000001001' })).toEqual({ id: '1790000000000001001', username: '888888', nickname: '陈澈' })
   })
 
@@ -50,7 +50,7 @@ describe('userQueryRepository.query', () => {
     ['an array', [{ id: 1 }]],
     ['a text', 'x'],
   ])('answers null for data %s', async (_name, data) => {
-    serve(answer(data))
+    serveAnswers(answer(data))
     expect(await userQueryRepository.query({ id: '1' })).toBeNull()
   })
 
@@ -59,7 +59,7 @@ describe('userQueryRepository.query', () => {
     [{ code: '500', msg: ' ' }, '查询用户资料失败'],
     [{ msg: 'no code' }, 'no code'],
   ])('fails with the message of %j', async (body, text) => {
-    serve({ 'GET /app/user/query': body })
+    serveAnswers({ 'GET /app/user/query': body })
     await expect(userQueryRepository.query({ id: '1' })).rejects.toThrow(text)
   })
 })
