@@ -16,8 +16,8 @@
 //     im and every area are reached from outside only through their public face, <layer>/index.ts.
 //   - No two areas reach each other through imports that run (a cycle between areas).
 //   - No file reaches itself again through the imports that run.
-// Violations that existed when the order was declared are listed in tools/layering/baseline.txt; the
-// check fails on any violation not listed there and prints the counts, so that work can shrink the list.
+// Violations the check tolerates are listed in tools/layering/baseline.txt, which is empty now that the
+// interface keeps the order; the check fails on any violation not listed there and prints the counts.
 // Usage: tsx tools/layering/checkImports.ts [uiDir] [--baseline file] [--shrink-baseline]
 import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import { dirname, join, relative, resolve, sep } from 'node:path'

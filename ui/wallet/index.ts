@@ -69,3 +69,5 @@ export { attachOrderGiftEffectInbox, refreshOrderGiftEffects } from './gifts/ord
 // The gift session of the signed-in account, and the preview line of a business card or group notice.
 export { resetGiftSession } from './gifts/giftSession'
 export { businessPreviewText } from './businessCard'
+// The gift dialogs and the reward player the root view loads beside the first paint.
+export { loadGiftPickerDialog, loadGiftReceiverDialog, loadRewardAnimationHost } from './giftViews'
