@@ -2,17 +2,11 @@ import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, nextTick, ref, type Ref } from 'vue'
 import { useRestingInterval, type RestingInterval } from './restingInterval'
+import { fakePageState } from './testSupport'
 
-let visibility: DocumentVisibilityState = 'visible'
-const setVisibility = (state: DocumentVisibilityState) => {
-  visibility = state
-  document.dispatchEvent(new Event('visibilitychange'))
-}
-let focused = true
-const setFocused = (value: boolean) => {
-  focused = value
-  window.dispatchEvent(new Event(value ? 'focus' : 'blur'))
-}
+const page = fakePageState()
+const setVisibility = page.show
+const setFocused = page.focus
 
 function mountTimer(active: Ref<boolean>) {
   const ticks = { count: 0 }
@@ -28,13 +22,7 @@ function mountTimer(active: Ref<boolean>) {
   return { wrapper, ticks, timer: timer as unknown as RestingInterval }
 }
 
-beforeEach(() => {
-  vi.useFakeTimers()
-  visibility = 'visible'
-  focused = true
-  vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility)
-  vi.spyOn(document, 'hasFocus').mockImplementation(() => focused)
-})
+beforeEach(() => page.install())
 afterEach(() => vi.useRealTimers())
 
 describe('a resting interval', () => {

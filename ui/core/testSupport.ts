@@ -27,3 +27,30 @@ export function deferred<T>() {
   })
   return { promise, resolve, reject }
 }
+
+/**
+ * The page's visibility and focus under the test's control. `install()` (in a `beforeEach`) fakes the
+ * timers and makes the page shown and in front; `show` and `focus` change it and tell the page, while
+ * writing `state` changes it without telling (a page that starts hidden or behind another window).
+ */
+export function fakePageState() {
+  const state = { visibility: 'visible' as DocumentVisibilityState, focused: true }
+  return {
+    state,
+    install() {
+      vi.useFakeTimers()
+      state.visibility = 'visible'
+      state.focused = true
+      vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => state.visibility)
+      vi.spyOn(document, 'hasFocus').mockImplementation(() => state.focused)
+    },
+    show(visibility: DocumentVisibilityState) {
+      state.visibility = visibility
+      document.dispatchEvent(new Event('visibilitychange'))
+    },
+    focus(focused: boolean) {
+      state.focused = focused
+      window.dispatchEvent(new Event(focused ? 'focus' : 'blur'))
+    },
+  }
+}

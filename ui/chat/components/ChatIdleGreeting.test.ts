@@ -1,25 +1,13 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { fakePageState } from '@/core/testSupport'
 import ChatIdleGreeting from './ChatIdleGreeting.vue'
 
-let visibility: DocumentVisibilityState = 'visible'
-let focused = true
-const setVisibility = (state: DocumentVisibilityState) => {
-  visibility = state
-  document.dispatchEvent(new Event('visibilitychange'))
-}
-const setFocused = (value: boolean) => {
-  focused = value
-  window.dispatchEvent(new Event(value ? 'focus' : 'blur'))
-}
+const page = fakePageState()
+const setVisibility = page.show
+const setFocused = page.focus
 
-beforeEach(() => {
-  vi.useFakeTimers()
-  visibility = 'visible'
-  focused = true
-  vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility)
-  vi.spyOn(document, 'hasFocus').mockImplementation(() => focused)
-})
+beforeEach(() => page.install())
 afterEach(() => {
   vi.useRealTimers()
   vi.unstubAllGlobals()
@@ -83,7 +71,7 @@ describe('the idle greeting', () => {
   })
 
   it('starts resting when it is shown behind another window', async () => {
-    focused = false
+    page.state.focused = false
     const { wrapper, title } = mountGreeting()
     await vi.advanceTimersByTimeAsync(10_000)
     expect(title()).toBe('')

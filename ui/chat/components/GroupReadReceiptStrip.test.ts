@@ -2,18 +2,14 @@ import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { ChatMessage } from '@/im'
 import { groupReadReceiptStore, RECEIPT_FRESH_MS } from '../groupReadReceiptStore'
+import { fakePageState } from '@/core/testSupport'
 import GroupReadReceiptStrip from './GroupReadReceiptStrip.vue'
 
 const message = { messageID: 'm1', conversationID: 'GROUPg1', flow: 'out' } as ChatMessage
 
-let visibility: DocumentVisibilityState = 'visible'
-let focused = true
+const page = fakePageState()
 
-beforeEach(() => {
-  vi.useFakeTimers()
-  vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility)
-  vi.spyOn(document, 'hasFocus').mockImplementation(() => focused)
-})
+beforeEach(() => page.install())
 afterEach(() => {
   vi.useRealTimers()
   vi.restoreAllMocks()
@@ -25,8 +21,8 @@ describe('the read count under an own group message', () => {
     ['with the window hidden', 'hidden', true, 1],
     ['behind another window', 'visible', false, 1],
   ] as const)('asks on mount and then every period only while %s', async (_label, state, inFront, asked) => {
-    visibility = state
-    focused = inFront
+    page.state.visibility = state
+    page.state.focused = inFront
     const request = vi.spyOn(groupReadReceiptStore, 'request').mockImplementation(() => {})
     const wrapper = mount(GroupReadReceiptStrip, { props: { message } })
     await vi.advanceTimersByTimeAsync(RECEIPT_FRESH_MS * 3)

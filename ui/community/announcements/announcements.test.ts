@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { sanitizeRichHtml } from '@/core/sanitizeHtml'
 import { useBrowserRuntimeForTests } from '@/core/shell/fake'
 import { resetStorageForTests, storage, StorageKeys } from '@/core/storage'
-import { answerGets, envelope } from '@/core/testSupport'
+import { answerGets, envelope, fakePageState } from '@/core/testSupport'
 import { announcementReadRevision, announcementRepository, AnnouncementStorage, DETAIL_CACHE_MS } from '@/chat'
 import { announcementCopyText, announcementListTime, announcementPlainText, popupBodyLayout } from './announcementText'
 import AnnouncementListView from './AnnouncementListView.vue'
@@ -196,15 +196,10 @@ describe('AnnouncementPopupHost', () => {
 })
 
 describe('the announcement banners', () => {
-  let visibility: DocumentVisibilityState = 'visible'
-  let focused = true
+  const page = fakePageState()
 
   beforeEach(() => {
-    vi.useFakeTimers()
-    visibility = 'visible'
-    focused = true
-    vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility)
-    vi.spyOn(document, 'hasFocus').mockImplementation(() => focused)
+    page.install()
     const banners = ['b1', 'b2', 'b3'].map((id) => ({ id, title: `title ${id}`, coverUrl: `data:image/png;base64,${id}` }))
     vi.spyOn(announcementRepository, 'readCachedBanners').mockReturnValue(banners)
     vi.spyOn(announcementRepository, 'banners').mockResolvedValue(banners)
@@ -228,13 +223,12 @@ describe('the announcement banners', () => {
   })
 
   it.each([
-    ['the window is hidden', () => (visibility = 'hidden'), () => document.dispatchEvent(new Event('visibilitychange'))],
-    ['another window is in front', () => (focused = false), () => window.dispatchEvent(new Event('blur'))],
-  ])('holds still, with no timer left running, while %s', async (_label, leave, tell) => {
+    ['the window is hidden', () => page.show('hidden')],
+    ['another window is in front', () => page.focus(false)],
+  ])('holds still, with no timer left running, while %s', async (_label, leave) => {
     const wrapper = mount(AnnouncementListView)
     await flushPromises()
     leave()
-    tell()
     expect(vi.getTimerCount()).toBe(0)
     await vi.advanceTimersByTimeAsync(60_000)
     expect(shown(wrapper)).toBe('b1')
