@@ -212,3 +212,12 @@ test('chats: a message from demo2 moves the row to the top with its badge; openi
     await context2.close()
   }
 })
+
+test('chats: a click on a sender\'s avatar in the message view opens that sender\'s profile card', async ({ signedInPage: page }) => {
+  await openChats(page)
+  await clickConversationRow(page, `C2C${COACH}`)
+  await expect(page.getByTestId('conversation-title')).toHaveText(COACH_NAME)
+  await page.locator('.message-row__avatar').last().click()
+  await expect(page.getByTestId('friend-profile-pane')).toContainText(COACH_NAME)
+  await page.screenshot({ path: `${SCREENS}/chat-read-avatar-profile.png` })
+})
