@@ -221,3 +221,13 @@ test('chats: a click on a sender\'s avatar in the message view opens that sender
   await expect(page.getByTestId('friend-profile-pane')).toContainText(COACH_NAME)
   await page.screenshot({ path: `${SCREENS}/chat-read-avatar-profile.png` })
 })
+
+test('chats: "有人@我" in a group brings the mention into view and leaves the mention of all', async ({ signedInPage: page }) => {
+  await openChats(page)
+  await clickConversationRow(page, 'GROUPorvane_free')
+  const jump = page.getByTestId('jump-at')
+  await expect(jump).toHaveText('有人@我')
+  await jump.click()
+  await expect(jump).toHaveText('@所有人')
+  await page.screenshot({ path: `${SCREENS}/chat-read-jump-at.png` })
+})

@@ -154,6 +154,20 @@ const LAST_MESSAGE_FACTS = [
   'lastMessageFriendRemark',
 ] as const
 
+/** The row without the first mention of that type and sequence; `atMe` and `atAll` follow the rest. */
+export function withoutAtInfo(row: ConversationRow, tip: Pick<AtInfo, 'type' | 'sequence'>): ConversationRow {
+  const list = [...(row.atInfoList ?? [])]
+  const at = list.findIndex((info) => info.type === tip.type && info.sequence === tip.sequence)
+  if (at >= 0) list.splice(at, 1)
+  return {
+    ...row,
+    atInfoList: list,
+    atMe: list.some((info) => info.type === 'at-me' || info.type === 'at-all-at-me'),
+    atAll: list.some((info) => info.type === 'at-all' || info.type === 'at-all-at-me'),
+    atInfoSynced: true,
+  }
+}
+
 function keepAtInfo(next: ConversationRow, old: ConversationRow): void {
   const oldList: AtInfo[] = old.atInfoList ?? []
   const newList: AtInfo[] = next.atInfoList ?? []

@@ -3,7 +3,7 @@
 // props and events handed down at every level. Its fields read the chat state as they are read (a
 // component that reads them follows their changes); `act` holds what the parts ask of the chat.
 import { inject, provide, type InjectionKey } from 'vue'
-import type { ChatMessage } from '@/im'
+import type { AtInfo, ChatMessage } from '@/im'
 import type { FriendLike } from '@/contacts'
 import type { ConversationRow } from '../conversationRows'
 import type { StickerPick } from '../emoji/panelTabs'
@@ -24,6 +24,8 @@ export interface ChatPaneActions {
   loadOlder(): void
   returnLatest(): void
   jumpFirstUnread(): void
+  /** Brings the message of a mention into view and drops the mention from the row. */
+  jumpAt(tip: AtInfo): void
   messageAction(payload: MessageActionPayload): void
   /** Brings a quoted message into view. */
   locateReply(messageId: string): void
@@ -59,7 +61,7 @@ export interface ChatPaneContext extends Readonly<Omit<ShownState, 'nextCursor'>
   /** The open conversation's row; null while none is open. */
   readonly conversation: ConversationRow | null
   /** The @ of the open group that the list offers to jump to. */
-  readonly atTip: { type: string } | null
+  readonly atTip: AtInfo | null
   readonly selfName: string
   readonly selfAvatar: string
   readonly isOfficialAccount: boolean

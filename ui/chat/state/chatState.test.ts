@@ -84,6 +84,40 @@ describe('opening and loading', () => {
   })
 })
 
+describe('the jump to a mention', () => {
+  const mentions = [
+    { type: 'at-me', sequence: 3 },
+    { type: 'at-all', sequence: 0 },
+    { type: 'at-all', sequence: 99 },
+  ] as const
+
+  async function openMentionedGroup() {
+    const ops = fakeOps({
+      getConversationList: async () => ({ list: [{ ...conv('GROUPg'), kind: 'group', userId: '', atInfoList: [...mentions], atMe: true, atAll: true }] as unknown as ChatConversation[], nextCursor: '', finished: true }),
+    })
+    ops.pages.set('GROUPg', { ok: true, list: [1, 2, 3, 4, 5].map((n) => m(`g${n}`, 'GROUPg', n)), nextCursor: '', finished: true })
+    setChatOpsForTests(ops)
+    const state = createChatStateForTests()
+    await state.loadFirstPage()
+    await state.openConversation('GROUPg')
+    await vi.runAllTimersAsync()
+    return state
+  }
+
+  it.each([
+    ['a located mention of me', mentions[0], 'g3', [mentions[1], mentions[2]], { atMe: false, atAll: true }],
+    ['a mention of all without a sequence, only dropped', mentions[1], '', [mentions[0], mentions[2]], { atMe: true, atAll: true }],
+    ['a mention beyond the history, kept', mentions[2], '', [...mentions], { atMe: true, atAll: true }],
+  ])('%s', async (_label, tip, focused, left, flags) => {
+    const state = await openMentionedGroup()
+    const jump = state.jumpConversationAt({ ...tip })
+    await vi.runAllTimersAsync()
+    await jump
+    expect(state.shown.focusedMessageId).toBe(focused)
+    expect(state.rows.value[0]).toMatchObject({ atInfoList: left, ...flags })
+  })
+})
+
 describe('incoming messages', () => {
   it('caches only open or loaded conversations, removes silent deletes and skips typing signals', async () => {
     const ops = fakeOps()

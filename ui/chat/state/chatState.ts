@@ -65,6 +65,7 @@ function createChatState() {
     armPrefetch: prefetch.armPrefetch,
     jumpFirstUnread: loading.jumpFirstUnread,
     locateMessage: loading.locateMessage,
+    jumpConversationAt: loading.jumpConversationAt,
     returnLatest: loading.returnLatest,
     ...changes,
     setChatsTabActive,

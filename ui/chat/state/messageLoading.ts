@@ -1,7 +1,9 @@
 // Loading the messages of a conversation: opening it, its latest page (one request per conversation
-// at a time), older pages, and the jumps to the first unread message or to a message found by search.
+// at a time), older pages, and the jumps to the first unread message, to a message found by search and
+// to a group message that mentions the user.
 
-import type { ChatMessage } from '@/im'
+import type { AtInfo, ChatMessage } from '@/im'
+import { withoutAtInfo } from '../conversationRows'
 import { type ChatCore, freshShown } from './chatCore'
 import { chatOps } from './chatOps'
 import type { ConversationListing } from './conversationListing'
@@ -151,19 +153,21 @@ export function createMessageLoading(core: ChatCore, listing: ConversationListin
     }
   }
 
-  async function locateMessage(id: string, messageId: string, failure: string): Promise<boolean> {
+  /** Pages back through the conversation until a message matches; answers its id, or '' after the failure text. */
+  async function locateWhere(id: string, matches: (message: ChatMessage) => boolean, failure: string): Promise<string> {
     const token = ++tokens.locate
     shown.searchJumpLocating = true
     shown.focusedMessageId = ''
     try {
       for (let round = 0; round < LOCATE_ROUNDS; round += 1) {
-        if (token !== tokens.locate || view.openId !== id) return false
+        if (token !== tokens.locate || view.openId !== id) return ''
         const entry = entryOf(id)
-        if (entry.messages.some((message) => message.messageID === messageId)) {
+        const found = entry.messages.find(matches)
+        if (found) {
           core.showOpen()
           await Promise.resolve()
-          shown.focusedMessageId = messageId
-          return true
+          shown.focusedMessageId = found.messageID
+          return found.messageID
         }
         if (!entry.sdkSynced) await loadConversationMessages(false, 0, id)
         else if (entry.finished) break
@@ -171,10 +175,32 @@ export function createMessageLoading(core: ChatCore, listing: ConversationListin
         if (shown.loadMoreFailed) break
       }
       if (token === tokens.locate) core.notify(failure)
-      return false
+      return ''
     } finally {
       if (token === tokens.locate) shown.searchJumpLocating = false
     }
+  }
+
+  async function locateMessage(id: string, messageId: string, failure: string): Promise<boolean> {
+    return (await locateWhere(id, (message) => message.messageID === messageId, failure)) !== ''
+  }
+
+  /**
+   * The group's "@" tip: locates the mentioned message by its sequence, then drops that mention from the
+   * row. A mention without a sequence is only dropped; one that cannot be located stays on the row.
+   */
+  async function jumpConversationAt(tip: AtInfo): Promise<void> {
+    const id = view.openId
+    if (!id) return
+    if (tip.sequence > 0) {
+      const found = await locateWhere(id, (message) => message.sequence === tip.sequence, '未定位到该条 @ 消息，可能已超出当前可拉取范围')
+      if (!found) return
+    }
+    const at = rows.value.findIndex((row) => row.id === id)
+    if (at < 0) return
+    const copy = [...rows.value]
+    copy[at] = withoutAtInfo(copy[at], tip)
+    core.setRows(copy)
   }
 
   function returnLatest(): void {
@@ -190,6 +216,7 @@ export function createMessageLoading(core: ChatCore, listing: ConversationListin
     openConversation,
     jumpFirstUnread,
     locateMessage,
+    jumpConversationAt,
     returnLatest,
     reset: () => latestInFlight.clear(),
   }
