@@ -1,7 +1,7 @@
 // Reading provider records from the server's answers, and the small rules the cards, the profile and
 // the favourites share: covers, badges, service types, rank ribbons, the accept badge and the response
 // time text.
-import { asObject, bool, int, money, nullableInt, objects, serverTime, strings, text } from '@/core/envelope'
+import { asObject, bool, int, money, nullableInt, objects, serverTime, strings, text, upper } from '@/core/envelope'
 import { decimalText } from '@/core/decimalText'
 import type {
   FavoriteProvider,
@@ -83,10 +83,6 @@ export function normalizeHexColor(value: unknown): string {
 }
 
 // ---- Readers ----
-
-function upper(value: unknown): string {
-  return text(value).toUpperCase()
-}
 
 function nullableDecimal(value: unknown): number | null {
   if (typeof value === 'number') return Number.isFinite(value) ? value : null

@@ -1,7 +1,7 @@
 // The quote record and the rules every quote view shares: what kind of quote it is, whether it is still
 // open, its status text and tone, its title and the steps it has reached. A consultation is the quote a
 // buyer opens with "找客服"; its children are the orders staff send from the private chat.
-import { asObject, int, objects, text } from '@/core/envelope'
+import { asObject, int, objects, text, upper } from '@/core/envelope'
 import { formatCents, yuanToCents } from '@/core/money'
 
 export type QuoteStatus = 'REQUESTED' | 'SENT' | 'PAID' | 'CANCELLED' | 'EXPIRED'
@@ -61,10 +61,6 @@ export interface ReturnCsStaff {
   avatar: string
   available: boolean
   unavailableReason: string
-}
-
-function upper(value: unknown): string {
-  return text(value).toUpperCase()
 }
 
 function amountCentsOf(value: unknown): number | null {

@@ -1,6 +1,6 @@
 // The platform's business notices as the notice pane shows them: the normalised record, the domain's
 // label, colour and icon, the card's action label, and the shortened numbers of texts.
-import { asObject, bool, serverTime, text } from '@/core/envelope'
+import { asObject, bool, serverTime, text, upper } from '@/core/envelope'
 
 export type NoticeDomain = 'HR' | 'ORDER' | 'REPORT'
 
@@ -35,7 +35,6 @@ function extraOf(value: unknown): Record<string, unknown> {
 }
 
 export function readBusinessNotice(row: Record<string, unknown>): BusinessNotice {
-  const upper = (value: unknown) => text(value).toUpperCase()
   return {
     id: text(row.id),
     receiverRole: upper(row.receiverRole),

@@ -1,13 +1,12 @@
 // Contracts, renewals and deposits as the desk reads them, with their words, tones and helpers. Deposit
 // amounts are kept in integer cents, read exactly from the server's decimal yuan through the wallet's
 // money reader, so sums and the amount due never meet a binary fraction.
-import { ApiError, asObject, int, objects, serverTime, strings, text } from '@/core/envelope'
+import { ApiError, asObject, int, objects, serverTime, strings, text, upper } from '@/core/envelope'
 import { formatCents, formatCentsAsYuan, yuanCents } from '@/core/money'
 import type { Tone } from './deskRules'
 
 type Plain = Record<string, unknown>
 
-const upper = (value: unknown): string => text(value).toUpperCase()
 const exactlyTrue = (value: unknown): boolean => value === true
 /** The deposit pay dialog's name for yuanCents. */
 export { yuanCents as centsOf }

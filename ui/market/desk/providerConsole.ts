@@ -2,7 +2,7 @@
 // contracts and HR advisor, plus the membership entitlement that bounds what the provider may serve.
 // Every reader takes whatever the server sent and yields the documented defaults for missing fields, so
 // the views never meet undefined.
-import { asObject, int, objects, serverTime, strings, text } from '@/core/envelope'
+import { asObject, int, objects, serverTime, strings, text, upper } from '@/core/envelope'
 
 type Plain = Record<string, unknown>
 
@@ -158,7 +158,6 @@ export interface CertifiedAvatarImage {
   url: string
 }
 
-const upper = (value: unknown): string => text(value).toUpperCase()
 const exactlyTrue = (value: unknown): boolean => value === true
 
 /** The lenient yes: true, 1 and the texts "1", "true", "yes", "y" in any case. */
