@@ -1,8 +1,9 @@
 // Reading provider records from the server's answers, and the small rules the cards, the profile and
 // the favourites share: covers, badges, service types, rank ribbons, the accept badge and the response
 // time text.
-import { asObject, bool, int, money, nullableInt, objects, serverTime, strings, text, upper } from '@/core/envelope'
+import { asObject, bool, int, nullableInt, objects, serverTime, strings, text, upper } from '@/core/envelope'
 import { decimalText } from '@/core/decimalText'
+import { yuanCents } from '@/core/money'
 import type {
   FavoriteProvider,
   FilterBadge,
@@ -97,7 +98,7 @@ function readPackage(item: Plain): ProviderPackage {
     authorizationId: text(item.authorizationId),
     packageName: text(item.packageName),
     description: text(item.description),
-    price: money(item.price),
+    priceCents: yuanCents(item.price),
     durationMinutes: int(item.durationMinutes),
     serviceSpec: text(item.serviceSpec),
     gameId: text(item.gameId),

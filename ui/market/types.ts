@@ -7,8 +7,8 @@ export interface ProviderPackage {
   authorizationId: string
   packageName: string
   description: string
-  /** Yuan; one gold bean is one yuan. */
-  price: number
+  /** Whole cents of a yuan; one gold bean is one yuan. */
+  priceCents: number
   durationMinutes: number
   serviceSpec: string
   gameId: string

@@ -67,7 +67,7 @@ describe('order creation views', () => {
 
   it('orders from a provider whose hands are full only after "仍然下单"', async () => {
     staff(false)
-    const pkg = { packageTemplateId: 'T1', authorizationId: 'A1', packageName: '上分教学', description: '', price: 45, durationMinutes: 60, serviceSpec: '', gameId: '101', serviceType: 'COACHING', groupId: '', groupName: '', zoneIds: [] }
+    const pkg = { packageTemplateId: 'T1', authorizationId: 'A1', packageName: '上分教学', description: '', priceCents: 4500, durationMinutes: 60, serviceSpec: '', gameId: '101', serviceType: 'COACHING', groupId: '', groupName: '', zoneIds: [] }
     vi.spyOn(publicProviderRepository, 'publicProvider').mockResolvedValue({ displayName: '夜航星', orderFull: true, packages: [pkg] } as unknown as PublicProvider)
     const create = vi.spyOn(packageTemplateRepository, 'createDirect').mockResolvedValue(normalizeServiceOrder({ id: 'o1', totalAmount: '45.00' }))
     const wrapper = mount(ProviderOrderCreateView, { props: { publicUserId: 'MP001' }, attachTo: document.body })

@@ -32,8 +32,8 @@ export function useOrderCreation(options: { content: () => DraftContent; replace
   })
 
   /** What the payment asks: the created order's total, else the chosen package's price. */
-  function payAmountText(priceYuan: number | undefined): string {
-    return formatCents(createdOrder.value?.totalCents ?? yuanToCents(priceYuan ?? 0) ?? 0)
+  function payAmountText(priceCents: number | null | undefined): string {
+    return formatCents(createdOrder.value?.totalCents ?? priceCents ?? 0)
   }
 
   /** Opens the payment again when the order of this content is already created; says whether it did. */
