@@ -1,6 +1,7 @@
 // Stacking levels of the shared layers, lowest first. Toasts sit above everything.
 export const Z_LAYER = Object.freeze({
   splash: 999,
+  referralPoster: 1100,
   reloginMask: 1200,
   youthModePage: 1900,
   dialog: 2000,
@@ -8,6 +9,7 @@ export const Z_LAYER = Object.freeze({
   reportDialog: 2000,
   workbenchDialog: 2000,
   giftPicker: 2050,
+  securityDialog: 2050,
   banDetail: 2060,
   fundPassword: 2100,
   privacyConsent: 3000,
