@@ -54,8 +54,11 @@ describe('BaseDialog close rules', () => {
     expect(wrapper.find('.dialog-mask').exists()).toBe(false)
   })
 
-  it('keeps the Escape it takes from the handlers behind it', async () => {
-    dialog()
+  it.each([
+    ['open', {}],
+    ['busy', { busy: true }],
+  ])('keeps the Escape it takes from the handlers behind it while %s', async (_name, props) => {
+    dialog(props)
     await nextTick()
     let reached = false
     const behind = () => (reached = true)
@@ -177,5 +180,11 @@ describe('BaseDialog parts', () => {
     expect(custom.find('button[aria-label="关闭"]').exists()).toBe(false)
     expect(dialog({ cardClass: 'my-card' }).find('.my-card__close').exists()).toBe(true)
     expect(custom.find('.dialog-actions .ok').exists()).toBe(true)
+  })
+
+  it('without title or close button draws no head, and takes its accessible name from the label', () => {
+    const wrapper = dialog({ title: '', label: '安全验证', closeButton: false }, { default: '<h3>安全验证</h3>' })
+    expect(wrapper.find('.base-dialog__head').exists()).toBe(false)
+    expect(wrapper.find('[role="dialog"]').attributes('aria-label')).toBe('安全验证')
   })
 })
