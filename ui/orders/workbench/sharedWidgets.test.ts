@@ -169,6 +169,8 @@ describe('HrWelcomeDialog', () => {
     await wrapper.setProps({ saving: false })
     const above = document.createElement('div')
     above.className = 'media-preview-overlay'
+    // The media preview stands above the dialogs, as the real overlay's stacking level does.
+    above.style.zIndex = '3000'
     document.body.append(above)
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', cancelable: true }))
     expect(wrapper.emitted('close')).toHaveLength(1)
