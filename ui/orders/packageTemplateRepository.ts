@@ -8,7 +8,7 @@ import { ApiPath } from '@/core/apiPath'
 import { decodeData, int, objects, strings, text, toApiError } from '@/core/envelope'
 import { http } from '@/core/http'
 import { createRequestIdKeeper, type RequestIdKeeper, uuid } from '@/core/requestIdKeeper'
-import { yuanToCents } from '@/core/money'
+import { yuanCents } from '@/core/money'
 import { normalizeServiceOrder, type ServiceOrder } from './serviceOrder'
 
 const payKeepers = new Map<string, RequestIdKeeper>()
@@ -26,8 +26,8 @@ export interface PackageTemplate {
   id: string
   packageName: string
   description: string
-  /** Yuan; one gold bean is one yuan. */
-  price: number
+  /** Whole cents of a yuan; one gold bean is one yuan. */
+  priceCents: number
   durationMinutes: number
   serviceSpec: string
   gameId: string
@@ -62,7 +62,7 @@ export function readPackageTemplates(data: unknown): PackageTemplate[] {
     id: text(row.id),
     packageName: text(row.packageName),
     description: text(row.description),
-    price: (yuanToCents(row.price) ?? 0) / 100,
+    priceCents: yuanCents(row.price),
     durationMinutes: int(row.durationMinutes),
     serviceSpec: text(row.serviceSpec),
     gameId: text(row.gameId),

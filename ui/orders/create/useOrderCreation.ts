@@ -5,15 +5,10 @@ import { computed, ref } from 'vue'
 import { errorMessage } from '@/core/envelope'
 import type { DetailSheetTarget } from '@/core/events'
 import { toast } from '@/core/toast'
-import { formatCents, yuanToCents } from '@/core/money'
+import { formatCents } from '@/core/money'
 import { packageTemplateRepository } from '../packageTemplateRepository'
 import type { ServiceOrder } from '../serviceOrder'
 import { createCreationDraft, type DraftContent } from './creationDraft'
-
-/** A package price in yuan as the beans the buyer pays, exactly. */
-export function beansOfYuan(yuan: number): string {
-  return formatCents(yuanToCents(yuan) ?? 0)
-}
 
 /** The requirement an order carries: the appointment time only for a companion service, and the note. */
 export function requirementOf(content: DraftContent, companion: boolean): { scheduleText: string; buyerNote: string } {

@@ -1,6 +1,7 @@
 // The order-service workbench's rules, kept apart from its views: summary and card texts, the pager,
 // the detail's banner, participants, split and dispute lines, the order's timeline, and the entry's
 // amount filter, claim pattern and request id.
+import { decimalText } from '@/core/decimalText'
 import { serverTime } from '@/core/envelope'
 import { formatCentsAsYuan } from '@/core/money'
 import { orderSourceText } from '../serviceOrderRules'
@@ -119,8 +120,9 @@ export function providerText(order: Pick<StaffOrder, 'masterName' | 'status'>): 
 
 const SLOT_STATUS: Readonly<Record<string, string>> = { OWNER: '主接单', ACCEPTED: '已接受', INVITED: '待对方接受', OPEN: '待分享' }
 
+// A share's percent with at most two decimals and no trailing zeros: 33.333 reads "33.33", 50.5 "50.5".
 function percentShown(value: number): string {
-  return Number.isInteger(value) ? String(value) : String(Math.round(value * 100) / 100)
+  return Number.isInteger(value) ? String(value) : decimalText(value, 2).replace(/\.?0+$/, '')
 }
 
 
