@@ -5,7 +5,6 @@ import { computed, reactive, ref, shallowRef, watch } from 'vue'
 import { appBootstrapConfigService } from '@/core/services/appBootstrapConfigService'
 import { appFeatureEntitlementService, FeatureCode } from '@/core/services/appFeatureEntitlementService'
 import { translationLanguageSetting } from '@/settings'
-import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
 import { workbenchDialogRequest } from '@/core/workbenchDialog'
 import { avatarOfUserInfo, displayNameOfUserInfo, readCachedUserInfo } from '@/core/userRecord'
@@ -13,7 +12,6 @@ import { messageFavoriteRepository } from './messageFavoriteRepository'
 import { followRepository, groupRepository, relationStore } from '@/contacts'
 import {
   imService,
-  groupKinds,
   createTrackedObjectUrl,
   imageSourceFromFile,
   isVideoMessageFile,
@@ -40,6 +38,7 @@ import { emojiRepository } from './emoji/emojiRepository'
 import { forbiddenWordService } from './forbiddenWordService'
 import { shareToChat } from './forward/shareToChat'
 import { groupReadReceiptStore } from './groupReadReceiptStore'
+import { wantsReadReceipt } from './readStatus'
 import { replyResolver } from './replyReference'
 import { createMessageActions, type MessageActionPayload, type MuteTarget } from './messageActions'
 import { rememberSentText, revokedTextFor } from './revokedTexts'
@@ -179,7 +178,7 @@ export function createChatWriting(state: ChatState = chatState) {
       selfName: () => self().name,
       selfAvatar: () => self().avatar,
       allowAdminActions: () => allowAdminActions.value,
-      needReadReceipt: (target) => storage.get(StorageKeys.privacyShowReadStatus) !== 'false' && groupKinds.supportsReadReceipt(target),
+      needReadReceipt: wantsReadReceipt,
       isOfficialConversation: (target) => target.kind === 'c2c' && isOfficialPeer(target.userId ?? ''),
       replyTarget: () => replyTarget.value,
       setReplyTarget: (message) => (replyTarget.value = message),

@@ -1,13 +1,13 @@
 // The one share flow of the main window, wired to the chat state, the chat service, the friend list,
 // the joined groups and the game catalogue. The chat pane's "转发", the favourites, the provider page's
 // share and the community's "bv:share-community-moment" all open it.
-import { StorageKeys, storage } from '@/core/storage'
 import { toast } from '@/core/toast'
 import { buildMomentShareCard, type ShareableMoment } from './momentShareCard'
 import { relationStore } from '@/contacts'
-import { imService, groupKinds } from '@/im'
+import { imService } from '@/im'
 import { gameCatalogService } from '@/market'
 import { canForwardMessage } from '../messageMenu'
+import { wantsReadReceipt } from '../readStatus'
 import { chatState } from '../state/chatState'
 import { createShareFlow, type ShareFlow, type ShareMoment } from './shareFlow'
 
@@ -29,7 +29,7 @@ export function shareToChat(): ShareFlow {
     upsertMessage: (id, message) => chatState.upsertMessage(id, message),
     markFailed: (id, messageId) => chatState.setMessageStatus(id, messageId, 'fail'),
     refreshListSoon: (ms) => chatState.scheduleConversationRefresh(ms),
-    needReadReceipt: (target) => storage.get(StorageKeys.privacyShowReadStatus) !== 'false' && groupKinds.supportsReadReceipt(target),
+    needReadReceipt: wantsReadReceipt,
     canForward: (message) => canForwardMessage(message),
     rows: () => chatState.rows.value,
     friends: () => relationStore.friendList.value,
