@@ -42,6 +42,15 @@ describe('BaseDialog close rules', () => {
     expect(wrapper.emitted('close')?.length ?? 0).toBe(byButton + byMask + byEscape)
   })
 
+  it('names what asked to close: the close button, the dimmed layer or Escape', async () => {
+    const wrapper = dialog({})
+    await nextTick()
+    ;(wrapper.find('button[aria-label="关闭"]').element as HTMLButtonElement).click()
+    await wrapper.find('.dialog-mask').trigger('click')
+    press()
+    expect(wrapper.emitted('close')).toEqual([['button'], ['overlay'], ['escape']])
+  })
+
   it('ignores a click inside the card, and Escape during a text composition or once closed', async () => {
     const wrapper = dialog({}, { default: '<p class="inside">正文</p>' })
     await nextTick()
