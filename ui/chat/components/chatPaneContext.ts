@@ -71,6 +71,10 @@ export interface ChatPaneContext extends Readonly<Omit<ShownState, 'nextCursor'>
   readonly allowAdminActions: boolean
   readonly groupMemberStates: Record<string, GroupMemberState>
   readonly canTranslateMessages: boolean
+  /** The user's settings: peers' online states, read states, and the own avatar beside own messages. */
+  readonly showOnlineStatus: boolean
+  readonly showReadStatus: boolean
+  readonly showSelfAvatar: boolean
   readonly friends: FriendLike[]
   readonly groupSidebarOpen: boolean
   readonly draft: string

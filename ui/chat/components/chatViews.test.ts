@@ -354,6 +354,28 @@ describe('one avatar for a person in every chat place', () => {
   })
 })
 
+describe('the user’s privacy settings in the chat pane', () => {
+  it.each([true, false])('shows the peer’s online state in the header only while online states are shown (%s)', (shown) => {
+    const header = mountHeader({ conversation: row('C2Cpeer', { online: true, onlineLabel: '在线' }), showOnlineStatus: shown })
+    expect(header.find('.session-header__status').exists() && header.find('.session-header__status').text().includes('在线')).toBe(shown)
+  })
+
+  it.each([
+    [true, true],
+    [false, false],
+  ])('draws read marks (%s) and the own avatar (%s) beside own messages as the settings say', async (showReadStatus, showSelfAvatar) => {
+    vi.useFakeTimers()
+    const own = text('hi', { messageID: 'own', isSelf: true, isPeerRead: true })
+    const pane = chatPaneForTests({ conversation: row('C2Cpeer'), messages: [own], selfName: '我', showReadStatus, showSelfAvatar })
+    const wrapper = mount(MessageList, { global: { provide: chatPaneProvide(pane) }, attachTo: document.body })
+    await flushPromises()
+    expect(wrapper.find('[data-delivery="read"]').exists()).toBe(showReadStatus)
+    expect(wrapper.find('.message-row__avatar--self').exists()).toBe(showSelfAvatar)
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
+})
+
 describe('jump to unread', () => {
   it('walks the unread rows A, B, A by index, and scrolls to the top with none', async () => {
     const wrapper = mount(ConversationListPane, { props: { conversations: [row('C2Ca', { unread: 2 }), row('C2Cx'), row('C2Cb', { unread: 1 })] } as never })
