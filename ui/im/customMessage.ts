@@ -200,13 +200,8 @@ export interface MiniProgramPayload {
   extra?: Record<string, string>
 }
 
-export interface MiniProgramInput {
-  title: string
-  icon: string
-  description: string
-  entryType: 'web' | 'app'
-  url?: string
-  appId?: string
+/** What a sender gives: the card's fields, with extra values of any kind (sent as text). */
+export interface MiniProgramInput extends Omit<MiniProgramPayload, 'extra'> {
   extra?: Record<string, unknown>
 }
 
