@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { installFakeBridge, uninstallFakeBridge, useBrowserRuntimeForTests } from './shell/fake'
+import { resetStorageForTests, storage, StorageKeys } from './storage'
 import {
+  applyCurrentWindowProfile,
+  applyHomeWindowProfile,
   computeHomeWindowSize,
   detectWindowKindFromLocation,
   getAppInstanceProfile,
@@ -50,6 +53,33 @@ describe('home window size', () => {
     ['not json', null],
   ])('stored %s reads as %j', (raw, size) => {
     expect(readStoredHomeWindowSize(raw)).toEqual(size)
+  })
+})
+
+describe('window profiles', () => {
+  // A busy page or host answers each window command late: the profile's steps all go out before the
+  // first answer, so the window reaches its size after one round trip, not one per step.
+  it.each([
+    ['the home at its remembered size', () => applyHomeWindowProfile(), ['set_decorations', 'set_resizable', 'set_min_size', 'set_size', 'center'], { width: 1200, height: 800 }],
+    ['the sign-in window', () => applyCurrentWindowProfile('login-main'), ['set_resizable', 'set_min_size', 'set_size', 'set_decorations', 'set_title_bar_style'], { width: 320, height: 530 }],
+    ['a popup', () => applyCurrentWindowProfile('settings-popup'), ['set_resizable', 'set_min_size', 'set_size', 'set_decorations', 'set_title_bar_style', 'center'], { width: 840, height: 840 }],
+  ] as const)('%s sends every step in order before the first answer', async (_name, apply, order, size) => {
+    resetStorageForTests()
+    storage.set(StorageKeys.uiMainWindowSizePrefix, JSON.stringify({ width: 1200, height: 800 }))
+    const bridge = installFakeBridge()
+    const answers: Array<() => void> = []
+    for (const step of order) bridge.handle(`plugin:window|${step}`, () => new Promise<void>((done) => answers.push(done)))
+    const applied = apply()
+    await new Promise((done) => setTimeout(done, 0))
+    expect(bridge.calls.map((c) => c.cmd.replace('plugin:window|', ''))).toEqual(order)
+    expect(bridge.callsOf('plugin:window|set_size')[0].args).toMatchObject({ value: size })
+    let settled = false
+    void applied.then(() => (settled = true))
+    answers.slice(0, -1).forEach((answer) => answer())
+    await new Promise((done) => setTimeout(done, 0))
+    expect(settled).toBe(false)
+    answers.at(-1)?.()
+    await applied
   })
 })
 

@@ -87,15 +87,28 @@ async function quietly(step: () => Promise<unknown>): Promise<void> {
   }
 }
 
-async function decorate(label: string): Promise<void> {
+/**
+ * Sends the steps of a window profile at once, in their order, and waits for all of them. The host runs
+ * window commands in the order they arrive, so the result is the same as one after the other; but the
+ * window reaches its size after one round trip instead of one per step, which on a busy machine is the
+ * difference between a window at its right size when the view shows and one that grows seconds later.
+ */
+async function inOrder(steps: Array<() => Promise<unknown>>): Promise<void> {
+  await Promise.all(steps.map((step) => quietly(step)))
+}
+
+function decorationSteps(label: string): Array<() => Promise<unknown>> {
   if (detectRuntimePlatform() === 'windows') {
-    await quietly(() => invoke('plugin:window|set_decorations', { label, value: false }))
-    await quietly(() => invoke('plugin:window|set_shadow', { label, value: true }))
-    await quietly(() => invoke('apply_windows_rounded_corners', { label }))
-  } else {
-    await quietly(() => invoke('plugin:window|set_decorations', { label, value: true }))
-    await quietly(() => invoke('plugin:window|set_title_bar_style', { label, value: 'overlay' }))
+    return [
+      () => invoke('plugin:window|set_decorations', { label, value: false }),
+      () => invoke('plugin:window|set_shadow', { label, value: true }),
+      () => invoke('apply_windows_rounded_corners', { label }),
+    ]
   }
+  return [
+    () => invoke('plugin:window|set_decorations', { label, value: true }),
+    () => invoke('plugin:window|set_title_bar_style', { label, value: 'overlay' }),
+  ]
 }
 
 /** Sizes and decorates the current window for its kind; nothing outside the shell or for the notice popup. */
@@ -104,14 +117,13 @@ export async function applyCurrentWindowProfile(kind: WindowKind = detectWindowK
   const spec = KINDS[kind]
   if (!spec.size) return
   const win = windowApi()
-  await quietly(() => win.setResizable(spec.resizable))
-  await quietly(() => win.setMinSize(spec.minSize ?? spec.size))
-  await quietly(() => win.setSize(spec.size as LogicalSize))
-  await decorate(win.label)
+  const size = spec.size
+  const steps = [() => win.setResizable(spec.resizable), () => win.setMinSize(spec.minSize ?? size), () => win.setSize(size), ...decorationSteps(win.label)]
   if (kind !== 'login-main') {
-    await quietly(() => win.center())
+    await inOrder([...steps, () => win.center()])
     return
   }
+  await inOrder(steps)
   // The main window is centred only when it is not already at the sign-in size.
   try {
     const inner = await win.innerSize()
@@ -169,12 +181,15 @@ function currentWorkArea(): WorkArea | null {
 export async function applyHomeWindowProfile(): Promise<void> {
   if (!isShellRuntime()) return
   const win = windowApi()
-  if (detectRuntimePlatform() !== 'windows') await quietly(() => invoke('plugin:window|set_decorations', { label: win.label, value: true }))
-  await quietly(() => win.setResizable(true))
-  await quietly(() => win.setMinSize({ width: HOME_WINDOW_MIN_WIDTH, height: HOME_WINDOW_MIN_HEIGHT }))
   const stored = readStoredHomeWindowSize(storage.get(StorageKeys.uiMainWindowSizePrefix))
-  await quietly(() => win.setSize(stored ?? computeHomeWindowSize(currentWorkArea())))
-  await quietly(() => win.center())
+  const size = stored ?? computeHomeWindowSize(currentWorkArea())
+  await inOrder([
+    ...(detectRuntimePlatform() !== 'windows' ? [() => invoke('plugin:window|set_decorations', { label: win.label, value: true })] : []),
+    () => win.setResizable(true),
+    () => win.setMinSize({ width: HOME_WINDOW_MIN_WIDTH, height: HOME_WINDOW_MIN_HEIGHT }),
+    () => win.setSize(size),
+    () => win.center(),
+  ])
 }
 
 // ---- App instance ----
