@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   asObject,
   bool,
+  decimal,
   decodeData,
   decodeObject,
   decodePage,
@@ -9,12 +10,9 @@ import {
   envelopeCode,
   errorMessage,
   fieldsOf,
-  formatDeposit,
-  formatIncome,
   formatStaffDate,
   id,
   int,
-  money,
   nullableInt,
   nullableText,
   nullableUpper,
@@ -37,7 +35,7 @@ describe('field coercers', () => {
     ['nullableText', nullableText, ['  ', null, ' x '], [null, null, 'x']],
     ['int', int, ['42', ' 7 ', 'x', 3.9, null, '12abc'], [42, 7, 0, 3, 0, 12]],
     ['nullableInt', nullableInt, ['x', '5', Number.NaN, undefined], [null, 5, null, null]],
-    ['money', money, ['12.50', 3, 'abc', null, Number.POSITIVE_INFINITY], [12.5, 3, 0, 0, 0]],
+    ['decimal', decimal, ['12.50', 3, 'abc', null, Number.POSITIVE_INFINITY], [12.5, 3, 0, 0, 0]],
     ['upper', upper, [' paid ', null, 'Done'], ['PAID', '', 'DONE']],
     ['nullableUpper', nullableUpper, [' paid ', '  ', undefined], ['PAID', null, null]],
     ['bool', bool, [true, 1, '1', 'TRUE', ' Yes ', 'y', 'no', 0, false, '0', null, 2], [true, true, true, true, true, true, false, false, false, false, false, false]],
@@ -81,15 +79,6 @@ describe('field coercers', () => {
 })
 
 describe('formatters', () => {
-  it.each([
-    [formatIncome, 12.5, '¥12.50'],
-    [formatDeposit, -12.5, '-¥12.50'],
-    [formatDeposit, 8, '¥8.00'],
-    [formatDeposit, Number.POSITIVE_INFINITY, '¥0.00'],
-  ])('%o(%s) = %s', (fn, n, out) => {
-    expect(fn(n)).toBe(out)
-  })
-
   it('formats dates in local time with a dash for none', () => {
     const date = new Date(2024, 0, 5, 7, 3)
     expect(formatStaffDate(date)).toBe('2024-01-05 07:03')

@@ -1,7 +1,6 @@
 // Reading the platform's answers: the envelope {code, msg, data}, pages {rows, total}, field coercers that
 // accept what the server sends in practice, the shared error type and a few text formatters.
 import { formatDateTime } from './dateFormat'
-import { formatCentsAsYuan, yuanCents } from './money'
 
 export interface ApiEnvelope<T = unknown> {
   code: number | string
@@ -89,7 +88,9 @@ export function int(value: unknown): number {
   return nullableInt(value) ?? 0
 }
 
-export function money(value: unknown): number {
+/** A plain decimal such as a percentage or a rate, 0 when there is none. Amounts are never read here: they
+ *  become whole cents through `core/money.ts`. */
+export function decimal(value: unknown): number {
   const parsed = typeof value === 'number' ? value : typeof value === 'string' ? Number.parseFloat(value.trim()) : Number.NaN
   return Number.isFinite(parsed) ? parsed : 0
 }
@@ -249,14 +250,6 @@ export function errorMessage(error: unknown, fallback = '操作失败'): string 
 export function formatStaffDate(date: Date | null | undefined, options: { dateOnly?: boolean } = {}): string {
   return formatDateTime(date, options)
 }
-
-// Yuan amounts some records still carry as numbers: each becomes whole cents once; anything that is no
-// finite number reads 0.
-export function formatIncome(n: number): string {
-  return formatCentsAsYuan(yuanCents(n))
-}
-
-export const formatDeposit = formatIncome
 
 export const SERVICE_TYPE_COLORS: Readonly<Record<string, string>> = Object.freeze({ COACHING: '#FF6B35', COMPANION: '#EC4899' })
 

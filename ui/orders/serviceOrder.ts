@@ -1,6 +1,6 @@
 // The service order as the client holds it: one reader turns every order the server sends (lists,
 // detail, action answers, the hall) into a `ServiceOrder`, so no view ever reads raw JSON.
-import { asObject, bool, fieldsOf, id, int, money, nullableInt, objects, serverTime, strings, text, upper } from '@/core/envelope'
+import { asObject, bool, decimal, fieldsOf, id, int, nullableInt, objects, serverTime, strings, text, upper } from '@/core/envelope'
 import { readCentsField } from '@/core/money'
 
 export type ServiceOrderStatus =
@@ -251,7 +251,7 @@ function normalizeSlot(data: Plain): SplitSlot {
     id: text(data.id),
     slotNo: int(data.slotNo),
     status: upper(data.status),
-    percent: money(data.percent),
+    percent: decimal(data.percent),
     member: normalizePerson(data.member),
     amountCents: data.amount === null || data.amount === undefined ? null : cents(data.amount),
     ...fieldsOf(data, bool, 'startProof', 'finishProof'),
@@ -270,7 +270,7 @@ export function normalizeSplitPlan(raw: unknown): SplitPlan | null {
     ...fieldsOf(data, int, 'parts', 'maxParts'),
     ...fieldsOf(data, upper, 'viewerRole', 'viewerSlotStatus'),
     ...fieldsOf(data, strict, 'editable', 'inService', 'canCreate', 'viewerProofDone'),
-    ownerPercent: money(data.ownerPercent),
+    ownerPercent: decimal(data.ownerPercent),
     owner: normalizePerson(data.owner),
     slots: objects(data.slots, normalizeSlot),
     allAccepted: bool(data.allAccepted),

@@ -52,8 +52,8 @@ describe('invitee paging', () => {
 
 describe('records', () => {
   it('reads an overview and an invitee with defaults and clamps', () => {
-    expect(readOverview({ inviteCode: 'AB12', totalEarnings: 'abc', maxShareRate: '0.15' })).toMatchObject({ inviteLink: null, totalEarnings: 0, maxShareRate: 0.15, invitedCount: 0 })
-    expect(readInvitee({ username: '10001', userLevel: 5000, contributedAmount: '12.5' })).toMatchObject({ nickname: '新用户', userLevel: 999, contributed: 12.5, avatar: null })
+    expect(readOverview({ inviteCode: 'AB12', totalEarnings: 'abc', maxShareRate: '0.15' })).toMatchObject({ inviteLink: null, totalEarningsCents: 0, maxShareRate: 0.15, invitedCount: 0 })
+    expect(readInvitee({ username: '10001', userLevel: 5000, contributedAmount: '12.5' })).toMatchObject({ nickname: '新用户', userLevel: 999, contributedCents: 1250, avatar: null })
     expect(readInvitee({ userLevel: -3 }).userLevel).toBe(1)
   })
 

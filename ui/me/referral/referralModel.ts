@@ -1,7 +1,8 @@
 // The referral programme's records, the share rate text, the rules as the view lists them, the paging
 // rule of the invitee list, and the external order number rule of the binding page.
-import { bool, int, money, nullableInt, nullableText, serverTime, text } from '@/core/envelope'
+import { bool, int, nullableInt, nullableText, serverTime, text } from '@/core/envelope'
 import { decimalText } from '@/core/decimalText'
+import { yuanCents } from '@/core/money'
 
 type Plain = Record<string, unknown>
 
@@ -10,8 +11,8 @@ export interface ReferralOverview {
   inviteLink: string | null
   invitedCount: number
   monthInvitedCount: number
-  totalEarnings: number
-  monthEarnings: number
+  totalEarningsCents: number
+  monthEarningsCents: number
   maxShareRate: number | null
 }
 
@@ -25,7 +26,7 @@ export interface Invitee {
   premiumLevel: string | null
   registerTime: Date | null
   orderCount: number
-  contributed: number
+  contributedCents: number
 }
 
 function finiteOrNull(value: unknown): number | null {
@@ -39,8 +40,8 @@ export function readOverview(record: Plain): ReferralOverview {
     inviteLink: nullableText(record.inviteLink),
     invitedCount: Math.max(0, int(record.invitedCount)),
     monthInvitedCount: Math.max(0, int(record.monthInvitedCount)),
-    totalEarnings: money(record.totalEarnings),
-    monthEarnings: money(record.monthEarnings),
+    totalEarningsCents: yuanCents(record.totalEarnings),
+    monthEarningsCents: yuanCents(record.monthEarnings),
     maxShareRate: finiteOrNull(record.maxShareRate),
   }
 }
@@ -56,7 +57,7 @@ export function readInvitee(record: Plain): Invitee {
     premiumLevel: nullableText(record.premiumLevel),
     registerTime: serverTime(record.registerTime),
     orderCount: Math.max(0, int(record.orderCount)),
-    contributed: money(record.contributedAmount),
+    contributedCents: yuanCents(record.contributedAmount),
   }
 }
 

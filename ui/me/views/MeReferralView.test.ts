@@ -5,7 +5,7 @@ import { referralRepository } from '../referral/referralRepository'
 import * as poster from '../referral/referralPoster'
 import MeReferralView from './MeReferralView.vue'
 
-const overview = { inviteCode: 'OV0002', inviteLink: 'https://orvane.test/r/OV0002', invitedCount: 1, monthInvitedCount: 0, totalEarnings: 0, monthEarnings: 0, maxShareRate: 0.15 }
+const overview = { inviteCode: 'OV0002', inviteLink: 'https://orvane.test/r/OV0002', invitedCount: 1, monthInvitedCount: 0, totalEarningsCents: 0, monthEarningsCents: 0, maxShareRate: 0.15 }
 
 afterEach(() => vi.restoreAllMocks())
 

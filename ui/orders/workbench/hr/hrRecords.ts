@@ -1,7 +1,8 @@
 // Readers of the HR workbench's records from the server's answers. An absent relation reads as an empty
 // one; upper-case codes are kept upper-case whatever the server sends.
 
-import { asObject, bool, fieldsOf, id, int, money, nullableInt, nullableText, nullableUpper, objects, strings, text, upper } from '@/core/envelope'
+import { asObject, bool, fieldsOf, id, int, nullableInt, nullableText, nullableUpper, objects, strings, text, upper } from '@/core/envelope'
+import { yuanCents } from '@/core/money'
 import { readStaffAutoReplies } from '../autoMessage'
 import type { HrStaffProfile, HrSummary, HrIntent, HrApplication, HrApplicationLog, HrContract, HrRelation, HrContractArchive, HrRelationMember, HrRelationDetail } from './hrTypes'
 
@@ -115,7 +116,10 @@ function readHrContractArchive(o: Plain): HrContractArchive {
       ...fieldsOf(scope, upper, 'serviceType', 'status'),
       zoneNames: strings(scope.zoneNames),
     })),
-    ...fieldsOf(o, money, 'depositRequiredAmount', 'depositPaidAmount', 'depositForfeitedAmount', 'depositRefundableAmount'),
+    depositRequiredCents: yuanCents(o.depositRequiredAmount),
+    depositPaidCents: yuanCents(o.depositPaidAmount),
+    depositForfeitedCents: yuanCents(o.depositForfeitedAmount),
+    depositRefundableCents: yuanCents(o.depositRefundableAmount),
     renewalPending: o.renewalPending === true,
     renewalStatus: nullableUpper(o.renewalStatus),
     canRequestRenewal: o.canRequestRenewal === true,

@@ -191,10 +191,10 @@ export interface HrContractArchive {
   scopes: HrArchiveScope[]
   createTime: string
   depositStatus: string
-  depositRequiredAmount: number
-  depositPaidAmount: number
-  depositForfeitedAmount: number
-  depositRefundableAmount: number
+  depositRequiredCents: number
+  depositPaidCents: number
+  depositForfeitedCents: number
+  depositRefundableCents: number
   renewalPending: boolean
   renewalStatus: string | null
   canRequestRenewal: boolean

@@ -21,7 +21,7 @@ describe('HR repository readers', () => {
     const detail = readHrRelationDetail({ contracts: [{ contractNo: 'C1', renewalPending: 'true', canRequestRenewal: true, depositPaidAmount: '12.30' }] })
     expect(detail.relation.id).toBe('')
     expect(detail.member).toBeNull()
-    expect(detail.contracts[0]).toMatchObject({ renewalPending: false, canRequestRenewal: true, depositPaidAmount: 12.3 })
+    expect(detail.contracts[0]).toMatchObject({ renewalPending: false, canRequestRenewal: true, depositPaidCents: 1230 })
   })
 })
 
