@@ -103,6 +103,9 @@ export function formatSignedCents(cents: number | null): string {
   return `${cents > 0 ? '+' : ''}${formatCentsAsYuan(cents)}`
 }
 
+/** The zero decimals of a whole amount's text ("12.00"), for the views that show it as "12". */
+export const WHOLE_DECIMALS = /\.00$/
+
 const AMOUNT_PREFIX = /^\d{0,9}(?:\.\d{0,2})?/
 
 /** What an amount field keeps of what was typed: digits and one point, up to 9 whole digits and 2 decimals. */

@@ -5,7 +5,7 @@ import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, s
 import { http } from '@/core/http'
 import { syncBalanceAfterPayment } from '@/auth'
 import { field, recordReader } from './walletModel'
-import { intCents } from '@/core/money'
+import { formatCentsAsYuan, intCents, WHOLE_DECIMALS } from '@/core/money'
 import { PAY_PLATFORM, PAY_POLL_INTERVAL_MS, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
 import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
@@ -188,11 +188,9 @@ export function memberTierPalette(level: number | null | undefined): TierPalette
   return PALETTES[tierLevel(level) - 1]
 }
 
+/** "¥30" for a whole amount, "¥19.90" otherwise. */
 export function formatMemberPrice(cents: number): string {
-  const whole = Math.trunc(cents / 100)
-  const rest = Math.abs(cents % 100)
-  const sign = cents < 0 ? '-' : ''
-  return rest === 0 ? `${sign}¥${Math.abs(whole)}` : `${sign}¥${Math.abs(whole)}.${String(rest).padStart(2, '0')}`
+  return formatCentsAsYuan(Math.trunc(cents)).replace(WHOLE_DECIMALS, '')
 }
 
 export function isFirstPurchasePrice(plan: MemberPlan): boolean {

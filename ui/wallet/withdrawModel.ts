@@ -2,7 +2,7 @@
 // rows of the tax withheld from each.
 
 import { asObject, nullableInt, serverTime, text } from '@/core/envelope'
-import { formatCents, formatCentsAsYuan, intCents } from '@/core/money'
+import { formatCents, formatCentsAsYuan, intCents, WHOLE_DECIMALS } from '@/core/money'
 import { recordReader, type Plain } from './walletModel'
 import { isWithheldMethod, taxMethodLabel } from './incomeModel'
 
@@ -109,8 +109,8 @@ function snapshotMoney(snapshot: Plain, key: string): string {
 function snapshotRate(snapshot: Plain): string {
   const rate = snapshot.rateBp
   if (typeof rate !== 'number' || !Number.isFinite(rate)) return '-'
-  const whole = Number.isInteger(rate / 100)
-  const percent = whole ? String(rate / 100) : formatCents(Math.trunc(rate))
+  // Basis points are hundredths of a percent, written like cents; a whole percent drops its decimals.
+  const percent = Number.isInteger(rate) && rate % 100 === 0 ? formatCents(rate).replace(WHOLE_DECIMALS, '') : formatCents(Math.trunc(rate))
   return `${percent}% / ${snapshotMoney(snapshot, 'quickDeductionCents')}`
 }
 
