@@ -7,6 +7,14 @@ import tseslint from 'typescript-eslint'
 
 const NO_TO_FIXED = "CallExpression[callee.property.name='toFixed']"
 const NO_TO_FIXED_TEXT = 'Show money with ui/core/money.ts (integer cents) and other measures with decimalText from ui/core/decimalText.ts.'
+// Cents divided by 100 (or a yuan float rounded through "x * 100 / 100") is a binary fraction again; a
+// quotient rounded to a whole number at once (Math.round(cents * percent / 100)) is not.
+const NO_HUNDREDTHS = "BinaryExpression[operator='/'][right.type='Literal'][right.value=100]:not(CallExpression[callee.object.name='Math'] > BinaryExpression)"
+const NO_HUNDREDTHS_TEXT = 'Keep amounts in integer cents and turn them into text with ui/core/money.ts; other measures go through decimalText.'
+const MONEY_RULES = [
+  { selector: NO_TO_FIXED, message: NO_TO_FIXED_TEXT },
+  { selector: NO_HUNDREDTHS, message: NO_HUNDREDTHS_TEXT },
+]
 
 export default tseslint.config(
   { ignores: ['dist/**', 'build/**', 'node_modules/**', 'ui/core/theme/fonts/**'] },
@@ -44,13 +52,14 @@ export default tseslint.config(
   },
   {
     // Amounts of money are integer cents shown through ui/core/money.ts; other measures go through
-    // ui/core/decimalText.ts. A binary fraction rounded by toFixed is neither. The benchmarks print
-    // their timings as they like.
+    // ui/core/decimalText.ts. A binary fraction rounded by toFixed, or cents divided back into yuan, is
+    // neither. core/money.ts itself splits cents into yuan and cents; the benchmarks print their timings
+    // as they like.
     files: ['ui/**/*.ts', 'ui/**/*.vue'],
-    ignores: ['ui/**/bench/**', 'ui/**/*Bench.ts'],
+    ignores: ['ui/**/bench/**', 'ui/**/*Bench.ts', 'ui/core/money.ts'],
     rules: {
-      'no-restricted-syntax': ['error', { selector: NO_TO_FIXED, message: NO_TO_FIXED_TEXT }],
-      'vue/no-restricted-syntax': ['error', { selector: NO_TO_FIXED, message: NO_TO_FIXED_TEXT }],
+      'no-restricted-syntax': ['error', ...MONEY_RULES],
+      'vue/no-restricted-syntax': ['error', ...MONEY_RULES],
     },
   },
 )
