@@ -22,7 +22,6 @@ export const ESC_PRIORITY_LAYER_SELECTORS: readonly string[] = Object.freeze([
   '.confirm-mask',
   '.crop-mask',
   '.group-manage-dialog-mask',
-  '.group-manage-overlay',
   '.group-profile-modal-mask',
   '.group-mute-duration-mask',
   '.danger-dialog-mask',

@@ -91,7 +91,7 @@ describe('ContactsView toolbar', () => {
     await wrapper.find('.list-toolbar__plus').trigger('click')
     await wrapper.findAll('[role="menuitem"]').find((item) => item.text() === '找人 / 找群')!.trigger('click')
     await flushPromises()
-    expect(document.querySelector('[data-testid="add-friend-group-dialog"]')?.getAttribute('aria-label')).toBe('找人 / 找群')
+    expect(document.querySelector('[data-testid="add-friend-group-dialog"] [role="dialog"]')?.getAttribute('aria-label')).toBe('找人 / 找群')
     wrapper.unmount()
   })
 
