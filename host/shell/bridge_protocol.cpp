@@ -84,24 +84,28 @@ std::string bridge_script(std::string_view window_label) {
   // host itself: it hands a message port to the relay (bridge_relay_script) and talks through it. The
   // port never leaves this closure, so no other script and no frame can use it.
   //
-  // A message on a port crosses WebKit's processes twice per hop, which made it most of a round trip.
-  // So the port carries a secret of this page load to the relay, and once the relay confirms it on
-  // the port, calls and answers travel as messages to this very window that carry the secret: both
-  // ends listen first (at document start, in the capture phase) and stop those messages there, so no
-  // page script ever sees one, and a message without the secret or from another window is ignored.
-  // Until the confirmation, calls take the port.
+  // A message on a port crosses WebKit's processes twice per hop, and a message posted to the window
+  // waits for a task of its own each way. So the port carries a secret of this page load to the
+  // relay, and once the relay confirms it on the port, calls and answers travel as events dispatched
+  // on this very window, delivered at once to the other world's listener: the text "<secret>:<id>:"
+  // and the call, or the answer after "1" (delivered) or "0" (the reason it was not). Both ends listen
+  // first (at document start, in the capture phase) and stop those events there, so no page script
+  // ever sees one, and an event without the secret is ignored. Until the confirmation, calls take the
+  // port.
   std::string script = R"JS((() => {
   if (location.protocol !== 'app:' || window.__ORVANE__) return;
   const label = )JS";
   script += script_json(Json(std::string(window_label)));
   script += R"JS(;
   const stringify = JSON.stringify, parse = JSON.parse;
+  const Event = CustomEvent, dispatch = EventTarget.prototype.dispatchEvent;
   const { port1: port, port2: relayPort } = new MessageChannel();
   const pending = new Map();
   let nextCall = 1;
   const random = new Uint32Array(4);
   crypto.getRandomValues(random);
   const secret = Array.from(random, (n) => n.toString(36)).join('-');
+  const prefix = secret + ':';
   let direct = false;
   const settle = (reply) => {
     const call = reply && pending.get(reply.id);
@@ -126,11 +130,16 @@ std::string bridge_script(std::string_view window_label) {
     if (reply && reply.ready === secret) direct = true;
     else settle(reply);
   };
-  window.addEventListener('message', (event) => {
-    const reply = event.data;
-    if (event.source !== window || !reply || reply.orvaneAnswer !== secret) return;
+  window.addEventListener()JS";
+  script += script_json(Json(std::string(kBridgeAnswerEvent)));
+  script += R"JS(, (event) => {
+    const text = event.detail;
+    if (typeof text !== 'string' || !text.startsWith(prefix)) return;
     event.stopImmediatePropagation();
-    settle(reply);
+    const at = text.indexOf(':', prefix.length);
+    const id = Number(text.slice(prefix.length, at));
+    const delivered = text[at + 1] === '1';
+    settle(delivered ? { id, delivered, text: text.slice(at + 2) } : { id, delivered, error: text.slice(at + 2) });
   }, true);
   window.postMessage()JS";
   script += script_json(Json(std::string(kBridgePortMessage)));
@@ -151,7 +160,9 @@ std::string bridge_script(std::string_view window_label) {
       return new Promise((resolve, reject) => {
         const id = nextCall++;
         pending.set(id, { resolve, reject });
-        if (direct) window.postMessage({ orvaneCall: secret, id, text }, '*');
+        if (direct) dispatch.call(window, new Event()JS";
+  script += script_json(Json(std::string(kBridgeCallEvent)));
+  script += R"JS(, { detail: prefix + id + ':' + text }));
         else port.postMessage({ id, text });
       });
     },
@@ -191,9 +202,9 @@ std::string bridge_relay_script(std::string_view token) {
   // world alone, so page script (of the app or of any frame inside it) can never post to it. The
   // relay takes exactly one message port, the one the page's bridge posts to its own window at
   // document start, and forwards what arrives on it with the window's token. The first message on the
-  // port is the page load's secret: from then on calls that carry it also come as messages to this
-  // window, answered the same way (see bridge_script); this listener, added before any page script
-  // runs, stops them before anyone else sees them.
+  // port is the page load's secret: from then on calls that carry it also come as events dispatched on
+  // this window, answered the same way (see bridge_script); this listener, added before any page
+  // script runs, stops them before anyone else sees them.
   std::string script = R"JS((() => {
   if (location.protocol !== 'app:') return;
   const handler = window.webkit.messageHandlers.)JS";
@@ -203,8 +214,10 @@ std::string bridge_relay_script(std::string_view token) {
   script += script_json(Json(std::string(token)));
   script += R"JS(;
   const stringify = JSON.stringify, parse = JSON.parse;
+  const Event = CustomEvent, dispatch = EventTarget.prototype.dispatchEvent;
   let port = null;
   let secret = null;
+  let prefix = null;
   const forward = (call, answer) => {
     let text;
     try {
@@ -219,12 +232,21 @@ std::string bridge_relay_script(std::string_view token) {
       (error) => answer({ id: call.id, delivered: false, error: String(error) }));
   };
   const valid = (call) => call && typeof call.id === 'number' && typeof call.text === 'string';
-  window.addEventListener('message', (event) => {
-    const call = event.data;
-    if (secret === null || event.source !== window || !call || call.orvaneCall !== secret) return;
+  const answerEvent = (reply) => dispatch.call(window, new Event()JS";
+  script += script_json(Json(std::string(kBridgeAnswerEvent)));
+  script += R"JS(, {
+    detail: prefix + reply.id + ':' + (reply.delivered ? '1' + reply.text : '0' + reply.error),
+  }));
+  window.addEventListener()JS";
+  script += script_json(Json(std::string(kBridgeCallEvent)));
+  script += R"JS(, (event) => {
+    const text = event.detail;
+    if (prefix === null || typeof text !== 'string' || !text.startsWith(prefix)) return;
     event.stopImmediatePropagation();
-    if (!valid(call)) return;
-    forward(call, (reply) => window.postMessage({ ...reply, orvaneAnswer: secret }, '*'));
+    const at = text.indexOf(':', prefix.length);
+    const call = { id: Number(text.slice(prefix.length, at)), text: text.slice(at + 1) };
+    if (at < 0 || !valid(call)) return;
+    forward(call, answerEvent);
   }, true);
   const take = (event) => {
     if (port || event.source !== window || event.data !== )JS";
@@ -237,6 +259,7 @@ std::string bridge_relay_script(std::string_view token) {
       const call = message.data;
       if (secret === null && call && typeof call.secret === 'string' && call.secret.length >= 16) {
         secret = call.secret;
+        prefix = secret + ':';
         port.postMessage({ ready: secret });
         return;
       }

@@ -315,6 +315,11 @@ case "$case_name" in
 
   bridge)
     body='const b = window.__ORVANE__;
+// A call without the page load'"'"'s secret goes nowhere; the calls and answers that carry it never reach
+// a listener of the page, not even one in the capture phase of the window.
+window.dispatchEvent(new CustomEvent("orvane-bridge-call", { detail: "guess:1:" + JSON.stringify({ cmd: "frontend_debug_log", args: { message: "forged call" } }) }));
+const seen = [];
+for (const type of ["orvane-bridge-call", "orvane-bridge-answer"]) window.addEventListener(type, () => seen.push(type), true);
 await b.invoke("frontend_debug_log", { message: "native smoke check" });
 const unknown = await b.invoke("no_such_command", {}).then(() => "resolved", (e) => "rejected: " + e);
 const upper = await b.invoke("Get_app_instance_profile", {}).then(() => "resolved", (e) => "rejected: " + e);
@@ -338,14 +343,15 @@ const unlistenLater = b.listen("bv:smoke", (payload) => later.push(payload));
 await b.invoke("plugin:event|emit", { event: "bv:smoke", payload: "after" });
 await arrived(later, 1);
 unlistenLater();
-return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(got)].join(" | ");'
+return [unknown, upper, denied, size.width + "x" + size.height, JSON.stringify(got), "seen " + (seen.join(",") || "none")].join(" | ");'
     start_app app ORVANE_TEST_SCRIPT="$(script bridge "$body")"
     wait_for "$work/app.out" "[test-hook] result" 30 || fail "the test script did not answer"
     wait_for "$log_file" "[app_lib][INFO] [brenvo][frontend-debug] native smoke check" 5 ||
       fail "frontend_debug_log did not reach orvane.log"
     expected='rejected: Command no_such_command not found | rejected: Command Get_app_instance_profile not found'
-    expected+=' | denied | 320x530 | [[{"n":1},"main"],["two","main"]]'
+    expected+=' | denied | 320x530 | [[{"n":1},"main"],["two","main"]] | seen none'
     grep -qF "[test-hook] result $expected" "$work/app.out" || fail "bridge answers differ from: $expected"
+    ! grep -qF "forged call" "$log_file" || fail "a call without the secret ran"
     ;;
 
   remote_page)

@@ -23,6 +23,10 @@ inline constexpr std::string_view kMessageHandlerName = "orvane";
 inline constexpr std::string_view kBridgeWorldName = "orvane-bridge";
 // What the page's bridge posts to its window together with the port the relay is to take.
 inline constexpr std::string_view kBridgePortMessage = "orvane-bridge-port";
+// The events on the page's window that carry calls to the relay and answers back once the relay holds
+// the page load's secret (see bridge_script).
+inline constexpr std::string_view kBridgeCallEvent = "orvane-bridge-call";
+inline constexpr std::string_view kBridgeAnswerEvent = "orvane-bridge-answer";
 inline constexpr std::string_view kAppScheme = "app";
 inline constexpr std::string_view kAppOrigin = "app://localhost";
 // Plug-in calls also carry their whole argument object under this key (see plugin_args).
