@@ -302,6 +302,7 @@ export function createChatWriting(state: ChatState = chatState) {
     conversation,
     openRow,
     isOfficialAccount,
+    isOfficialPeer,
     peerRelation,
     allowAdminActions,
     canTranslateMessages,

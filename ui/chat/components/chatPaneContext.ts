@@ -65,6 +65,8 @@ export interface ChatPaneContext extends Readonly<Omit<ShownState, 'nextCursor'>
   readonly selfName: string
   readonly selfAvatar: string
   readonly isOfficialAccount: boolean
+  /** The user is one of the platform's official accounts (a group message of one carries the badge). */
+  readonly isOfficialSender: (userId: string) => boolean
   readonly following: boolean
   readonly isCare: boolean
   readonly isBlocked: boolean

@@ -37,6 +37,7 @@ export function chatPaneForTests(fields: Partial<Fields> = {}, actions: Partial<
     selfName: '',
     selfAvatar: '',
     isOfficialAccount: false,
+    isOfficialSender: () => false,
     following: false,
     isCare: false,
     isBlocked: false,

@@ -376,6 +376,20 @@ describe('the user’s privacy settings in the chat pane', () => {
   })
 })
 
+describe('the official badge in a group', () => {
+  it('marks the messages of an official account, and no one else’s', async () => {
+    vi.useFakeTimers()
+    const messages = [text('公告', { messageID: 'a', from: 'official1', nick: '平台' }), text('hi', { messageID: 'b', from: 'member1', nick: '成员' })]
+    const pane = chatPaneForTests({ conversation: row('GROUPg1'), messages, isOfficialSender: (id) => id === 'official1' })
+    const wrapper = mount(MessageList, { global: { provide: chatPaneProvide(pane) }, attachTo: document.body })
+    await flushPromises()
+    expect(wrapper.find('[data-message-id="a"] .message-row__official').exists()).toBe(true)
+    expect(wrapper.find('[data-message-id="b"] .message-row__official').exists()).toBe(false)
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
+})
+
 describe('jump to unread', () => {
   it('walks the unread rows A, B, A by index, and scrolls to the top with none', async () => {
     const wrapper = mount(ConversationListPane, { props: { conversations: [row('C2Ca', { unread: 2 }), row('C2Cx'), row('C2Cb', { unread: 1 })] } as never })
