@@ -9,6 +9,7 @@ import {
   envelopeBody,
   envelopeCode,
   errorMessage,
+  field,
   fieldsOf,
   formatStaffDate,
   id,
@@ -17,6 +18,7 @@ import {
   nullableText,
   nullableUpper,
   objects,
+  recordReader,
   serverTime,
   serviceTypeColor,
   serviceTypeLabel,
@@ -25,6 +27,7 @@ import {
   strings,
   text,
   toApiError,
+  unlessAbsent,
   upper,
 } from './envelope'
 import { HttpError } from './http'
@@ -46,6 +49,13 @@ describe('field coercers', () => {
   it('reads the named fields of a record with one coercer, an absent one as the coercer reads nothing', () => {
     expect(fieldsOf({ a: '4', b: 2.7, c: 'x', d: '9' }, int, 'a', 'b', 'c', 'e')).toEqual({ a: 4, b: 2, c: 0, e: 0 })
     expect(fieldsOf({ a: 1 }, text)).toEqual({})
+  })
+
+  it('reads a record by its table of fields: its own name or the snake_case twin, another server name, a default for an absent field', () => {
+    const read = recordReader<{ orderNo: string; amountCents: number; paid: boolean }>({ orderNo: text, amountCents: ['amount_cents', int], paid: unlessAbsent(bool, true) })
+    expect(read({ order_no: ' A1 ', amount_cents: '1250' })).toEqual({ orderNo: 'A1', amountCents: 1250, paid: true })
+    expect(read({ orderNo: null, order_no: 'B2', paid: 0 })).toEqual({ orderNo: 'B2', amountCents: 0, paid: false })
+    expect(field({ payTime: 'x', pay_time: 'y' }, 'payTime')).toBe('x')
   })
 
   it('reads ids and fails on blank ones with the label', () => {

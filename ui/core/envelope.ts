@@ -51,7 +51,7 @@ function isTransportFailure(error: unknown): boolean {
 export const StaffWorkbenchError = ApiError
 export type StaffWorkbenchError = ApiError
 
-type Plain = Record<string, unknown>
+export type Plain = Record<string, unknown>
 
 export function asObject(value: unknown): Plain | null {
   if (value === null || typeof value !== 'object' || Array.isArray(value)) return null
@@ -131,11 +131,41 @@ export function nullableUpper(value: unknown): string | null {
   return nullableText(value)?.toUpperCase() ?? null
 }
 
+// ---- Record readers ----
+// A record is read field by field, each with one of the coercers above. `fieldsOf` reads a group of the
+// server's fields with one coercer under their own names; `recordReader` turns a whole record's table of
+// fields into its mapper, where a field may also come from a server field of another name.
+
 /** Fields of a record read with one coercer each: `fieldsOf(o, int, 'a', 'b')` is `{ a: int(o.a), b: int(o.b) }`. */
 export function fieldsOf<K extends string, T>(record: Plain, read: (value: unknown) => T, ...keys: K[]): Record<K, T> {
   const out = {} as Record<K, T>
   for (const key of keys) out[key] = read(record[key])
   return out
+}
+
+/** A key or, when it is absent or null, its snake_case twin. */
+export function field(record: Plain, key: string): unknown {
+  const value = record[key]
+  if (value !== undefined && value !== null) return value
+  return record[key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)]
+}
+
+/** How one field of a record is read: with this reader from the server's field of the same name, or from the
+ *  server's field named first. */
+type FieldRead<V> = ((value: unknown) => V) | readonly [string, (value: unknown) => V]
+
+/** A record's mapper written as the table of its fields; each is looked up with `lookup` (by default `field`). */
+export function recordReader<T>(fields: { [K in keyof T]: FieldRead<T[K]> }, lookup: (record: Plain, key: string) => unknown = field): (record: Plain) => T {
+  const table = Object.entries(fields as Record<string, FieldRead<unknown>>).map(([key, how]) => {
+    const [name, read] = typeof how === 'function' ? [key, how] : how
+    return { key, name, read }
+  })
+  return (record) => Object.fromEntries(table.map(({ key, name, read }) => [key, read(lookup(record, name))])) as T
+}
+
+/** A reader that answers `fallback` for an absent or null field and reads any other value with `read`. */
+export function unlessAbsent<V>(read: (value: unknown) => V, fallback: V): (value: unknown) => V {
+  return (value) => (value === undefined || value === null ? fallback : read(value))
 }
 
 const ZONE_SUFFIX = /(Z|[+-]\d{2}:?\d{2})$/i

@@ -4,8 +4,8 @@
 // preview line from it, and the card bubbles read their fields from it. Nothing here throws: a payload
 // that does not read is no card, and the caller shows the message its own way.
 
+import { recordReader } from '@/core/envelope'
 import { type AnyRecord, isRecord } from '@/im'
-import { recordReader } from './walletModel'
 
 export const ORDER_PROGRESS_TYPE = 'bv_order_progress'
 export const ORDER_QUOTE_TYPE = 'bv_order_quote'

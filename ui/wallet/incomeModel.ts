@@ -1,10 +1,9 @@
 // The income account of a provider: its summary (withdrawable, locked, taxed), the tax method and
 // its texts, the income flows and when locked income is released.
 
-import { bool, int, serverTime, text } from '@/core/envelope'
+import { bool, field, int, type Plain, recordReader, serverTime, text, unlessAbsent } from '@/core/envelope'
 import { randomHex } from '@/core/requestIdKeeper'
 import { formatCentsAsYuan, intCents } from '@/core/money'
-import { field, recordReader, unlessAbsent, type Plain } from './walletModel'
 
 export interface IncomeSummary {
   visible: boolean

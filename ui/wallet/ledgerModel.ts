@@ -1,9 +1,8 @@
 // The wallet's ledger: the business types of its rows with their titles, categories and colours, a
 // row and its detail as read from the server, and the filter of the ledger view as query keys.
 
-import { asObject, serverTime, text } from '@/core/envelope'
+import { asObject, field, type Plain, recordReader, serverTime, text } from '@/core/envelope'
 import { readCentsField } from '@/core/money'
-import { field, recordReader, type Plain } from './walletModel'
 
 export type LedgerCategory = 'recharge' | 'withdraw' | 'member' | 'premiumId' | 'gift' | 'serviceOrder' | 'referral' | 'deposit' | 'other'
 

@@ -1,16 +1,13 @@
 // Membership: the levels and plans of the configuration, the user's own membership, the plan orders paid
 // by QR code or in beans, and the level names other views read through `levelLabel`.
 import { registerAccountReset } from '@/core/accountResets'
-import { ApiError, asObject, bool, decodeData, decodeObject, int, nullableInt, serverTime, text } from '@/core/envelope'
+import { ApiError, asObject, bool, decodeData, decodeObject, field, int, nullableInt, type Plain, recordReader, serverTime, text } from '@/core/envelope'
 import { http } from '@/core/http'
 import { syncBalanceAfterPayment } from '@/auth'
-import { field, recordReader } from './walletModel'
 import { formatCentsAsYuan, intCents, WHOLE_DECIMALS } from '@/core/money'
 import { PAY_PLATFORM, PAY_POLL_INTERVAL_MS, requirePayOrder, waitForPaid, type PayOrder, type WaitOptions } from './payOrder'
 import { callApi } from '@/core/apiCall'
 import { ApiPath } from '@/core/apiPath'
-
-type Plain = Record<string, unknown>
 
 export const MemberApiPath = {
   config: ApiPath.memberConfig,

@@ -1,8 +1,7 @@
 // Pay orders: the record every order creation and query answers, the channel order and texts, and the
 // wait that polls an order until the server reports it paid. Status words compare without case, and a
 // network failure inside the wait never ends it as unpaid: the user may have paid, so it keeps polling.
-import { ApiError, asObject, text } from '@/core/envelope'
-import { recordReader } from './walletModel'
+import { ApiError, asObject, recordReader, text } from '@/core/envelope'
 import { intCents } from '@/core/money'
 import { abortableSleep } from '@/core/abortableSleep'
 

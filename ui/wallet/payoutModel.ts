@@ -1,9 +1,8 @@
 // Recharge and withdrawal settings: the pay channels, the wallet's limits and their texts, and the
 // bank cards money is paid out to.
 
-import { bool, text } from '@/core/envelope'
+import { bool, type Plain, recordReader, text } from '@/core/envelope'
 import { formatBeanCents, formatCents, formatCentsAsYuan, intCents, parseCentsExact } from '@/core/money'
-import { recordReader, type Plain } from './walletModel'
 
 export interface PayChannelOption {
   code: string

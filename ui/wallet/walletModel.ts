@@ -1,38 +1,7 @@
-// The wallet's status and the identity check (KYC) behind it, and the field reader every wallet record
-// uses. The other records: ledgerModel, payoutModel, incomeModel, withdrawModel. Amounts are integer cents.
-import { bool, int, text } from '@/core/envelope'
+// The wallet's status and the identity check (KYC) behind it. The other records: ledgerModel, payoutModel,
+// incomeModel, withdrawModel; each is read through the core's record readers. Amounts are integer cents.
+import { bool, field, int, recordReader, text, unlessAbsent, type Plain } from '@/core/envelope'
 import { readCentsField } from '@/core/money'
-
-export type Plain = Record<string, unknown>
-
-/** A key or, when it is absent or null, its snake_case twin. */
-export function field(record: Plain, key: string): unknown {
-  const value = record[key]
-  if (value !== undefined && value !== null) return value
-  return record[key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)]
-}
-
-export function has(record: Plain, key: string): boolean {
-  return field(record, key) !== undefined && field(record, key) !== null
-}
-
-/** How one field of a record is read: with this reader from the server's field of the same name, or from the
- *  server's field named first. */
-type FieldRead<V> = ((value: unknown) => V) | readonly [string, (value: unknown) => V]
-
-/** A record's mapper written as the table of its fields; each is looked up with `lookup` (by default `field`). */
-export function recordReader<T>(fields: { [K in keyof T]: FieldRead<T[K]> }, lookup: (record: Plain, key: string) => unknown = field): (record: Plain) => T {
-  const table = Object.entries(fields as Record<string, FieldRead<unknown>>).map(([key, how]) => {
-    const [name, read] = typeof how === 'function' ? [key, how] : how
-    return { key, name, read }
-  })
-  return (record) => Object.fromEntries(table.map(({ key, name, read }) => [key, read(lookup(record, name))])) as T
-}
-
-/** A reader that answers `fallback` for an absent or null field and reads any other value with `read`. */
-export function unlessAbsent<V>(read: (value: unknown) => V, fallback: V): (value: unknown) => V {
-  return (value) => (value === undefined || value === null ? fallback : read(value))
-}
 
 // ---- Wallet status ----
 

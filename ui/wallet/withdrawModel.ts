@@ -1,9 +1,8 @@
 // Withdrawals: the preview before one, the records after, their status texts and colours, and the
 // rows of the tax withheld from each.
 
-import { asObject, nullableInt, serverTime, text } from '@/core/envelope'
+import { asObject, nullableInt, type Plain, recordReader, serverTime, text } from '@/core/envelope'
 import { formatCents, formatCentsAsYuan, intCents, WHOLE_DECIMALS } from '@/core/money'
-import { recordReader, type Plain } from './walletModel'
 import { isWithheldMethod, taxMethodLabel } from './incomeModel'
 
 export interface WithdrawPreview {
