@@ -21,4 +21,9 @@ describe('the state box', () => {
       expect(retry).toHaveBeenCalledTimes(1)
     }
   })
+
+  it('shows a title above the text', () => {
+    const wrapper = mount(StateBox, { props: { kind: 'error', title: '加载失败', text: '网络异常' } })
+    expect(wrapper.findAll('strong, span').map((node) => node.text())).toEqual(['加载失败', '网络异常'])
+  })
 })

@@ -9,6 +9,7 @@ import { decodeData, int, objects, strings, text, toApiError } from '@/core/enve
 import { http } from '@/core/http'
 import { createRequestIdKeeper, type RequestIdKeeper, uuid } from '@/core/requestIdKeeper'
 import { yuanCents } from '@/core/money'
+import type { ProviderPackage } from '@/market'
 import { normalizeServiceOrder, type ServiceOrder } from './serviceOrder'
 
 const payKeepers = new Map<string, RequestIdKeeper>()
@@ -22,21 +23,9 @@ function payKeeper(orderId: string): RequestIdKeeper {
   return keeper
 }
 
-export interface PackageTemplate {
-  id: string
-  packageName: string
-  description: string
-  /** Whole cents of a yuan; one gold bean is one yuan. */
-  priceCents: number
-  durationMinutes: number
-  serviceSpec: string
-  gameId: string
-  serviceType: string
-  groupId: string
-  groupName: string
-  /** Empty means every zone. */
-  zoneIds: string[]
-}
+/** A platform package: a provider's package without the provider, named by its own id. Zone ids empty
+ *  means every zone. */
+export type PackageTemplate = Omit<ProviderPackage, 'packageTemplateId' | 'authorizationId'> & { id: string }
 
 export interface SelfOrderRequest {
   gameId: string
