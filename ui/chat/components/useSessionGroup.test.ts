@@ -1,6 +1,7 @@
-import { flushPromises } from '@vue/test-utils'
+import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { effectScope, ref } from 'vue'
+import { defineComponent, effectScope, ref } from 'vue'
+import { fakePageState } from '@/core/testSupport'
 import { resetToastsForTests, toast } from '@/core/toast'
 import { groupRepository } from '@/contacts'
 import { imService, type GroupProfile } from '@/im'
@@ -8,7 +9,7 @@ import { useSessionGroup } from './useSessionGroup'
 
 const PROFILE = { groupID: 'g1', name: '车队', avatar: '', groupType: 'Public', role: 'Owner', selfNameCard: '队长' } as GroupProfile
 
-let scope: ReturnType<typeof effectScope>
+let scope: ReturnType<typeof effectScope> | undefined
 
 function start(fields: { onlineCount?: number | null; memberCount?: number; rowMembers?: unknown } = {}) {
   vi.spyOn(imService, 'getGroupProfile').mockResolvedValue({ ...PROFILE })
@@ -26,7 +27,8 @@ const toasts = () => toast.state.items.map((item) => [item.kind, item.message])
 
 beforeEach(() => resetToastsForTests())
 afterEach(() => {
-  scope.stop()
+  scope?.stop()
+  scope = undefined
   vi.restoreAllMocks()
 })
 
@@ -95,5 +97,58 @@ describe('useSessionGroup', () => {
     await group.saveName()
     expect([group.name.editing, group.name.saving, group.profile?.name]).toEqual([true, false, '车队'])
     expect(toasts()).toEqual([['error', '没有权限']])
+  })
+
+  describe('the online count', () => {
+    const page = fakePageState()
+    beforeEach(() => page.install())
+    afterEach(() => vi.useRealTimers())
+
+    /** The header's use: inside a mounted component, whose life the refresh follows. */
+    function mountHeader() {
+      const online = vi.spyOn(imService, 'getGroupOnlineMemberCount').mockResolvedValue(3)
+      vi.spyOn(imService, 'getGroupProfile').mockResolvedValue({ ...PROFILE })
+      vi.spyOn(imService, 'getGroupsInfo').mockResolvedValue([{ memberCount: 12 }] as never)
+      vi.spyOn(groupRepository, 'resolveByImGroupId').mockResolvedValue({ groupNo: '10086' } as never)
+      const groupId = ref('g1')
+      const Header = defineComponent({ setup: () => (useSessionGroup({ groupId, rowMembers: () => 0, onUpdated: () => {} }), () => null) })
+      return { online, groupId, wrapper: mount(Header) }
+    }
+
+    it.each([
+      ['shown and in front', 'visible', true, 1 + 3],
+      ['with the window hidden', 'hidden', true, 1],
+      ['behind another window', 'visible', false, 1],
+    ] as const)('is asked on opening and then every minute only while %s', async (_label, state, inFront, asked) => {
+      page.state.visibility = state
+      page.state.focused = inFront
+      const { online, wrapper } = mountHeader()
+      await vi.advanceTimersByTimeAsync(3 * 60_000)
+      expect(online).toHaveBeenCalledTimes(asked)
+      wrapper.unmount()
+      await vi.advanceTimersByTimeAsync(3 * 60_000)
+      expect(online).toHaveBeenCalledTimes(asked)
+    })
+
+    it('stops when the window hides, starts a full minute again when it shows, and counts a new group from its opening', async () => {
+      const { online, groupId, wrapper } = mountHeader()
+      await vi.advanceTimersByTimeAsync(60_000)
+      expect(online).toHaveBeenCalledTimes(2)
+      page.show('hidden')
+      await vi.advanceTimersByTimeAsync(5 * 60_000)
+      expect(online).toHaveBeenCalledTimes(2)
+      page.show('visible')
+      await vi.advanceTimersByTimeAsync(59_000)
+      expect(online).toHaveBeenCalledTimes(2)
+      await vi.advanceTimersByTimeAsync(1_000)
+      expect(online).toHaveBeenCalledTimes(3)
+      await vi.advanceTimersByTimeAsync(30_000)
+      groupId.value = 'g2'
+      await vi.advanceTimersByTimeAsync(59_000)
+      expect(online.mock.calls.map(([id]) => id)).toEqual(['g1', 'g1', 'g1', 'g2'])
+      await vi.advanceTimersByTimeAsync(1_000)
+      expect(online.mock.calls.map(([id]) => id)).toEqual(['g1', 'g1', 'g1', 'g2', 'g2'])
+      wrapper.unmount()
+    })
   })
 })

@@ -1,7 +1,9 @@
 // The open group of the chat header: its profile, group number and member counts (the online count
 // refreshed every minute, everything again on a group tip), and the owner's or administrator's edits of
-// the group name and of their own nickname in the group.
+// the group name and of their own nickname in the group. The online count rests while the window is
+// hidden or behind another one, as every repeating timer of a view does.
 import { computed, onScopeDispose, reactive, toRefs, watch, type Ref } from 'vue'
+import { useRestingInterval } from '@/core/restingInterval'
 import { toast } from '@/core/toast'
 import { groupRepository } from '@/contacts'
 import { imService, type GroupProfile } from '@/im'
@@ -32,7 +34,6 @@ export function useSessionGroup(options: SessionGroupOptions) {
   const nick = reactive({ editing: false, saving: false, value: '' })
   let loadingGroup = false
   let refreshingMembers = false
-  let memberTimer: ReturnType<typeof setInterval> | null = null
 
   async function loadGroup(): Promise<void> {
     const id = groupId.value
@@ -84,6 +85,8 @@ export function useSessionGroup(options: SessionGroupOptions) {
     void loadGroup()
     void refreshMembers(true)
   }
+
+  const memberTimer = useRestingInterval(() => void refreshMembers(false), MEMBER_REFRESH_MS, () => groupId.value !== '')
 
   imService.addOnGroupListUpdatedListener(onGroupList)
   imService.addOnGroupTipChangedListener(onGroupTip)
@@ -184,12 +187,11 @@ export function useSessionGroup(options: SessionGroupOptions) {
       Object.assign(group, { profile: null, groupNo: '', loading: false, total: null, online: null })
       name.editing = false
       nick.editing = false
-      if (memberTimer) clearInterval(memberTimer)
-      memberTimer = null
+      // Another group counts a full period from its own first load.
+      memberTimer.restart()
       if (!id) return
       void loadGroup()
       void refreshMembers(true)
-      memberTimer = setInterval(() => void refreshMembers(false), MEMBER_REFRESH_MS)
     },
     { immediate: true },
   )
@@ -197,7 +199,6 @@ export function useSessionGroup(options: SessionGroupOptions) {
   onScopeDispose(() => {
     imService.removeOnGroupListUpdatedListener(onGroupList)
     imService.removeOnGroupTipChangedListener(onGroupTip)
-    if (memberTimer) clearInterval(memberTimer)
   })
 
   // One reactive record, so that a child the header hands it to reads its fields as they are.
