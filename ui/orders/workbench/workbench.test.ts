@@ -139,7 +139,7 @@ describe('the order-service pane with a fake repository', () => {
     fake.publish.mockRejectedValue(new ApiError('没有订单客服权限', 403))
     const wrapper = mount(OrderWorkbenchPane, { attachTo: document.body })
     await flushPromises()
-    await wrapper.get('.wb-order .wb-btn.is-primary').trigger('click')
+    await wrapper.get('.wb-order .kit-button--primary').trigger('click')
     await flushPromises()
     const confirm = [...document.querySelectorAll<HTMLButtonElement>('.workbench-dialog button')].find((b) => b.textContent?.includes('确定发布'))!
     confirm.click()
@@ -154,7 +154,7 @@ describe('the order-service pane with a fake repository', () => {
     const fake = staffOrderRepositoryFake(3)
     const wrapper = mount(OrderWorkbenchPane, { attachTo: document.body })
     await flushPromises()
-    await wrapper.findAll('.wb-order .wb-btn').find((b) => b.text() === '冻结')!.trigger('click')
+    await wrapper.findAll('.wb-order .kit-button').find((b) => b.text() === '冻结')!.trigger('click')
     await flushPromises()
     const cancel = [...document.querySelectorAll<HTMLButtonElement>('.workbench-dialog button')].find((b) => b.textContent?.trim() === '取消')!
     cancel.click()
