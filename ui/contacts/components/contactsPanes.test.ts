@@ -25,6 +25,9 @@ const row = (id: string, over: Record<string, unknown> = {}) => ({ userId: id, i
 
 beforeEach(() => {
   startSignedInHttp()
+  // No request reaches the network; a test serves what it needs. The profile card asks for the membership
+  // level names whenever it shows a VIP level, and the card tests leave that question unanswered.
+  serveAnswers({})
   newFollowerStore.reset()
 })
 afterEach(() => setContactsChatForTests(null))
