@@ -51,13 +51,16 @@ export interface GroupCreateInput {
 
 const str = (value: unknown) => (typeof value === 'string' ? value.trim() : typeof value === 'number' ? String(value) : '')
 
+const objectOf = (raw: unknown) => (raw && typeof raw === 'object' && !Array.isArray(raw) ? (raw as Record<string, unknown>) : null)
+
+/** The number, chat id and kind every group record of the registry carries. */
+const groupKeys = (data: Record<string, unknown>) => ({ groupNo: str(data.groupNo), imGroupId: str(data.imGroupId), groupType: str(data.groupType) })
+
 function mapBusinessGroup(raw: unknown): BusinessGroup | null {
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null
-  const data = raw as Record<string, unknown>
+  const data = objectOf(raw)
+  if (!data) return null
   return {
-    groupNo: str(data.groupNo),
-    imGroupId: str(data.imGroupId),
-    groupType: str(data.groupType),
+    ...groupKeys(data),
     groupName: str(data.groupName),
     introduction: str(data.introduction),
     faceUrl: str(data.faceUrl),
@@ -65,12 +68,10 @@ function mapBusinessGroup(raw: unknown): BusinessGroup | null {
 }
 
 function mapDetail(raw: unknown): GroupDetail | null {
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null
-  const data = raw as Record<string, unknown>
+  const data = objectOf(raw)
+  if (!data) return null
   return {
-    groupNo: str(data.groupNo),
-    imGroupId: str(data.imGroupId),
-    groupType: str(data.groupType),
+    ...groupKeys(data),
     introduction: str(data.introduction),
     notification: str(data.notification),
     notificationUpdateUserId: str(data.notificationUpdateUserId),
@@ -80,7 +81,7 @@ function mapDetail(raw: unknown): GroupDetail | null {
 }
 
 function mapSavedText(raw: unknown): SavedGroupText {
-  const data = raw && typeof raw === 'object' && !Array.isArray(raw) ? (raw as Record<string, unknown>) : {}
+  const data = objectOf(raw) ?? {}
   return { text: typeof data.text === 'string' ? data.text : '', imSummary: typeof data.imSummary === 'string' ? data.imSummary : '' }
 }
 
