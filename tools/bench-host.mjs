@@ -2,9 +2,15 @@
 //   startup_ms / startup_ratio   process start to the interface mounted (median of N runs)
 //   idle_pss_mb / idle_pss_ratio total PSS of the process tree 10 s after mounting
 //   idle_uss_mb / idle_uss_chromium_mb / idle_uss_ratio
-//                                the same trees' private memory (USS: pages no other process maps), read
-//                                at the same moment as the PSS; unlike PSS it does not move with whatever
-//                                other processes happen to share the browser's libraries
+//                                each side's own memory, read at the same moment as the PSS: the
+//                                anonymous and shared-memory pages its processes map and no other process
+//                                does, each counted once (ownMemoryMb in bench-support/host.mjs). Unlike
+//                                PSS, and unlike a sum of each process's private pages, it moves neither
+//                                with what other processes share of the libraries nor with how a side
+//                                splits its pages among its own processes. A side is the process tree
+//                                of what was started and every process that carries the mark it was
+//                                started with in its environment (the peer's crash handler leaves the
+//                                tree).
 //   idle_cpu_ms_30s              CPU time of the host's tree over 30 s idle after mounting
 //   bridge_roundtrip_us          median of 100 batch means of 100 sequential small calls
 // Prints `BENCH <name> <value> <unit>` lines and never fails on a number.
@@ -16,7 +22,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'no
 import { createServer } from 'node:http'
 import { tmpdir } from 'node:os'
 import { extname, join, resolve } from 'node:path'
-import { bench, median, parseArgs, processTree, sleep, start, stop, stopAll } from './bench-support/host.mjs'
+import { bench, median, ownMemoryMb, parseArgs, processesMarked, processTree, sleep, start, stop, stopAll } from './bench-support/host.mjs'
 
 const args = parseArgs()
 const app = resolve(args.app ?? 'build/orvane')
@@ -43,21 +49,19 @@ function waitForLine(child, text, timeoutMs) {
   })
 }
 
-/** PSS and USS (private clean + private dirty) of a process tree, in MB. */
-function memoryMb(rootPid) {
+/** PSS and own memory (ownMemoryMb) of a child's process tree and of every process carrying its mark, in MB. */
+function memoryMb(child) {
+  const pids = new Set([...processTree(child.pid).map((p) => p.pid), ...processesMarked(child.mark)])
   let pss = 0
-  let uss = 0
-  for (const { pid } of processTree(rootPid)) {
+  for (const pid of pids) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
-      const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0)
-      pss += field('Pss')
-      uss += field('Private_Clean') + field('Private_Dirty')
+      pss += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0)
     } catch {
       // The process ended while the list was read.
     }
   }
-  return { pss: pss / 1024, uss: uss / 1024 }
+  return { pss: pss / 1024, uss: ownMemoryMb([...pids]) }
 }
 
 const ticks = 100 // USER_HZ on Linux
@@ -136,7 +140,7 @@ try {
   // Memory and CPU at rest after mounting.
   const idle = await hostStart()
   await sleep(10000)
-  const hostMemory = memoryMb(idle.child.pid)
+  const hostMemory = memoryMb(idle.child)
   const cpuBefore = cpuMs(idle.child.pid)
   await sleep(30000)
   const cpuUsed = cpuMs(idle.child.pid) - cpuBefore
@@ -145,7 +149,7 @@ try {
   if (existsSync(chromium)) {
     const peerIdle = await chromiumStart()
     await sleep(10000)
-    peerMemory = memoryMb(peerIdle.child.pid)
+    peerMemory = memoryMb(peerIdle.child)
     await stop(peerIdle.child)
   }
   bench('idle_pss_mb', hostMemory.pss.toFixed(0), 'MB')
