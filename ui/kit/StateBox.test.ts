@@ -26,4 +26,9 @@ describe('the state box', () => {
     const wrapper = mount(StateBox, { props: { kind: 'error', title: '加载失败', text: '网络异常' } })
     expect(wrapper.findAll('strong, span').map((node) => node.text())).toEqual(['加载失败', '网络异常'])
   })
+
+  it('names the retry button as the caller tells it', () => {
+    const wrapper = mount(StateBox, { props: { kind: 'error', text: '服务维护中', retry: vi.fn(), retryText: '重新加载' } })
+    expect(wrapper.find('button').text()).toBe('重新加载')
+  })
 })
