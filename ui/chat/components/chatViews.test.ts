@@ -122,18 +122,20 @@ describe('MessageRow', () => {
   })
 })
 
+// The message list reads the open conversation from the pane's context, as it does inside the chat pane.
+const mountList = (pane: TestChatPane) => mount(MessageList, { global: { provide: chatPaneProvide(pane) }, attachTo: document.body })
+
 describe('MessageList', () => {
   // Frames and the list's settling timers run on the fake clock, so each step ends where it says.
   const frame = async () => {
     vi.advanceTimersByTime(20)
     await flushPromises()
   }
-  // The list reads the open conversation from the pane's context, as it does inside the chat pane.
+  // A change of the pane's fields, as the chat state makes it.
   const set = async (pane: TestChatPane, fields: Partial<TestChatPane>) => {
     Object.assign(pane, fields)
     await nextTick()
   }
-  const mountList = (pane: TestChatPane) => mount(MessageList, { global: { provide: chatPaneProvide(pane) }, attachTo: document.body })
   const conversation = (id: string) => row(id)
   const page = (from: number) => Array.from({ length: 20 }, (_, i) => text(`m${from + i}`, { messageID: `m${from + i}`, timestampMs: Date.UTC(2026, 0, 1, 9, 0, from + i) }))
 
@@ -367,7 +369,7 @@ describe('the user’s privacy settings in the chat pane', () => {
     vi.useFakeTimers()
     const own = text('hi', { messageID: 'own', isSelf: true, isPeerRead: true })
     const pane = chatPaneForTests({ conversation: row('C2Cpeer'), messages: [own], selfName: '我', showReadStatus, showSelfAvatar })
-    const wrapper = mount(MessageList, { global: { provide: chatPaneProvide(pane) }, attachTo: document.body })
+    const wrapper = mountList(pane)
     await flushPromises()
     expect(wrapper.find('[data-delivery="read"]').exists()).toBe(showReadStatus)
     expect(wrapper.find('.message-row__avatar--self').exists()).toBe(showSelfAvatar)
@@ -381,7 +383,7 @@ describe('the official badge in a group', () => {
     vi.useFakeTimers()
     const messages = [text('公告', { messageID: 'a', from: 'official1', nick: '平台' }), text('hi', { messageID: 'b', from: 'member1', nick: '成员' })]
     const pane = chatPaneForTests({ conversation: row('GROUPg1'), messages, isOfficialSender: (id) => id === 'official1' })
-    const wrapper = mount(MessageList, { global: { provide: chatPaneProvide(pane) }, attachTo: document.body })
+    const wrapper = mountList(pane)
     await flushPromises()
     expect(wrapper.find('[data-message-id="a"] .message-row__official').exists()).toBe(true)
     expect(wrapper.find('[data-message-id="b"] .message-row__official').exists()).toBe(false)
