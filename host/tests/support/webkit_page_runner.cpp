@@ -83,12 +83,17 @@ int main(int argc, char** argv) {
   Run run{text.str()};
   const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 300;
 
-  // The same renderer the desktop build chooses on this machine.
+  // The same renderer and the same way of putting the page on screen as the app's windows choose on
+  // this machine: without a GPU they draw straight into the window instead of compositing.
   orvane::shell::prefer_cpu_rendering_without_gpu();
   gtk_init(&argc, &argv);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   GtkWidget* view = webkit_web_view_new();
+  if (orvane::shell::compositing_for() == orvane::shell::Compositing::Direct) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &run);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &run);
