@@ -39,6 +39,9 @@ export type AutoMessageSave = { ok: true; value: { mode: AutoMessageMode; messag
 
 export const AUTO_MESSAGE_MAX = 500
 
+/** The editor's texts for the offline reply; each workbench adds its own hint on who receives it. */
+export const OFFLINE_REPLY_TEXTS = Object.freeze({ title: '离线自动回复', noun: '离线回复', personalSubtitle: '离线时以你的身份自动回复' })
+
 export function autoMessageMode(mode: string | null | undefined): AutoMessageMode {
   return (mode ?? '').trim().toUpperCase() === 'PERSONAL' ? 'PERSONAL' : 'PLATFORM'
 }
