@@ -143,7 +143,7 @@ describe('provider card', () => {
   ])('offers the actions of %j', (fields, main, secondary) => {
     const wrapper = mount(ProviderServiceOrderCard, { props: { order: order({ customerName: '<b>阿九</b>', ...fields }) } })
     expect(wrapper.find('[data-testid="provider-card-main"]').text()).toBe(main)
-    expect(wrapper.findAll('.provider-card__actions .order-button:not([data-testid])').map((b) => b.text())).toEqual(secondary)
+    expect(wrapper.findAll('.provider-card__actions .kit-button:not([data-testid])').map((b) => b.text())).toEqual(secondary)
     expect(wrapper.html()).not.toContain('<b>阿九</b>')
   })
 })
