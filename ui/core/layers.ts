@@ -1,7 +1,7 @@
 // Stacking levels of the shared layers, lowest first. Toasts sit above everything.
 export const Z_LAYER = Object.freeze({
   splash: 999,
-  referralPoster: 1100,
+  meDialog: 1100,
   reloginMask: 1200,
   youthModePage: 1900,
   dialog: 2000,
