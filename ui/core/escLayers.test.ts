@@ -52,10 +52,10 @@ afterEach(() => {
 })
 
 describe('Escape layer queries', () => {
-  it('lists the 34 priority selectors in order', () => {
-    expect(ESC_PRIORITY_LAYER_SELECTORS).toHaveLength(34)
+  it('lists the 33 priority selectors in order', () => {
+    expect(ESC_PRIORITY_LAYER_SELECTORS).toHaveLength(33)
     expect(ESC_PRIORITY_LAYER_SELECTORS[0]).toBe('[aria-modal="true"]')
-    expect(ESC_PRIORITY_LAYER_SELECTORS[33]).toBe('.voice-composer-panel')
+    expect(ESC_PRIORITY_LAYER_SELECTORS[32]).toBe('.voice-composer-panel')
   })
 
   it('sees priority layers even when hidden, generic roles only when rendered', () => {
