@@ -191,6 +191,11 @@ describe('BaseDialog parts', () => {
     expect(custom.find('.dialog-actions .ok').exists()).toBe(true)
   })
 
+  it('draws the subtitle under the title only when given', () => {
+    expect(dialog({ title: '资金密码', subtitle: '购买后立即生效' }).findAll('.base-dialog__head h3, .base-dialog__subtitle').map((node) => node.text())).toEqual(['资金密码', '购买后立即生效'])
+    expect(dialog({ title: '资金密码' }).find('.base-dialog__subtitle').exists()).toBe(false)
+  })
+
   it('without title or close button draws no head, and takes its accessible name from the label', () => {
     const wrapper = dialog({ title: '', label: '安全验证', closeButton: false }, { default: '<h3>安全验证</h3>' })
     expect(wrapper.find('.base-dialog__head').exists()).toBe(false)
