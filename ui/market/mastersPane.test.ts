@@ -51,6 +51,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers()
+  vi.unstubAllGlobals()
   document.body.innerHTML = ''
 })
 
@@ -247,6 +248,25 @@ describe('widgets', () => {
     const tagOf = (selector: string) => banner.element.querySelector(`${selector} .banner__tag`)?.textContent ?? null
     expect({ on: tagOf('.banner__slide--on'), entering: tagOf('.banner__slide--entering'), under: tagOf('.banner__slide--under') }).toEqual(expected)
     expect(banner.findAll('.banner__slide--on, .banner__slide--under')).toHaveLength(expected.under ? 2 : 1)
+    banner.unmount()
+  })
+
+  // The entering slide's opacity at each moment after a tick: four steps 50 ms apart, the first with the
+  // change, then opaque with no opacity of its own; with reduced motion opaque at once.
+  it.each([
+    ['as usual', false, ['0.25', '0.5', '0.75', '', '']],
+    ['with reduced motion', true, ['', '', '', '', '']],
+  ] as const)('the banner fades a slide in %s', async (_label, reduced, opacities) => {
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: reduced && query === '(prefers-reduced-motion: reduce)' }))
+    const banner = mount(MastersBannerCarousel, { attachTo: document.body })
+    vi.advanceTimersByTime(4200)
+    const seen: string[] = []
+    for (let step = 0; step < opacities.length; step++) {
+      await banner.vm.$nextTick()
+      seen.push((banner.element.querySelector('.banner__slide--on') as HTMLElement).style.opacity)
+      vi.advanceTimersByTime(50)
+    }
+    expect(seen).toEqual(opacities)
     banner.unmount()
   })
 })
