@@ -41,7 +41,7 @@ export { default as WalletBalanceLogs } from './components/WalletBalanceLogs.vue
 export { default as MemberHostView } from './views/MemberHostView.vue'
 export { mapWalletStatus } from './walletModel'
 export { resetMembershipCache } from './membership'
-export type { MemberConfig, ProviderEntitlementView } from './membership'
+export type { MemberConfig, ProviderAllowance, ProviderEntitlementView } from './membership'
 // The gift offered after an order's review.
 export { openOrderReviewGift } from './gifts/orderReviewGift'
 // The fund password setup, the income panel, the recharge dialog and the wallet's setup flow, loaded when first shown.

@@ -243,7 +243,8 @@ function readConfigObject(body: unknown): Plain {
   return decodeObject(body, (record) => record, '获取权益配置失败')
 }
 
-export interface ProviderEntitlementView {
+/** How many games and service directions a provider's membership allows, and how many are in use. */
+export interface ProviderAllowance {
   provider: boolean
   levelName: string
   vipActive: boolean
@@ -252,6 +253,9 @@ export interface ProviderEntitlementView {
   maxServicesPerGame: number
   usedGames: number
   usedDirections: number
+}
+
+export interface ProviderEntitlementView extends ProviderAllowance {
   hasGrace: boolean
   memberRequired: boolean
 }

@@ -1,6 +1,7 @@
 // Becoming a provider: the eligibility, the games open for onboarding, the application with its
 // statuses, and the selector's quota rules as a pure reducer, plus the Me hub entry rules.
 import { ApiError, asObject, int, objects, serverTime, strings, text } from '@/core/envelope'
+import type { ProviderAllowance } from '@/wallet'
 
 type Plain = Record<string, unknown>
 
@@ -62,15 +63,7 @@ export interface ProgressEntry {
   createTime: Date | null
 }
 
-export interface OnboardingEntitlement {
-  provider: boolean
-  levelName: string
-  vipActive: boolean
-  vipLevel: number
-  maxGames: number
-  maxServicesPerGame: number
-  usedGames: number
-  usedDirections: number
+export interface OnboardingEntitlement extends ProviderAllowance {
   grace: Plain | null
 }
 
