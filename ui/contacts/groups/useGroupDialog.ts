@@ -1,9 +1,31 @@
-// What the group dialogs that change a group share: the one change at a time with its toasts, and the
-// full member list read afresh on opening. Closing, Escape and the dimmed layer are the base dialog's.
+// What the group dialogs share: the Enter of the dialog in front, the one change at a time with its
+// toasts, and the full member list read afresh on opening. Closing, Escape and the dimmed layer are the
+// base dialog's.
 import { ref, shallowRef, type Ref, type ShallowRef } from 'vue'
+import { isTopDialogLayer } from '@/core/escLayers'
 import { toast } from '@/core/toast'
+import { useWindowKeydown } from '@/core/windowKeydown'
 import { imService, type GroupMember } from '@/im'
 import { errorText, loadAllMembers } from './groupMembers'
+
+/**
+ * A key of the dialog that holds `inside` (Enter to confirm, Ctrl/⌘ + Enter to save): `handler` hears it
+ * while the dialog is shown and in front of every other, and never during a text composition.
+ */
+export function useFrontDialogKeydown(open: () => boolean, inside: Ref<HTMLElement | null>, handler: (event: KeyboardEvent) => void): void {
+  useWindowKeydown(
+    open,
+    (event) => {
+      if (event.key !== 'Enter' || event.isComposing) return
+      const mask = inside.value?.closest<HTMLElement>('.dialog-mask')
+      if (mask && isTopDialogLayer(mask)) handler(event)
+    },
+    { capture: true },
+  )
+}
+
+/** Ctrl (or ⌘) is held with the key. */
+export const commandHeld = (event: KeyboardEvent) => event.metaKey || event.ctrlKey
 
 export interface GroupChangeTexts {
   /** Toasted once the change is made. */

@@ -1,6 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
+import BaseDialog from '@/core/components/BaseDialog.vue'
 import { toast } from '@/core/toast'
 import { imService, type GroupMember, type GroupProfile } from '@/im'
 import { gameCatalogService } from '@/market'
@@ -183,6 +184,21 @@ describe('GroupMuteDurationDialog', () => {
     const choice = button('1 小时')!
     choice.click()
     await nextTick()
+    choice.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    expect(wrapper.emitted('confirm')).toEqual([[3600]])
+    wrapper.unmount()
+  })
+
+  it('leaves Enter to a dialog opened over it', async () => {
+    const wrapper = mount(GroupMuteDurationDialog, { props: { open: true, targetName: '小鹿' }, attachTo: document.body })
+    await nextTick()
+    const above = mount(BaseDialog, { props: { open: true, title: '上层' }, attachTo: document.body })
+    await nextTick()
+    const choice = button('1 小时')!
+    choice.click()
+    choice.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    expect(wrapper.emitted('confirm')).toBeUndefined()
+    above.unmount()
     choice.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
     expect(wrapper.emitted('confirm')).toEqual([[3600]])
     wrapper.unmount()
