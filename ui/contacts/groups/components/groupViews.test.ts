@@ -174,32 +174,37 @@ describe('GroupManageDialog', () => {
 })
 
 describe('GroupMuteDurationDialog', () => {
-  it('confirms with Enter on a choice but not on "取消"', async () => {
+  async function openMute() {
     const wrapper = mount(GroupMuteDurationDialog, { props: { open: true, targetName: '小鹿' }, attachTo: document.body })
     await nextTick()
+    return wrapper
+  }
+  const pressEnter = (target: HTMLElement) => target.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+
+  it('confirms with Enter on a choice but not on "取消"', async () => {
+    const wrapper = await openMute()
     const cancel = button('取消')!
     cancel.focus()
-    cancel.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    pressEnter(cancel)
     expect(wrapper.emitted('confirm')).toBeUndefined()
     const choice = button('1 小时')!
     choice.click()
     await nextTick()
-    choice.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    pressEnter(choice)
     expect(wrapper.emitted('confirm')).toEqual([[3600]])
     wrapper.unmount()
   })
 
   it('leaves Enter to a dialog opened over it', async () => {
-    const wrapper = mount(GroupMuteDurationDialog, { props: { open: true, targetName: '小鹿' }, attachTo: document.body })
-    await nextTick()
+    const wrapper = await openMute()
     const above = mount(BaseDialog, { props: { open: true, title: '上层' }, attachTo: document.body })
     await nextTick()
     const choice = button('1 小时')!
     choice.click()
-    choice.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    pressEnter(choice)
     expect(wrapper.emitted('confirm')).toBeUndefined()
     above.unmount()
-    choice.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    pressEnter(choice)
     expect(wrapper.emitted('confirm')).toEqual([[3600]])
     wrapper.unmount()
   })
