@@ -899,7 +899,7 @@ await openConversation("GROUPorvane_community", "the community group");
 (await until("the members button", () => el("[data-testid=\"header-members\"]"))).click();
 (await until("the QR row", () => el("[data-testid=\"group-sidebar-qr\"]"), 20000)).click();
 await until("the card", () => el("[data-testid=\"group-qr-image\"]"), 20000);
-(await until("the save button", () => [...document.querySelectorAll(".group-qr__actions button")].find((button) => button.textContent.trim() === "保存图片" && !button.disabled))).click();
+(await until("the save button", () => [...document.querySelectorAll("[data-testid=\"group-qr-dialog\"] button")].find((button) => button.textContent.trim() === "保存图片" && !button.disabled))).click();
 const toast = await until("the saved toast", () => [...document.querySelectorAll(".toast-item")].map((item) => item.textContent.trim()).find((text) => text.includes("群二维码")), 40000);
 return "toast=" + toast;'
     start_app app ORVANE_TEST_SCRIPT="$(script qr "$body")"
