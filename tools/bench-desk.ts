@@ -8,7 +8,7 @@
 import { bench, keepToLoopback, launchChromium, lazyChunksGzipKb, median, servePages } from './bench-support/pages.ts'
 
 function chunkBench(outDir: string): void {
-  bench('provider_desk_chunk_gzip_kb', lazyChunksGzipKb(outDir, ['ui/market/desk/components/ProviderDeskPane.vue', 'ui/market/onboarding/components/ProviderOnboardingView.vue']), 'KB')
+  bench('provider_desk_chunk_gzip_kb', lazyChunksGzipKb(outDir, ['ui/desk/ProviderDeskPane.vue', 'ui/market/onboarding/components/ProviderOnboardingView.vue']), 'KB')
 }
 
 const pages = await servePages('desk')

@@ -37,7 +37,7 @@ for script in \
   tools/bench-community.ts tools/bench-workbench.ts tools/bench-me.ts; do
   [[ -f "$script" ]] || continue
   echo "bench: $script"
-  npx tsx "$script" || echo "bench: $script failed" >&2
+  npx tsx --import ./tools/bench-support/bundlerAssets.mjs "$script" || echo "bench: $script failed" >&2
 done
 
 # Runs one host benchmark program under a private D-Bus session and Xvfb display of its own.
